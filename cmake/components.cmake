@@ -1,0 +1,87 @@
+# Helpers that keep the top-level list free of per-file edits: every folder is globbed.
+
+# zor_component(<name> <folder> LIBS <deps...>)
+# A static, position-independent library of the folder's *.cc files (not recursive).
+# A folder without sources yet becomes an interface library, so dependants still link.
+function(zor_component name dir)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cc ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  if(_srcs)
+    add_library(${name} STATIC ${_srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+    target_compile_definitions(${name} PRIVATE ZOR_BUILDING_LIBRARY=1)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${A_LIBS})
+  endif()
+endfunction()
+
+# zor_shared_library(<name> <global-property-with-parts> [PARTS <parts...>])
+# Links every static part whole, so that exported symbols defined anywhere are kept.
+function(zor_shared_library name prop)
+  cmake_parse_arguments(A "" "" "PARTS" ${ARGN})
+  set(_parts ${A_PARTS})
+  if(prop)
+    get_property(_p GLOBAL PROPERTY ${prop})
+    list(APPEND _parts ${_p})
+  endif()
+  set(_empty ${CMAKE_BINARY_DIR}/${name}_empty.cc)
+  if(NOT EXISTS ${_empty})
+    file(WRITE ${_empty} "// The shared library is made of its static parts.\n")
+  endif()
+  add_library(${name} SHARED ${_empty})
+  set(_whole)
+  foreach(_t ${_parts})
+    get_target_property(_type ${_t} TYPE)
+    if(_type STREQUAL "STATIC_LIBRARY")
+      list(APPEND _whole ${_t})
+    endif()
+  endforeach()
+  target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${_whole} -Wl,--no-whole-archive ${_parts})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/include)
+endfunction()
+
+# Common settings of test and benchmark programs.
+function(_zor_program_defs target)
+  target_compile_definitions(${target} PRIVATE
+    ZOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ZOR_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    ZOR_PYTHON="${ZOR_PYTHON}"
+    ZOR_PY_PROTO_DIR="${CMAKE_BINARY_DIR}/py")
+  add_dependencies(${target} zor_proto_py)
+endfunction()
+
+# zor_tests(<folder> <library>): one GoogleTest program per <folder>/*_test.cc.
+function(zor_tests dir lib)
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_test.cc)
+  file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_util.cc)
+  foreach(_t ${_tests})
+    get_filename_component(_n ${_t} NAME_WE)
+    string(REPLACE "/" "_" _prefix ${dir})
+    set(_exe ${_prefix}_${_n})
+    add_executable(${_exe} ${_t} ${_helpers})
+    target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/${dir})
+    target_link_libraries(${_exe} PRIVATE ${lib} GTest::gtest_main GTest::gmock Threads::Threads)
+    _zor_program_defs(${_exe})
+    gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES TIMEOUT 300)
+  endforeach()
+endfunction()
+
+# zor_benches(<folder> <library>): one Google Benchmark program per <folder>/*_bench.cc.
+function(zor_benches dir lib)
+  file(GLOB _benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_bench.cc)
+  foreach(_b ${_benches})
+    get_filename_component(_n ${_b} NAME_WE)
+    string(REPLACE "/" "_" _prefix ${dir})
+    set(_exe ${_prefix}_${_n})
+    add_executable(${_exe} ${_b})
+    target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/bench ${CMAKE_SOURCE_DIR}/${dir})
+    target_link_libraries(${_exe} PRIVATE ${lib} benchmark::benchmark Threads::Threads)
+    _zor_program_defs(${_exe})
+  endforeach()
+endfunction()
