@@ -1,0 +1,146 @@
+#include "ec/md/mem_pool.h"
+
+#include <cstdlib>
+
+namespace ec {
+inline namespace ixomd {
+
+namespace {
+
+size_t RoundUp16(size_t n) { return n > SIZE_MAX - 15 ? 0 : (n + 15) & ~static_cast<size_t>(15); }
+
+}  // namespace
+
+bool cMemPool::Make(Class* c) {
+    c->tried = true;
+    if (c->size == 0 || c->count == 0) return false;
+    if (c->size > SIZE_MAX / c->count) return false;
+    // malloc of a large slab maps fresh pages: nothing is touched until a
+    // block is used.
+    c->slab = static_cast<char*>(std::malloc(c->size * c->count));
+    c->stack = static_cast<void**>(std::malloc(sizeof(void*) * c->count));
+    if (c->slab == nullptr || c->stack == nullptr) {
+        std::free(c->slab);
+        std::free(c->stack);
+        c->slab = nullptr;
+        c->stack = nullptr;
+        return false;
+    }
+    // Highest block at the bottom, lowest on top: pops ascend.
+    for (uint32_t i = 0; i < c->count; ++i) c->stack[i] = c->slab + c->size * (c->count - 1 - i);
+    c->top = c->count;
+    return true;
+}
+
+void* cMemPool::Pop(Class* c) {
+    if (c->top == 0) return nullptr;
+    return c->stack[--c->top];
+}
+
+bool cMemPool::Owns(const Class& c, const void* p) {
+    if (c.slab == nullptr) return false;
+    const char* q = static_cast<const char*>(p);
+    return q >= c.slab && q < c.slab + c.size * c.count;
+}
+
+bool cMemPool::Create(size_t size1, uint32_t count1, size_t size2, size_t size3, uint32_t count3,
+                      cCritSec* cs) {
+    Destroy();
+    cs_ = cs;
+    cls_[0].size = RoundUp16(size1);
+    cls_[0].count = count1;
+    cls_[1].size = RoundUp16(size2);
+    cls_[1].count = kClass2Count;
+    cls_[2].size = RoundUp16(size3);
+    cls_[2].count = count3;
+    return Make(&cls_[0]);
+}
+
+void cMemPool::Destroy() {
+    for (Class& c : cls_) {
+        std::free(c.slab);
+        std::free(c.stack);
+        c = Class();
+    }
+}
+
+void* cMemPool::Alloc(size_t size, size_t* granted) {
+    Class& c1 = cls_[0];
+    Class& c2 = cls_[1];
+    Class& c3 = cls_[2];
+    void* p = nullptr;
+    size_t got = 0;
+    if (size <= c1.size && c1.top > 0) {
+        p = Pop(&c1);
+        got = c1.size;
+    } else if (size > c2.size) {
+        if (size <= c3.size) {
+            if (!c3.tried) Make(&c3);
+            if ((p = Pop(&c3)) != nullptr) got = c3.size;
+        }
+    } else {
+        if (!c2.tried) Make(&c2);
+        if ((p = Pop(&c2)) != nullptr) {
+            got = c2.size;
+        } else {
+            if (!c3.tried) Make(&c3);
+            // Class 3 lends to class-2 requests only while more than half of
+            // it is free, so large requests keep their blocks.
+            if (static_cast<uint64_t>(c3.top) * 2 > c3.count) {
+                p = Pop(&c3);
+                got = c3.size;
+            }
+        }
+    }
+    if (p == nullptr) {
+        p = std::malloc(size == 0 ? 1 : size);
+        if (p != nullptr) {
+            ++heap_count_;
+            got = size;
+        } else {
+            got = 0;
+        }
+    }
+    if (granted != nullptr) *granted = got;
+    return p;
+}
+
+void cMemPool::Free(void* block) {
+    if (block == nullptr) return;
+    for (Class& c : cls_) {
+        if (!Owns(c, block)) continue;
+        const size_t idx = static_cast<size_t>(static_cast<char*>(block) - c.slab) / c.size;
+        // A stack that is already full means a double free; dropping it keeps
+        // the stack within bounds.
+        if (c.top < c.count) c.stack[c.top++] = c.slab + idx * c.size;
+        return;
+    }
+    std::free(block);
+    --heap_count_;
+}
+
+uint32_t cMemPool::FreeBlocks(int cls) const {
+    return cls >= 1 && cls <= 3 ? cls_[cls - 1].top : 0;
+}
+
+size_t cMemPool::BlockSize(int cls) const {
+    return cls >= 1 && cls <= 3 ? cls_[cls - 1].size : 0;
+}
+
+namespace {
+
+struct GlobalPoolHolder {
+    cCritSec cs;  // made before the pool, destroyed after it
+    cMemPool pool;
+    GlobalPoolHolder() { pool.Create(320, 65536, 640, 2048, 512, &cs); }
+};
+
+}  // namespace
+
+cMemPool& GlobalPool() {
+    static GlobalPoolHolder holder;
+    return holder.pool;
+}
+
+}  // namespace ixomd
+}  // namespace ec

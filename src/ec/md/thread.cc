@@ -1,0 +1,59 @@
+#include "ec/md/thread.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "ec/md/thread_event.h"
+#include "ec/md/timing.h"
+
+namespace ec {
+inline namespace ixomd {
+
+cThread::~cThread() { Stop(); }
+
+void cThread::RunOnce() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(MdTiming().idle_pass_ms.load()));
+}
+
+bool cThread::Start(cThreadEvent* event) {
+    if (th_.joinable()) return false;
+    event_ = event;
+    // The flags are set before the thread exists, so a Stop() that follows at
+    // once is never undone by the new thread clearing the stop flag.
+    stop_.store(0);
+    running_.store(1);
+    try {
+        th_ = std::thread(&cThread::ThreadLoop, this);
+    } catch (const std::system_error&) {
+        running_.store(0);
+        return false;
+    }
+    return true;
+}
+
+void cThread::Stop() {
+    if (!th_.joinable()) return;
+    stop_.store(1);
+    if (th_.get_id() == std::this_thread::get_id()) return;  // cannot join itself
+    th_.join();
+    th_ = std::thread();
+    running_.store(0);
+    stop_.store(0);
+}
+
+void cThread::ThreadLoop() {
+    OnStart();
+    while (stop_.load() == 0) {
+        if (event_ == nullptr) {
+            RunOnce();
+            continue;
+        }
+        if (event_->Wait()) RunOnce();
+        AfterRun();
+    }
+    OnStop();
+    running_.store(0);
+}
+
+}  // namespace ixomd
+}  // namespace ec
