@@ -9,7 +9,7 @@
 namespace ec {
 namespace {
 
-TEST(FixArray, AppendsUpToCapacityAndTakesFirstMatch) {
+TEST(MdEcFixArray, AppendsUpToCapacityAndTakesFirstMatch) {
     cFixArray<int, 3> a;
     EXPECT_TRUE(a.Append(5));
     EXPECT_TRUE(a.Append(9));
@@ -28,7 +28,7 @@ TEST(FixArray, AppendsUpToCapacityAndTakesFirstMatch) {
     EXPECT_EQ(a.FindIf([](int v) { return v == 9; }), nullptr);
 }
 
-TEST(FixArray, SortIsStableAscending) {
+TEST(MdEcFixArray, SortIsStableAscending) {
     struct Pkg {
         uint32_t seq;
         int arrival;
@@ -44,7 +44,7 @@ TEST(FixArray, SortIsStableAscending) {
     EXPECT_EQ(sum, 30);
 }
 
-TEST(GrowArray, GrowsBySteppingOrDoubling) {
+TEST(MdEcGrowArray, GrowsBySteppingOrDoubling) {
     cGrowArray<uint32_t> stepped(1024);
     EXPECT_TRUE(stepped.Reserve(1));
     EXPECT_EQ(stepped.Capacity(), 1024u);
@@ -66,7 +66,7 @@ TEST(GrowArray, GrowsBySteppingOrDoubling) {
     EXPECT_EQ(doubling.Capacity(), 24u);
 }
 
-TEST(GrowArray, PoolBackedStorageReturnsToThePool) {
+TEST(MdEcGrowArray, PoolBackedStorageReturnsToThePool) {
     cCritSec cs;
     cMemPool pool;
     ASSERT_TRUE(pool.Create(64, 8, 256, 1024, 8, &cs));
@@ -88,7 +88,7 @@ TEST(GrowArray, PoolBackedStorageReturnsToThePool) {
     EXPECT_EQ(pool.HeapCount(), 0);
 }
 
-TEST(PtrFifo, HoldsCapacityMinusOneInOrder) {
+TEST(MdEcPtrFifo, HoldsCapacityMinusOneInOrder) {
     cPtrFifo none;
     int x = 0;
     EXPECT_EQ(none.Push(&x), -1);
@@ -115,7 +115,7 @@ TEST(PtrFifo, HoldsCapacityMinusOneInOrder) {
     }
 }
 
-TEST(PtrFifo, LockedProducerAndConsumer) {
+TEST(MdEcPtrFifo, LockedProducerAndConsumer) {
     cPtrFifo f;
     ASSERT_TRUE(f.Init(64, true));
     constexpr uintptr_t kN = 200000;
@@ -136,7 +136,7 @@ TEST(PtrFifo, LockedProducerAndConsumer) {
     EXPECT_EQ(f.Count(), 0u);
 }
 
-TEST(PtrFifo, LargeRingIsNotTouchedUpFront) {
+TEST(MdEcPtrFifo, LargeRingIsNotTouchedUpFront) {
     // 32 Mi slots (256 MiB): allocation must be lazy, or this test is slow and
     // memory-hungry.
     cPtrFifo f;

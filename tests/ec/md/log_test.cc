@@ -16,7 +16,7 @@
 namespace ec {
 namespace {
 
-class LogTest : public ::testing::Test {
+class MdEcLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/mdlog-XXXXXX";
@@ -47,7 +47,7 @@ protected:
     int64_t free_ = int64_t{1} << 40;
 };
 
-TEST_F(LogTest, OpenNormalisesAndCreatesTheDirectory) {
+TEST_F(MdEcLogTest, OpenNormalisesAndCreatesTheDirectory) {
     auto log = MakeLog();
     std::string win = root_;
     win += "\\a\\b";
@@ -63,7 +63,7 @@ TEST_F(LogTest, OpenNormalisesAndCreatesTheDirectory) {
     EXPECT_FALSE(MakeLog()->Open(std::string(400, 'd').c_str()));  // would be cut
 }
 
-TEST_F(LogTest, ChoosesTheFileFromTodaysGreatestNumber) {
+TEST_F(MdEcLogTest, ChoosesTheFileFromTodaysGreatestNumber) {
     struct Case {
         const char* name;
         std::vector<std::string> files;
@@ -94,7 +94,7 @@ TEST_F(LogTest, ChoosesTheFileFromTodaysGreatestNumber) {
     }
 }
 
-TEST_F(LogTest, LevelsTagsAndLineFormat) {
+TEST_F(MdEcLogTest, LevelsTagsAndLineFormat) {
     struct Case {
         int threshold;
         std::string expect;
@@ -128,7 +128,7 @@ TEST_F(LogTest, LevelsTagsAndLineFormat) {
     }
 }
 
-TEST_F(LogTest, NewDateStartsAtNumberOne) {
+TEST_F(MdEcLogTest, NewDateStartsAtNumberOne) {
     Touch("20261212-0003.txt");
     auto log = MakeLog();
     ASSERT_TRUE(log->Open(root_.c_str()));
@@ -142,7 +142,7 @@ TEST_F(LogTest, NewDateStartsAtNumberOne) {
     EXPECT_EQ(Read("20261213-0001.txt"), "[00:00:01.000000] [msg] after midnight\n");
 }
 
-TEST_F(LogTest, RollsOverAfterAFlushPasses2MiB) {
+TEST_F(MdEcLogTest, RollsOverAfterAFlushPasses2MiB) {
     auto log = MakeLog();
     ASSERT_TRUE(log->Open(root_.c_str()));
     const std::string chunk(16000, 'x');
@@ -166,7 +166,7 @@ TEST_F(LogTest, RollsOverAfterAFlushPasses2MiB) {
     EXPECT_EQ(second.compare(24, 5, std::to_string(100000 + (lines - 1)).substr(1)), 0);
 }
 
-TEST_F(LogTest, DiskGuardDropsTextBelow50MiB) {
+TEST_F(MdEcLogTest, DiskGuardDropsTextBelow50MiB) {
     struct Case {
         int64_t free;
         bool written;
@@ -184,7 +184,7 @@ TEST_F(LogTest, DiskGuardDropsTextBelow50MiB) {
     }
 }
 
-TEST_F(LogTest, TextStaysPendingWhileTheFileCannotBeOpened) {
+TEST_F(MdEcLogTest, TextStaysPendingWhileTheFileCannotBeOpened) {
     auto log = MakeLog();
     ASSERT_TRUE(log->Open(root_.c_str()));
     ASSERT_EQ(mkdir((root_ + "/20261212-0001.txt").c_str(), 0755), 0);  // blocks the file
@@ -196,7 +196,7 @@ TEST_F(LogTest, TextStaysPendingWhileTheFileCannotBeOpened) {
     EXPECT_EQ(Read("20261212-0001.txt"), "[09:30:05.123456] [msg] kept\n");
 }
 
-TEST_F(LogTest, TickFlushesEveryInterval) {
+TEST_F(MdEcLogTest, TickFlushesEveryInterval) {
     auto log = MakeLog();
     ASSERT_TRUE(log->Open(root_.c_str()));
     log->Tick(1000);  // nothing pending: nothing to do
@@ -216,7 +216,7 @@ TEST_F(LogTest, TickFlushesEveryInterval) {
     EXPECT_EQ(Read("20261212-0001.txt").find("lost"), std::string::npos);
 }
 
-TEST_F(LogTest, ConcurrentPrintsKeepWholeLines) {
+TEST_F(MdEcLogTest, ConcurrentPrintsKeepWholeLines) {
     auto log = MakeLog();
     ASSERT_TRUE(log->Open(root_.c_str()));
     std::vector<std::thread> th;

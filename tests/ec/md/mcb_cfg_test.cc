@@ -11,7 +11,7 @@
 namespace ec {
 namespace {
 
-class IniTest : public ::testing::Test {
+class MdEcIniTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/mcbcfg-XXXXXX";
@@ -60,7 +60,7 @@ void PrintTo(const Feed& f, std::ostream* os) {
     *os << "] " << f.localip << "}";
 }
 
-TEST_F(IniTest, FeedItemsFromFiles) {
+TEST_F(MdEcIniTest, FeedItemsFromFiles) {
     struct Case {
         const char* name;
         std::string text;
@@ -128,7 +128,7 @@ TEST_F(IniTest, FeedItemsFromFiles) {
     }
 }
 
-TEST_F(IniTest, AllFieldsOfAnItem) {
+TEST_F(MdEcIniTest, AllFieldsOfAnItem) {
     cMcbCfg cfg;
     ASSERT_TRUE(cfg.Load(Write("[interface]\nname = feed A = main\ncpucore=3\n"
                                "[mcb]\nmip=239.1.1.1\nmport=5001\nlocalport=6001\n"
@@ -147,7 +147,7 @@ TEST_F(IniTest, AllFieldsOfAnItem) {
     EXPECT_EQ(cfg.Current().cpucore_given, 0);
 }
 
-TEST_F(IniTest, LogSettings) {
+TEST_F(MdEcIniTest, LogSettings) {
     struct Case {
         const char* level;
         int expect;
@@ -167,7 +167,7 @@ TEST_F(IniTest, LogSettings) {
     EXPECT_STREQ(none.LogPath(), "");
 }
 
-TEST_F(IniTest, ReloadKeepsItemsOnceAndMissingFileFails) {
+TEST_F(MdEcIniTest, ReloadKeepsItemsOnceAndMissingFileFails) {
     cMcbCfg cfg;
     const std::string path = Write("[mcb]\nmip=239.1.1.1\nmport=5001\nchannels=1\n"
                                    "[mcb]\nmip=239.1.1.2\nmport=5001\nchannels=1\n");
@@ -178,7 +178,7 @@ TEST_F(IniTest, ReloadKeepsItemsOnceAndMissingFileFails) {
     EXPECT_EQ(cfg.ItemCount(), 2u);
 }
 
-TEST_F(IniTest, OverlongLinesAndListsAreCut) {
+TEST_F(MdEcIniTest, OverlongLinesAndListsAreCut) {
     // Only 1279 characters of a line are kept: what follows is not part of the
     // value. A channel list keeps 128 numbers.
     std::string many;

@@ -9,7 +9,7 @@ namespace ec {
 namespace {
 
 // Small classes so that exhausting them is cheap: 4 x 32, 16384 x 64, 4 x 128.
-class PoolTest : public ::testing::Test {
+class MdEcPoolTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pool.Create(20, 4, 64, 120, 4, &cs)); }
 
@@ -24,7 +24,7 @@ protected:
     cMemPool pool;
 };
 
-TEST_F(PoolTest, SizesRoundUpAndClassOneAscends) {
+TEST_F(MdEcPoolTest, SizesRoundUpAndClassOneAscends) {
     EXPECT_EQ(pool.BlockSize(1), 32u);
     EXPECT_EQ(pool.BlockSize(2), 64u);
     EXPECT_EQ(pool.BlockSize(3), 128u);
@@ -40,7 +40,7 @@ TEST_F(PoolTest, SizesRoundUpAndClassOneAscends) {
     }
 }
 
-TEST_F(PoolTest, ClassSelectionByRequestSize) {
+TEST_F(MdEcPoolTest, ClassSelectionByRequestSize) {
     struct Case {
         size_t size;
         int cls;  // expected class, 0 = heap
@@ -65,7 +65,7 @@ TEST_F(PoolTest, ClassSelectionByRequestSize) {
     EXPECT_EQ(pool.HeapCount(), 0);
 }
 
-TEST_F(PoolTest, FallsBackThroughClassesToHeapAndFreeReturnsBlocks) {
+TEST_F(MdEcPoolTest, FallsBackThroughClassesToHeapAndFreeReturnsBlocks) {
     std::vector<void*> c1;
     for (int i = 0; i < 4; ++i) c1.push_back(pool.Alloc(16));
     // Class 1 exhausted: a small request goes to class 2.
@@ -89,7 +89,7 @@ TEST_F(PoolTest, FallsBackThroughClassesToHeapAndFreeReturnsBlocks) {
     EXPECT_EQ(pool.HeapCount(), 0);
 }
 
-TEST_F(PoolTest, ClassThreeLendsToClassTwoOnlyWhileMoreThanHalfFree) {
+TEST_F(MdEcPoolTest, ClassThreeLendsToClassTwoOnlyWhileMoreThanHalfFree) {
     std::vector<void*> c2;
     for (uint32_t i = 0; i < cMemPool::kClass2Count; ++i) {
         size_t g = 0;
@@ -117,7 +117,7 @@ TEST_F(PoolTest, ClassThreeLendsToClassTwoOnlyWhileMoreThanHalfFree) {
     EXPECT_EQ(pool.HeapCount(), 0);
 }
 
-TEST_F(PoolTest, DoubleFreeDoesNotOverrunTheStack) {
+TEST_F(MdEcPoolTest, DoubleFreeDoesNotOverrunTheStack) {
     void* p = pool.Alloc(8);
     pool.Free(p);
     pool.Free(p);  // stack is full again: ignored
@@ -128,7 +128,7 @@ TEST_F(PoolTest, DoubleFreeDoesNotOverrunTheStack) {
     EXPECT_EQ(pool.Alloc(8), q);
 }
 
-TEST(MemPool, LockedOperationsFromManyThreads) {
+TEST(MdEcMemPool, LockedOperationsFromManyThreads) {
     cCritSec cs;
     cMemPool pool;
     ASSERT_TRUE(pool.Create(64, 1024, 128, 256, 64, &cs));
@@ -155,7 +155,7 @@ TEST(MemPool, LockedOperationsFromManyThreads) {
     EXPECT_EQ(pool.FreeBlocks(1), 1024u);
 }
 
-TEST(MemPool, GlobalPoolClasses) {
+TEST(MdEcMemPool, GlobalPoolClasses) {
     cMemPool& g = GlobalPool();
     EXPECT_EQ(g.BlockSize(1), 320u);
     EXPECT_EQ(g.BlockSize(2), 640u);

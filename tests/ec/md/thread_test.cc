@@ -65,7 +65,7 @@ public:
     std::atomic<bool> in_pass{false};
 };
 
-TEST(Thread, StopRightAfterStartStops) {
+TEST(MdEcThread, StopRightAfterStartStops) {
     Watchdog wd(20s);
     CountingThread t;
     for (int i = 0; i < 300; ++i) {
@@ -79,7 +79,7 @@ TEST(Thread, StopRightAfterStartStops) {
     EXPECT_EQ(t.stops.load(), 300);
 }
 
-TEST(Thread, StopWaitsForThePassInProgress) {
+TEST(MdEcThread, StopWaitsForThePassInProgress) {
     Watchdog wd(10s);
     CountingThread t;
     t.pass_ms = 100;
@@ -99,7 +99,7 @@ TEST(Thread, StopWaitsForThePassInProgress) {
     EXPECT_EQ(t.stops.load(), 2);
 }
 
-TEST(Thread, WithAnEventRunsOnlyWhenSignalled) {
+TEST(MdEcThread, WithAnEventRunsOnlyWhenSignalled) {
     Watchdog wd(10s);
     const int saved = MdTiming().event_wait_ms.exchange(5);
     cThreadEvent ev;
@@ -123,7 +123,7 @@ public:
     std::atomic<int> passes{0};
 };
 
-TEST(Thread, StopFromInsideEndsTheLoopWithoutDeadlock) {
+TEST(MdEcThread, StopFromInsideEndsTheLoopWithoutDeadlock) {
     Watchdog wd(10s);
     SelfStopping t;
     ASSERT_TRUE(t.Start());
@@ -133,7 +133,7 @@ TEST(Thread, StopFromInsideEndsTheLoopWithoutDeadlock) {
     EXPECT_FALSE(t.HasThread());
 }
 
-TEST(ThreadEvent, AutoAndManualReset) {
+TEST(MdEcThreadEvent, AutoAndManualReset) {
     cThreadEvent autoev;
     autoev.Set();
     EXPECT_TRUE(autoev.WaitMs(0));
@@ -147,7 +147,7 @@ TEST(ThreadEvent, AutoAndManualReset) {
     EXPECT_FALSE(manual.WaitMs(1));
 }
 
-TEST(ThreadEvent, SetFromAnotherThreadWakesTheWaiter) {
+TEST(MdEcThreadEvent, SetFromAnotherThreadWakesTheWaiter) {
     Watchdog wd(10s);
     cThreadEvent ev;
     std::thread setter([&ev] {
