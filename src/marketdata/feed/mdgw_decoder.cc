@@ -127,6 +127,9 @@ void cMdgwDecoder::Fragment(const uint8_t* d, size_t n, uint32_t count, uint32_t
     data = d + kFragHead;
     len = flen;
   }
+  for (size_t i = 0; i < recent_count_; ++i) {
+    if (std::memcmp(recent_[i], d + 2, 8) == 0) return;  // late duplicate of a completed group
+  }
   Group* g = FindOrAdd(d + 2, count, now_ms);
   if (g->count != count || g->have[index]) return;  // inconsistent or duplicate
   if (index == 0) {
@@ -151,6 +154,9 @@ void cMdgwDecoder::Fragment(const uint8_t* d, size_t n, uint32_t count, uint32_t
 void cMdgwDecoder::Complete(size_t gi, const t_mcbfilter* filter) {
   Group g = std::move(groups_[gi]);
   groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(gi));
+  std::memcpy(recent_[recent_next_], g.id, 8);
+  recent_next_ = (recent_next_ + 1) % kRecentIds;
+  if (recent_count_ < kRecentIds) ++recent_count_;
   if (!g.has_head || g.stored != g.clen) return;  // sizes disagree: drop the group
   joined_.resize(g.clen);
   size_t pos = 0;

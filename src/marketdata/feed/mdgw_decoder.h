@@ -18,7 +18,8 @@
 // A split group is reassembled by fragment index: the first fragment gives the
 // bytes after its offset 40, every later one its declared data; the parts are
 // joined in index order once all have arrived, and must add up to the
-// compressed length. Out-of-order arrival is fine; duplicates are ignored; a
+// compressed length. Out-of-order arrival is fine; duplicates are ignored
+// (also those arriving after their group completed); a
 // group that stays incomplete longer than the expiry time is dropped.
 //
 // Threading: one receive thread. The batch handed to the callback is valid
@@ -88,6 +89,12 @@ class cMdgwDecoder {
   std::unique_ptr<uint8_t[]> out_;
   std::vector<uint8_t> joined_;
   std::vector<Group> groups_;
+  // Ids of the last groups completed, so that late duplicates of their
+  // fragments do not open new groups.
+  static constexpr size_t kRecentIds = 32;
+  uint8_t recent_[kRecentIds][8] = {};
+  size_t recent_next_ = 0;
+  size_t recent_count_ = 0;
   ec::cLog* log_ = nullptr;
 };
 
