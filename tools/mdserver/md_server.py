@@ -421,8 +421,10 @@ class Server:
         elif cmd == "expect":
             if args[0] == "password":
                 self.expect["password"] = args[1] if len(args) > 1 else ""
+                self.expect.pop("nopassword", None)
             elif args[0] == "nopassword":
                 self.expect["nopassword"] = True
+                self.expect.pop("password", None)
             else:
                 self.expect[args[0]] = args[1]
         elif cmd == "compress":

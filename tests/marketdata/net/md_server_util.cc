@@ -122,7 +122,8 @@ std::vector<std::string> MdServer::AllLines() {
 bool MdServer::Cmd(const std::string& line, int timeout_ms) {
   std::string l = line + "\n";
   if (write(in_fd_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) return false;
-  std::string ok = WaitLine("OK " + line, timeout_ms);
+  std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+  std::string ok = WaitLine("OK " + trimmed, timeout_ms);
   return !ok.empty();
 }
 
