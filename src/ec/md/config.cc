@@ -45,7 +45,10 @@ bool config::Load(const char* path) {
         if (len < kLineMax) line[len++] = static_cast<char>(c);
     }
     if (len != 0) ParseLine(line, len);
+    // A path that opens but cannot be read (a directory) is no INI file.
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) return false;
     OnEndOfFile();
     return true;
 }

@@ -9,6 +9,12 @@
 namespace ec {
 inline namespace ixomd {
 
+namespace {
+// The cThread whose loop runs on this thread, so that Stop() from inside the
+// loop never touches the thread object its owner is writing.
+thread_local const cThread* tl_self = nullptr;
+}  // namespace
+
 cThread::~cThread() { Stop(); }
 
 void cThread::RunOnce() {
@@ -32,9 +38,12 @@ bool cThread::Start(cThreadEvent* event) {
 }
 
 void cThread::Stop() {
+    if (tl_self == this) {  // from inside the loop: it cannot join itself
+        stop_.store(1);
+        return;
+    }
     if (!th_.joinable()) return;
     stop_.store(1);
-    if (th_.get_id() == std::this_thread::get_id()) return;  // cannot join itself
     th_.join();
     th_ = std::thread();
     running_.store(0);
@@ -42,6 +51,7 @@ void cThread::Stop() {
 }
 
 void cThread::ThreadLoop() {
+    tl_self = this;
     OnStart();
     while (stop_.load() == 0) {
         if (event_ == nullptr) {
@@ -52,6 +62,7 @@ void cThread::ThreadLoop() {
         AfterRun();
     }
     OnStop();
+    tl_self = nullptr;
     running_.store(0);
 }
 

@@ -137,7 +137,7 @@ std::string Ints(const T* a, int n) {
     return s;
 }
 
-TEST(MdBodies, LayoutsMatchAnIndependentPacker) {
+TEST(MdRecordBodies, LayoutsMatchAnIndependentPacker) {
     const MdIndexSnap ix = SampleIndex();
     EXPECT_EQ(Hex(Encoded(ix)),
               PyPack("'<iiiiiqqi'," + std::to_string(ix.time) + "," + std::to_string(ix.open) +
@@ -230,7 +230,7 @@ std::vector<RecCase> AllRecordTypes() {
     };
 }
 
-TEST(MdBatch, EveryRecordTypeIsWalkedBackByteForByte) {
+TEST(MdRecordBatch, EveryRecordTypeIsWalkedBackByteForByte) {
     const std::vector<RecCase> cases = AllRecordTypes();
     std::vector<uint8_t> buf(30688);
     MdBatchBuilder b(buf.data(), buf.size());
@@ -268,7 +268,7 @@ bool SameBytes(const T& a, const T& b) {
     return Encoded(a) == Encoded(b);
 }
 
-TEST(MdBatch, BodiesDecodeToWhatWasEncoded) {
+TEST(MdRecordBatch, BodiesDecodeToWhatWasEncoded) {
     std::vector<uint8_t> buf(4096);
     MdBatchBuilder b(buf.data(), buf.size());
     MdEncode(SampleSzTrade(), b.AddRecord("SZ.000001.ZC", kMdSzTrade, kMdSzTradeBodyLen));
@@ -297,7 +297,7 @@ TEST(MdBatch, BodiesDecodeToWhatWasEncoded) {
     EXPECT_EQ(MdLoad<int32_t>(v.body + 824 + 4), 'S');  // second entry starts 824 into the body
 }
 
-TEST(MdBatch, BuilderLimitsAndKeys) {
+TEST(MdRecordBatch, BuilderLimitsAndKeys) {
     // An empty batch is its 8-byte header.
     uint8_t small[8 + 40 + 10];
     MdBatchBuilder b(small, sizeof small, 2);
@@ -347,7 +347,7 @@ std::vector<uint8_t> ThreeRecords() {
     return buf;
 }
 
-TEST(MdBatch, WalkStopsAtTotalReceivedAndCountAndDropsBadRecords) {
+TEST(MdRecordBatch, WalkStopsAtTotalReceivedAndCountAndDropsBadRecords) {
     struct Case {
         const char* name;
         void (*mutate)(std::vector<uint8_t>& b, size_t* received);
@@ -413,7 +413,7 @@ TEST(MdBatch, WalkStopsAtTotalReceivedAndCountAndDropsBadRecords) {
     }
 }
 
-TEST(MdBatch, QueueRecordsNeedTheirEntries) {
+TEST(MdRecordBatch, QueueRecordsNeedTheirEntries) {
     struct Case {
         const char* name;
         uint32_t entries;  // count field
@@ -442,7 +442,7 @@ TEST(MdBatch, QueueRecordsNeedTheirEntries) {
     }
 }
 
-TEST(MdRecord, CodeStripsMarketPrefixByTypeAndKind) {
+TEST(MdRecordKey, CodeStripsMarketPrefixByTypeAndKind) {
     struct Case {
         uint16_t type;
         const char* key;
