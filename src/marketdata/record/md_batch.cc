@@ -41,7 +41,7 @@ uint8_t* MdBatchBuilder::AddRecord(const char* key, uint16_t type, uint16_t leng
     if (!Fits(length)) return nullptr;
     uint8_t* rec = buf_ + total_;
     const size_t klen = key == nullptr ? 0 : strnlen(key, kMdKeySize - 1);
-    std::memcpy(rec, key, klen);
+    if (klen != 0) std::memcpy(rec, key, klen);
     std::memset(rec + klen, 0, kMdKeySize - klen);
     MdStore<uint16_t>(rec + 36, type);
     MdStore<uint16_t>(rec + 38, length);

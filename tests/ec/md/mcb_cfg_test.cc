@@ -175,6 +175,7 @@ TEST_F(MdEcIniTest, ReloadKeepsItemsOnceAndMissingFileFails) {
     ASSERT_TRUE(cfg.Load(path.c_str()));
     EXPECT_EQ(cfg.ItemCount(), 2u);
     EXPECT_FALSE(cfg.Load((dir_ + "/missing.ini").c_str()));
+    EXPECT_FALSE(cfg.Load(dir_.c_str()));  // a directory opens but cannot be read
     EXPECT_EQ(cfg.ItemCount(), 2u);
 }
 
