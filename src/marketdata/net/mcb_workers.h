@@ -3,8 +3,9 @@
 // A session in a multicast connect mode creates its set when the server's 10036
 // message first arrives and asks it for one worker per committed INI item; it stops
 // and deletes every worker when the connection is lost or on Disconnect. The feed
-// library installs the factory (SetMcbWorkerSetFactory); without one no multicast
-// worker is started and the session logs that.
+// library's set (mcb::cMcbWorkerSet) is the default; SetMcbWorkerSetFactory replaces
+// it (tests); without a factory no multicast worker is started and the session logs
+// that.
 //
 // Threads: every call comes from the session's event thread, except StopAll, which
 // Disconnect also calls from the application's thread (never concurrently with the
@@ -26,8 +27,9 @@ class cLog;
 namespace md {
 
 // Receives every message of a session: (message starting with u16 type and u16
-// length, user pointer). Workers call it on their own threads.
-using MdMessageFn = void (*)(uint8_t* msg, void* user);
+// length, user pointer). Workers call it on their own threads. Same shape as the
+// workers' own callback type, so one function serves both.
+using MdMessageFn = void (*)(const void* msg, void* user);
 
 class IMcbWorkerSet {
  public:
@@ -47,20 +49,23 @@ class IMcbWorkerSet {
                               ec::cLog* log) = 0;
   virtual bool AddMdgwWorker(const char* local, const char* group, uint16_t port,
                              ec::cLog* log) = 0;
-  // Filter flags and value of a 10102 login answer, for the channelised workers that
-  // exist now.
+  // Filter flags and value of a 10102 login answer, for the channelised workers.
   virtual void SetChannelFilter(uint32_t flags, uint32_t value) = 0;
+  // The subscription filter the workers test their records against (copied).
+  virtual void SetFilter(const mcb::t_mcbfilter& table) = 0;
   virtual size_t WorkerCount() const = 0;
   // Stops and deletes every worker; the set is empty afterwards.
   virtual void StopAll() = 0;
 };
 
-// Creates an empty set whose workers deliver to `fn`/`user` and test their records
-// against `filter` (owned by the session, alive as long as the set).
-using McbWorkerSetFactory = IMcbWorkerSet* (*)(MdMessageFn fn, void* user,
-                                               const mcb::t_mcbfilter* filter);
+// Creates an empty set whose workers deliver to `fn`/`user`.
+using McbWorkerSetFactory = IMcbWorkerSet* (*)(MdMessageFn fn, void* user);
 
-// Installs the factory used by sessions created afterwards (null: none).
+// The factory of the feed library's worker set (the default).
+IMcbWorkerSet* MakeFeedWorkerSet(MdMessageFn fn, void* user);
+
+// Replaces the factory used by later first 10036 messages (null: no multicast
+// workers; tests install a fake).
 void SetMcbWorkerSetFactory(McbWorkerSetFactory factory);
 McbWorkerSetFactory GetMcbWorkerSetFactory();
 

@@ -33,7 +33,7 @@ constexpr size_t kIniPathMax = 255;
 constexpr int kRecvBufferBytes = 64 * 1024 * 1024;
 constexpr size_t kSubReplyEntry = 28;
 
-McbWorkerSetFactory g_worker_factory = nullptr;
+McbWorkerSetFactory g_worker_factory = &MakeFeedWorkerSet;
 
 bool IsMulticastMode(int mode) { return mode >= kModeSRCMCB && mode <= kModeMDGWMCB; }
 
@@ -257,9 +257,10 @@ void CUiCls::StartMcbWorkers() {
       Log(10, "no multicast worker set available, feeds not started.");
       return;
     }
-    workers_.reset(g_worker_factory(fn_, user_, &filter_));
+    workers_.reset(g_worker_factory(fn_, user_));
     if (!workers_) return;
   }
+  workers_->SetFilter(filter_);
   if (workers_->WorkerCount() > 0) return;  // started by an earlier 10036 already
   ec::cLog* log;
   {

@@ -129,7 +129,9 @@ bool MdServer::Cmd(const std::string& line, int timeout_ms) {
 
 // ---- Recorder ------------------------------------------------------------------
 
-void Recorder::Callback(uint8_t* msg, void* user) { static_cast<Recorder*>(user)->Add(msg); }
+void Recorder::Callback(const void* msg, void* user) {
+  static_cast<Recorder*>(user)->Add(static_cast<const uint8_t*>(msg));
+}
 
 void Recorder::Add(const uint8_t* msg) {
   Msg m;

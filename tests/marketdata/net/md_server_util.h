@@ -57,7 +57,7 @@ struct Msg {
 // Collects messages from any thread; waits with a deadline.
 class Recorder {
  public:
-  static void Callback(uint8_t* msg, void* user);
+  static void Callback(const void* msg, void* user);
   void Add(const uint8_t* msg);
   // Waits for the next message of `type` after those already taken by Next.
   bool Next(uint16_t type, Msg* out, int timeout_ms = 10000);

@@ -8,7 +8,7 @@
 
 namespace {
 
-void Ignore(uint8_t*, void*) {}
+void Ignore(const void*, void*) {}
 
 // One program, one table: handles continue from where the previous step left them.
 TEST(SessionTable, SlotsHandlesAndWrapAround) {

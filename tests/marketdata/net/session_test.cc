@@ -399,17 +399,19 @@ struct FakeSet : md::IMcbWorkerSet {
   void SetChannelFilter(uint32_t f, uint32_t v) override {
     calls->push_back("filter " + std::to_string(f) + " " + std::to_string(v));
   }
+  void SetFilter(const mcb::t_mcbfilter& t) override { table = t; }
+  mcb::t_mcbfilter table{};
   size_t WorkerCount() const override { return count; }
   void StopAll() override {
     if (count) calls->push_back("stop all");
     count = 0;
   }
   size_t count = 0;
-  static md::IMcbWorkerSet* Make(md::MdMessageFn, void*, const mcb::t_mcbfilter*) {
-    return new FakeSet();
-  }
+  static FakeSet* last;
+  static md::IMcbWorkerSet* Make(md::MdMessageFn, void*) { return last = new FakeSet(); }
 };
 std::vector<std::string>* FakeSet::calls = nullptr;
+FakeSet* FakeSet::last = nullptr;
 
 TEST_F(SessionTest, MulticastModeStartsOneWorkerPerIniItemOnTheFirst10036) {
   std::vector<std::string> calls;
@@ -438,6 +440,8 @@ TEST_F(SessionTest, MulticastModeStartsOneWorkerPerIniItemOnTheFirst10036) {
                                              "channel 239.1.1.3:5003 first 7 n 3 log"}));
   EXPECT_EQ(session->FilterTable().count, 1u);
   EXPECT_STREQ(session->FilterTable().ent[0].market, "SZ");
+  ASSERT_NE(FakeSet::last, nullptr);
+  EXPECT_EQ(FakeSet::last->table.count, 1u);  // the workers got the table too
   EXPECT_TRUE(md::CUiCls::MatchSubscription(&session->FilterTable(), "SZ.000001.L2"));
   EXPECT_FALSE(md::CUiCls::MatchSubscription(&session->FilterTable(), "SH.600000.L2"));
 
@@ -460,7 +464,34 @@ TEST_F(SessionTest, MulticastModeStartsOneWorkerPerIniItemOnTheFirst10036) {
   }
   EXPECT_NE(text.find("load " + ini + " success."), std::string::npos) << text;
   EXPECT_NE(text.find("disconnect!"), std::string::npos) << text;
-  md::SetMcbWorkerSetFactory(nullptr);
+  md::SetMcbWorkerSetFactory(&md::MakeFeedWorkerSet);
+  std::string cmd = std::string("rm -rf ") + dir;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With the feed library's own worker set: the workers exist from the first 10036
+// until the connection is lost.
+TEST_F(SessionTest, FeedWorkerSetLivesFromThe10036ToTheLoss) {
+  char dir[] = "/tmp/md_mcb_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string ini = std::string(dir) + "/feeds.ini";
+  std::ofstream(ini) << "[mcb]\nmip = 239.255.10.1\nlocalip = 127.0.0.1\nmport = 35001\n"
+                     << "channels = 1\n[mcb]\nmip = 239.255.10.2\nlocalip = 127.0.0.1\n"
+                     << "mport = 35002\nchannels = 2, 3\n";
+  ASSERT_TRUE(server.Cmd("reply 10202 0"));
+  ASSERT_EQ(Login(md::kModeSRCMCB, "alice", "secret", std::string("127.0.0.1,") + ini), 0);
+  ASSERT_EQ(NextEvent(), 15);
+  EXPECT_EQ(session->McbWorkerCount(), 0u);
+  Push("10036 0");
+  for (int i = 0; i < 200 && session->McbWorkerCount() < 2; ++i) usleep(10000);
+  EXPECT_EQ(session->McbWorkerCount(), 2u);
+  ASSERT_TRUE(server.Cmd("close"));
+  EXPECT_EQ(NextEvent(), 5);
+  EXPECT_EQ(session->McbWorkerCount(), 0u);
   std::string cmd = std::string("rm -rf ") + dir;
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
