@@ -133,6 +133,7 @@ void cLog::VPrint(int level, const char* fmt, va_list ap) {
     size_t len = static_cast<size_t>(head) + static_cast<size_t>(msg);
     line_[len++] = '\n';
     if (pending_.Count() + len > kPendingMax) FlushLocked();
+    if (pending_.Count() + len > kPendingHardMax) pending_.Clear();
     pending_.Append(line_, len);
 }
 

@@ -35,6 +35,9 @@ public:
     static constexpr size_t kPendingMax = 524287;       // flush before passing this
     static constexpr long kFileRollBytes = 2097151;     // next number above this size
     static constexpr int64_t kMinFreeBytes = 52428799;  // drop text at or below this
+    // Text kept while the file cannot be opened is dropped beyond this, so an
+    // unwritable directory cannot grow the process without bound.
+    static constexpr size_t kPendingHardMax = 8 * 524288;
 
     // Seams for tests: the local clock and the free-space query.
     using ClockFn = std::function<void(platform::LocalTime*)>;

@@ -188,12 +188,17 @@ TEST_F(MdEcLogTest, TextStaysPendingWhileTheFileCannotBeOpened) {
     auto log = MakeLog();
     ASSERT_TRUE(log->Open(root_.c_str()));
     ASSERT_EQ(mkdir((root_ + "/20261212-0001.txt").c_str(), 0755), 0);  // blocks the file
-    log->Print(30, "kept");
+    const std::string chunk(16000, 'p');
+    for (int i = 0; i < 700; ++i) log->Print(30, "%s", chunk.c_str());  // about 11 MB
+    EXPECT_GT(log->PendingBytes(), 0u);
+    EXPECT_LE(log->PendingBytes(), cLog::kPendingHardMax);  // bounded while blocked
     log->Flush();
+    log->Print(30, "kept");
     EXPECT_GT(log->PendingBytes(), 0u);
     ASSERT_EQ(rmdir((root_ + "/20261212-0001.txt").c_str()), 0);
     log->Flush();
-    EXPECT_EQ(Read("20261212-0001.txt"), "[09:30:05.123456] [msg] kept\n");
+    const std::string text = Read("20261212-0001.txt");
+    EXPECT_EQ(text.substr(text.size() - 29), "[09:30:05.123456] [msg] kept\n");
 }
 
 TEST_F(MdEcLogTest, TickFlushesEveryInterval) {
