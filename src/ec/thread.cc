@@ -15,7 +15,7 @@ cThread::~cThread() {
   if (thread_ == nullptr) return;
   stop_.exchange(1);
   if (thread_->joinable()) {
-    if (thread_->get_id() == std::this_thread::get_id()) {
+    if (OnWorkerThread()) {
       // Destroyed by its own worker: joining would deadlock.
       thread_->detach();
     } else {
@@ -41,15 +41,18 @@ void cThread::Start(event* wake, job_function job, void* arg) {
 }
 
 void cThread::Stop() {
-  if (thread_ == nullptr) return;
-  if (thread_->joinable() && thread_->get_id() == std::this_thread::get_id()) {
+  // Checked before thread_ is read: the worker may run before Start has
+  // even stored its thread object.
+  if (OnWorkerThread()) {
     throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
   }
+  if (thread_ == nullptr) return;
   stop_.exchange(1);
   if (thread_->joinable()) thread_->join();
 }
 
 void cThread::ThreadLoop() {
+  worker_id_.store(std::this_thread::get_id());
   platform::EnsureAltSignalStack();
   OnStart();
   running_.exchange(1);
@@ -67,6 +70,7 @@ void cThread::ThreadLoop() {
   }
   OnStop();
   running_.exchange(0);
+  worker_id_.store(std::thread::id());  // ids of ended threads get reused
 }
 
 }  // namespace ec

@@ -15,7 +15,7 @@ namespace {
 
 std::string Str(const ec::bytes& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.size()); }
 
-TEST(Bytes, GrowthDoublesFromFour) {
+TEST(EcBytes, GrowthDoublesFromFour) {
   struct Case {
     std::vector<size_t> grows;  // successive Grow (or Append) sizes
     bool append;
@@ -43,7 +43,7 @@ TEST(Bytes, GrowthDoublesFromFour) {
   }
 }
 
-TEST(Bytes, AppendKeepsContentAcrossGrowth) {
+TEST(EcBytes, AppendKeepsContentAcrossGrowth) {
   ec::bytes b;
   std::string expect;
   for (int i = 0; i < 100; ++i) {
@@ -57,7 +57,7 @@ TEST(Bytes, AppendKeepsContentAcrossGrowth) {
   EXPECT_EQ(b.size(), expect.size());
 }
 
-TEST(Bytes, PoolStorageIsWholeBlockAndGoesBackOnDestruction) {
+TEST(EcBytes, PoolStorageIsWholeBlockAndGoesBackOnDestruction) {
   ec::memory pool(1024, 1, 0, 0, 0, 0);
   {
     ec::bytes b(&pool);
@@ -72,7 +72,7 @@ TEST(Bytes, PoolStorageIsWholeBlockAndGoesBackOnDestruction) {
   EXPECT_NE(pool.Malloc(1, nullptr), nullptr) << "the destructor must give the block back";
 }
 
-TEST(Bytes, ReserveAllocatesExactlyAndZeroFreesEmptyBuffer) {
+TEST(EcBytes, ReserveAllocatesExactlyAndZeroFreesEmptyBuffer) {
   ec::bytes b;
   b.Append("hello", 5);
   b.Reserve(3);
@@ -89,7 +89,7 @@ TEST(Bytes, ReserveAllocatesExactlyAndZeroFreesEmptyBuffer) {
   EXPECT_EQ(b.data(), nullptr);
 }
 
-TEST(Bytes, EraseTable) {
+TEST(EcBytes, EraseTable) {
   struct Case {
     size_t offset, n;
     const char* result;
@@ -110,7 +110,7 @@ TEST(Bytes, EraseTable) {
   EXPECT_EQ(empty.size(), 0u);
 }
 
-TEST(Bytes, ShrinkTable) {
+TEST(EcBytes, ShrinkTable) {
   struct Case {
     const char* name;
     size_t reserve, length, capacity_after;
@@ -134,7 +134,7 @@ TEST(Bytes, ShrinkTable) {
   }
 }
 
-TEST(Bytes, ShrinkOnPoolMovesToSmallerClass) {
+TEST(EcBytes, ShrinkOnPoolMovesToSmallerClass) {
   ec::memory pool(64, 1, 1024, 1, 0, 0);
   ec::bytes b(&pool);
   b.Reserve(1000);
@@ -147,7 +147,7 @@ TEST(Bytes, ShrinkOnPoolMovesToSmallerClass) {
   EXPECT_NE(pool.Malloc(1000, nullptr), nullptr) << "the large block went back";
 }
 
-TEST(Bytes, NoStorageThrowsBadAllocationAndKeepsContent) {
+TEST(EcBytes, NoStorageThrowsBadAllocationAndKeepsContent) {
   ec::bytes b;
   b.Append("keep", 4);
   try {
@@ -166,12 +166,12 @@ TEST(Bytes, NoStorageThrowsBadAllocationAndKeepsContent) {
   EXPECT_THROW(b.set_size(b.capacity() + 1), std::out_of_range);
 }
 
-TEST(Fixbuf, LayoutIsHeaderPlusData) {
+TEST(EcFixbuf, LayoutIsHeaderPlusData) {
   EXPECT_EQ(sizeof(ec::fixbuf<256>), 16u + 256u);
   EXPECT_EQ(sizeof(ec::fixbuf<18432>), 16u + 18432u);
 }
 
-TEST(Fixbuf, BigEndianPositionalWritesAndAppend) {
+TEST(EcFixbuf, BigEndianPositionalWritesAndAppend) {
   ec::fixbuf<32> f;
   f.PutU8(0x16);
   f.PutU16(0x0303);
@@ -197,7 +197,7 @@ TEST(Fixbuf, BigEndianPositionalWritesAndAppend) {
   EXPECT_EQ(f.position, 0u);
 }
 
-TEST(Fixbuf, OverflowThrowsBeforeWriting) {
+TEST(EcFixbuf, OverflowThrowsBeforeWriting) {
   struct Case {
     const char* name;
     uint64_t position, size;

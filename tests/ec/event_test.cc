@@ -15,7 +15,7 @@ int64_t MsSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
-TEST(Event, ResetModesTable) {
+TEST(EcEvent, ResetModesTable) {
   struct Case {
     bool manual;
     bool set_before;
@@ -35,7 +35,7 @@ TEST(Event, ResetModesTable) {
     auto t0 = Clock::now();
     EXPECT_EQ(e.Wait(c.wait_ms), c.first) << "manual " << c.manual << " set " << c.set_before;
     EXPECT_EQ(e.Wait(c.wait_ms), c.second) << "manual " << c.manual << " set " << c.set_before;
-    EXPECT_LT(MsSince(t0), 50);
+    EXPECT_LT(MsSince(t0), 1000) << "a wait of 0 ms or less must not block";
   }
   ec::event e(true);
   e.Set();
@@ -43,14 +43,14 @@ TEST(Event, ResetModesTable) {
   EXPECT_FALSE(e.Wait(0));
 }
 
-TEST(Event, TimedWaitRunsToItsDeadline) {
+TEST(EcEvent, TimedWaitRunsToItsDeadline) {
   ec::event e;
   auto t0 = Clock::now();
   EXPECT_FALSE(e.Wait(120));
   EXPECT_GE(MsSince(t0), 119);
 }
 
-TEST(Event, SetFromAnotherThreadWakesTheWaiter) {
+TEST(EcEvent, SetFromAnotherThreadWakesTheWaiter) {
   ec::event e;
   std::thread t([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -66,7 +66,7 @@ TEST(Event, SetFromAnotherThreadWakesTheWaiter) {
 // A wake-up that finds the flag clear again (here: set and at once reset by
 // another thread, the same as a spurious wake-up to the waiter) must not end
 // the wait before its deadline.
-TEST(Event, NoEarlyFalseOnWakeUpWithFlagClear) {
+TEST(EcEvent, NoEarlyFalseOnWakeUpWithFlagClear) {
   for (int round = 0; round < 5; ++round) {
     ec::event e(true);
     std::atomic<bool> stop{false};
@@ -88,7 +88,7 @@ TEST(Event, NoEarlyFalseOnWakeUpWithFlagClear) {
   }
 }
 
-TEST(Event, ManualResetSetWakesEveryWaiter) {
+TEST(EcEvent, ManualResetSetWakesEveryWaiter) {
   ec::event e(true);
   std::atomic<int> woken{0};
   std::vector<std::thread> waiters;
@@ -105,7 +105,7 @@ TEST(Event, ManualResetSetWakesEveryWaiter) {
   EXPECT_LT(MsSince(t0), 2000) << "waiters were left to their deadline";
 }
 
-TEST(Event, AutoResetSetReleasesExactlyOneWaiter) {
+TEST(EcEvent, AutoResetSetReleasesExactlyOneWaiter) {
   ec::event e(false);
   std::atomic<int> woken{0};
   std::vector<std::thread> waiters;

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(ConsoleLog, LevelFilterAndNames) {
+TEST(EcConsoleLog, LevelFilterAndNames) {
   struct Case {
     int level;
     const char* name;  // null: filtered out
@@ -31,7 +31,7 @@ TEST(ConsoleLog, LevelFilterAndNames) {
   }
 }
 
-TEST(ConsoleLog, NamesOfEveryLevelAndThreshold) {
+TEST(EcConsoleLog, NamesOfEveryLevelAndThreshold) {
   struct Case {
     int level;
     const char* name;

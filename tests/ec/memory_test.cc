@@ -20,9 +20,9 @@ struct PoolCase {
   std::vector<size_t> expected;  // block size handed out, 0 for null
 };
 
-class PoolSizeClasses : public ::testing::TestWithParam<PoolCase> {};
+class EcPoolSizeClasses : public ::testing::TestWithParam<PoolCase> {};
 
-TEST_P(PoolSizeClasses, HandsOutTheExpectedBlocks) {
+TEST_P(EcPoolSizeClasses, HandsOutTheExpectedBlocks) {
   const PoolCase& c = GetParam();
   ec::memory pool(0, 0, 0, 0, 0, 0);
   for (auto& cl : c.classes) pool.AddClass(cl.first, cl.second);
@@ -43,7 +43,7 @@ TEST_P(PoolSizeClasses, HandsOutTheExpectedBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PoolSizeClasses,
+    Cases, EcPoolSizeClasses,
     ::testing::Values(
         PoolCase{"SmallFirstThenNextClassThenNull", {{16384, 1}, {262144, 1}}, {100, 100, 100}, {16384, 262144, 0}},
         // At most two fitting classes are tried, even when a third has room.
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         PoolCase{"ZeroSizeOrCountIgnored", {{0, 4}, {64, 0}, {32, 1}}, {1, 1}, {32, 0}}),
     [](const ::testing::TestParamInfo<PoolCase>& i) { return std::string(i.param.name); });
 
-TEST(Memory, BlocksComeInAscendingAddressOrderAndFreedBlockIsReusedFirst) {
+TEST(EcMemory, BlocksComeInAscendingAddressOrderAndFreedBlockIsReusedFirst) {
   ec::memory pool(100, 3, 0, 0, 0, 0);
   void* a = pool.Malloc(1, nullptr);
   void* b = pool.Malloc(1, nullptr);
@@ -67,14 +67,14 @@ TEST(Memory, BlocksComeInAscendingAddressOrderAndFreedBlockIsReusedFirst) {
   EXPECT_EQ(pool.Malloc(1, nullptr), b);
 }
 
-TEST(Memory, SeventeenthClassIsIgnored) {
+TEST(EcMemory, SeventeenthClassIsIgnored) {
   ec::memory pool(16, 1, 32, 1, 48, 1);
   for (size_t i = 4; i <= 20; ++i) pool.AddClass(16 * i, 1);
   EXPECT_EQ(pool.class_count(), ec::memory::kMaxClasses);
   EXPECT_EQ(pool.BlockSize(pool.Malloc(16 * 17, nullptr)), 0u) << "the 17th class must not exist";
 }
 
-TEST(Memory, FreeAndBlockSizeOfForeignPointers) {
+TEST(EcMemory, FreeAndBlockSizeOfForeignPointers) {
   ec::memory pool(64, 2, 0, 0, 0, 0);
   void* heap = malloc(64);
   EXPECT_FALSE(pool.Free(heap));
@@ -84,7 +84,7 @@ TEST(Memory, FreeAndBlockSizeOfForeignPointers) {
 }
 
 // Realloc: pool blocks and heap blocks alike.
-TEST(Memory, ReallocTable) {
+TEST(EcMemory, ReallocTable) {
   struct Case {
     const char* name;
     bool from_pool;   // start from a pool block (else heap)
@@ -121,7 +121,7 @@ TEST(Memory, ReallocTable) {
   }
 }
 
-TEST(Memory, ReallocOfNullAndToZero) {
+TEST(EcMemory, ReallocOfNullAndToZero) {
   ec::memory pool(64, 1, 0, 0, 0, 0);
   size_t out = 0;
   void* p = pool.Realloc(nullptr, 10, &out);
@@ -138,7 +138,7 @@ TEST(Memory, ReallocOfNullAndToZero) {
 
 // When the only block the pool could give has the old block's size, the old
 // block is kept and the new one given back.
-TEST(Memory, ReallocToSameSizedBlockKeepsOld) {
+TEST(EcMemory, ReallocToSameSizedBlockKeepsOld) {
   ec::memory pool(64, 2, 0, 0, 0, 0);
   void* p = pool.Malloc(64, nullptr);
   size_t out = 0;
@@ -148,7 +148,7 @@ TEST(Memory, ReallocToSameSizedBlockKeepsOld) {
 }
 
 // With a lock, no block is ever handed to two owners at once.
-TEST(Memory, LockedPoolIsSafeAcrossThreads) {
+TEST(EcMemory, LockedPoolIsSafeAcrossThreads) {
   std::mutex lock;
   ec::memory pool(64, 8, 0, 0, 0, 0, &lock);
   std::atomic<int> in_use[8] = {};

@@ -113,7 +113,7 @@ class TimingGuard {
   ec::tcp_timing saved_;
 };
 
-TEST(TcpClient, ConnectReceiveAndSend) {
+TEST(EcTcpClient, ConnectReceiveAndSend) {
   Listener l;
   Client c;
   ASSERT_TRUE(c.Open("127.0.0.1", l.port(), 8));
@@ -133,7 +133,7 @@ TEST(TcpClient, ConnectReceiveAndSend) {
   close(peer);
 }
 
-TEST(TcpClient, OpenWhileOpenChangesNothing) {
+TEST(EcTcpClient, OpenWhileOpenChangesNothing) {
   Listener l;
   Client c;
   ASSERT_TRUE(c.Open("127.0.0.1", l.port(), 8));
@@ -147,7 +147,7 @@ TEST(TcpClient, OpenWhileOpenChangesNothing) {
   close(peer);
 }
 
-TEST(TcpClient, BadArgumentsAreRefusedWithoutEvents) {
+TEST(EcTcpClient, BadArgumentsAreRefusedWithoutEvents) {
   struct Case {
     const char* address;
     uint16_t port;
@@ -170,7 +170,7 @@ TEST(TcpClient, BadArgumentsAreRefusedWithoutEvents) {
 // Linux reports a refused connect as writable; only SO_ERROR tells. Whether
 // connect() refuses at once or later, the owner hears it through exactly one
 // OnConnectFailed.
-TEST(TcpClient, RefusedConnectReportsConnectFailedOnce) {
+TEST(EcTcpClient, RefusedConnectReportsConnectFailedOnce) {
   Client c;
   ASSERT_TRUE(c.Open("127.0.0.1", ClosedPort(), 8));
   ASSERT_TRUE(c.PollUntil([&] { return c.failed > 0; }));
@@ -186,7 +186,7 @@ TEST(TcpClient, RefusedConnectReportsConnectFailedOnce) {
 // In a fresh network namespace the loopback device is down, so connect()
 // fails at once (ENETUNREACH) instead of later: the owner must still get the
 // same single OnConnectFailed (and no wait-free retry loop from a bare false).
-TEST(TcpClient, ConnectFailingAtOnceTakesTheSameFailurePath) {
+TEST(EcTcpClient, ConnectFailingAtOnceTakesTheSameFailurePath) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -209,7 +209,7 @@ TEST(TcpClient, ConnectFailingAtOnceTakesTheSameFailurePath) {
 
 // A listener whose accept queue is full drops the handshake, so the connect
 // stays pending until the time limit (one "second" shortened to 100 ms).
-TEST(TcpClient, ListenerThatNeverAcceptsHitsTheConnectTimeLimit) {
+TEST(EcTcpClient, ListenerThatNeverAcceptsHitsTheConnectTimeLimit) {
   TimingGuard guard;
   ec::TcpTiming().connect_second_ms = 100;
   Listener l(0);
@@ -240,7 +240,7 @@ TEST(TcpClient, ListenerThatNeverAcceptsHitsTheConnectTimeLimit) {
   for (int fd : fillers) close(fd);
 }
 
-TEST(TcpClient, PeerCloseGivesExactlyOneDisconnectAfterTheData) {
+TEST(EcTcpClient, PeerCloseGivesExactlyOneDisconnectAfterTheData) {
   Listener l;
   Client c;
   ASSERT_TRUE(c.Open("127.0.0.1", l.port(), 8));
@@ -264,7 +264,7 @@ TEST(TcpClient, PeerCloseGivesExactlyOneDisconnectAfterTheData) {
 
 // Sending to a peer that reset the connection must not raise SIGPIPE (which
 // would end this test program) and reports one OnDisconnected.
-TEST(TcpClient, SendAfterPeerResetFailsWithOneDisconnect) {
+TEST(EcTcpClient, SendAfterPeerResetFailsWithOneDisconnect) {
   Listener l;
   Client c;
   ASSERT_TRUE(c.Open("127.0.0.1", l.port(), 8));
@@ -283,7 +283,7 @@ TEST(TcpClient, SendAfterPeerResetFailsWithOneDisconnect) {
   EXPECT_EQ(c.disconnected, 1);
 }
 
-TEST(TcpClient, PartialSendToPeerThatStopsReading) {
+TEST(EcTcpClient, PartialSendToPeerThatStopsReading) {
   TimingGuard guard;
   ec::TcpTiming().send_limit_ms = 300;
   Listener l;
@@ -304,7 +304,7 @@ TEST(TcpClient, PartialSendToPeerThatStopsReading) {
   close(peer);
 }
 
-TEST(TcpClient, SendAllArgumentsAndClosedObject) {
+TEST(EcTcpClient, SendAllArgumentsAndClosedObject) {
   Client c;
   EXPECT_EQ(c.Send("x", 1), -1);
   EXPECT_EQ(c.disconnected, 0);
@@ -319,7 +319,7 @@ TEST(TcpClient, SendAllArgumentsAndClosedObject) {
   close(sv[1]);
 }
 
-TEST(TcpClient, SocketWaitResults) {
+TEST(EcTcpClient, SocketWaitResults) {
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
   EXPECT_EQ(ec::socket_wait(sv[0], ec::kWaitRead, 0), 0);
@@ -333,7 +333,7 @@ TEST(TcpClient, SocketWaitResults) {
 
 // A SOCKS5 proxy played by the test: greeting, connect request by name, reply
 // followed at once by the first bytes of the tunnelled stream.
-TEST(TcpClient, ProxyStepsReachConnected) {
+TEST(EcTcpClient, ProxyStepsReachConnected) {
   Listener l;
   Client c;
   ASSERT_TRUE(c.Open("127.0.0.1", l.port(), 8, "gw.example", 443));
@@ -353,7 +353,7 @@ TEST(TcpClient, ProxyStepsReachConnected) {
   close(peer);
 }
 
-TEST(TcpClient, ProxyGreetingRejectedFailsTheConnect) {
+TEST(EcTcpClient, ProxyGreetingRejectedFailsTheConnect) {
   Listener l;
   Client c;
   ASSERT_TRUE(c.Open("127.0.0.1", l.port(), 8, "gw.example", 443));
@@ -369,7 +369,7 @@ TEST(TcpClient, ProxyGreetingRejectedFailsTheConnect) {
   close(peer);
 }
 
-TEST(TcpClient, ReusableAfterClose) {
+TEST(EcTcpClient, ReusableAfterClose) {
   Listener l;
   Client c;
   for (int round = 1; round <= 2; ++round) {

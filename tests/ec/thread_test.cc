@@ -49,7 +49,7 @@ struct Job {
   }
 };
 
-TEST(Thread, RunOnceLoopsUntilStopAndHooksRunOnce) {
+TEST(EcThread, RunOnceLoopsUntilStopAndHooksRunOnce) {
   Worker w;
   EXPECT_FALSE(w.IsRunning());
   w.Start(nullptr, nullptr, nullptr);
@@ -65,7 +65,7 @@ TEST(Thread, RunOnceLoopsUntilStopAndHooksRunOnce) {
   EXPECT_EQ(w.runs, runs);
 }
 
-TEST(Thread, JobReturningFalseEndsLoopAndOnStopStillRuns) {
+TEST(EcThread, JobReturningFalseEndsLoopAndOnStopStillRuns) {
   Worker w;
   Job job;
   w.Start(nullptr, &Job::Run, &job);
@@ -75,7 +75,7 @@ TEST(Thread, JobReturningFalseEndsLoopAndOnStopStillRuns) {
   EXPECT_TRUE(WaitUntil([&] { return !w.IsRunning(); }));
 }
 
-TEST(Thread, SecondStartDoesNothing) {
+TEST(EcThread, SecondStartDoesNothing) {
   Worker w;
   Job job;
   job.limit = 1000000;
@@ -87,7 +87,7 @@ TEST(Thread, SecondStartDoesNothing) {
   EXPECT_EQ(w.starts, 1);
 }
 
-TEST(Thread, WakeEventGatesTheJobAndAfterRunFollowsEveryPass) {
+TEST(EcThread, WakeEventGatesTheJobAndAfterRunFollowsEveryPass) {
   Worker w;
   ec::event wake;
   w.Start(&wake, nullptr, nullptr);
@@ -103,7 +103,7 @@ TEST(Thread, WakeEventGatesTheJobAndAfterRunFollowsEveryPass) {
 }
 
 // Stop right after Start must not be lost when the new thread starts late.
-TEST(Thread, StopRightAfterStartNeverHangs) {
+TEST(EcThread, StopRightAfterStartNeverHangs) {
   for (int i = 0; i < 200; ++i) {
     Worker w;
     w.Start(nullptr, nullptr, nullptr);
@@ -111,7 +111,7 @@ TEST(Thread, StopRightAfterStartNeverHangs) {
   SUCCEED();
 }
 
-TEST(Thread, StopOnItsOwnThreadIsRefused) {
+TEST(EcThread, StopOnItsOwnThreadIsRefused) {
   struct Self : ec::cThread {
     ~Self() override { Stop(); }
     void RunOnce() override {
@@ -132,7 +132,7 @@ TEST(Thread, StopOnItsOwnThreadIsRefused) {
   EXPECT_EQ(s.code, std::make_error_code(std::errc::resource_deadlock_would_occur));
 }
 
-TEST(Thread, DestructorOfUnstartedObjectReturnsAtOnce) {
+TEST(EcThread, DestructorOfUnstartedObjectReturnsAtOnce) {
   auto t0 = std::chrono::steady_clock::now();
   { Worker w; }
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 50ms);

@@ -1,9 +1,10 @@
+#include "ec/md/containers.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "ec/md/containers.h"
 #include "ec/md/ptr_fifo.h"
 
 namespace ec {

@@ -1,3 +1,5 @@
+#include "ec/md/log.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "ec/md/log.h"
 
 namespace ec {
 namespace {
@@ -76,9 +76,11 @@ TEST_F(MdEcLogTest, ChoosesTheFileFromTodaysGreatestNumber) {
          "20261212-0007.txt"},
         {"greatest_is_yesterday", {"20261211-0009.txt", "20261201-0002.txt"}, "20261212-0001.txt"},
         {"no_number_after_dash", {"20261212-.txt"}, "20261212-0001.txt"},
-        {"letters_excluded", {"20261212-0004.txt", "2026121a-0009.txt", "x.txt"},
+        {"letters_excluded",
+         {"20261212-0004.txt", "2026121a-0009.txt", "x.txt"},
          "20261212-0004.txt"},
-        {"other_extensions_ignored", {"20261212-0009.log", "20261212-0002.txt"},
+        {"other_extensions_ignored",
+         {"20261212-0009.log", "20261212-0002.txt"},
          "20261212-0002.txt"},
     };
     for (const Case& c : cases) {
@@ -120,7 +122,7 @@ TEST_F(MdEcLogTest, LevelsTagsAndLineFormat) {
         log->Print(30, "m");
         log->Print(31, "more");
         log->Print(40, "debug");
-        log->Print(30, "%s", "");                         // empty: not written
+        log->Print(30, "%s", "");                               // empty: not written
         log->Print(30, "%s", std::string(17000, 'z').c_str());  // too long: not written
         log->Flush();
         EXPECT_EQ(Read("t" + std::to_string(c.threshold) + "/20261212-0001.txt"), c.expect)
@@ -213,8 +215,7 @@ TEST_F(MdEcLogTest, TickFlushesEveryInterval) {
     EXPECT_GT(log->PendingBytes(), 0u);  // less than 5 s since the last flush
     log->Tick(1005);
     EXPECT_EQ(log->PendingBytes(), 0u);
-    EXPECT_EQ(Read("20261212-0001.txt"),
-              "[09:30:05.123456] [msg] a\n[09:30:05.123456] [msg] b\n");
+    EXPECT_EQ(Read("20261212-0001.txt"), "[09:30:05.123456] [msg] a\n[09:30:05.123456] [msg] b\n");
     // The destructor drops what was not flushed.
     log->Print(30, "lost");
     log.reset();

@@ -1,3 +1,5 @@
+#include "ec/md/mcb_cfg.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,8 +7,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include "ec/md/mcb_cfg.h"
 
 namespace ec {
 namespace {
@@ -18,9 +18,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
     }
-    void TearDown() override {
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
     std::string Write(const std::string& text, const char* name = "md.ini") {
         const std::string path = dir_ + "/" + name;
         FILE* f = std::fopen(path.c_str(), "wb");
@@ -66,25 +64,29 @@ TEST_F(MdEcIniTest, FeedItemsFromFiles) {
         std::string text;
         std::vector<Feed> feeds;
     };
-    const std::string two = "[mcb]\nmip=239.1.1.1\nmport=5001\nchannels=1\n"
-                            "[mcb]\nmip=239.1.1.2\nmport=5002\nchannels=2\n";
+    const std::string two =
+        "[mcb]\nmip=239.1.1.1\nmport=5001\nchannels=1\n"
+        "[mcb]\nmip=239.1.1.2\nmport=5002\nchannels=2\n";
     const Case cases[] = {
         {"single_section_committed_at_end",
          "[mcb]\nmip=239.1.1.1\nlocalip=10.0.0.5\nmport=5001\nchannels=1,2\n",
          {{5001, "239.1.1.1", {1, 2}, "10.0.0.5"}}},
-        {"last_line_without_line_end", "[mcb]\nmip=239.1.1.1\nmport=5001\nchannels=7",
+        {"last_line_without_line_end",
+         "[mcb]\nmip=239.1.1.1\nmport=5001\nchannels=7",
          {{5001, "239.1.1.1", {7}, ""}}},
-        {"two_sections", two,
-         {{5001, "239.1.1.1", {1}, ""}, {5002, "239.1.1.2", {2}, ""}}},
-        {"byte_order_mark", "\xEF\xBB\xBF" + two,
+        {"two_sections", two, {{5001, "239.1.1.1", {1}, ""}, {5002, "239.1.1.2", {2}, ""}}},
+        {"byte_order_mark",
+         "\xEF\xBB\xBF" + two,
          {{5001, "239.1.1.1", {1}, ""}, {5002, "239.1.1.2", {2}, ""}}},
         {"crlf_and_comments",
          "; feeds\r\n[mcb]   # first\r\nmip = 239.1.1.1 ; group\r\n  mport\t=\t5001\r\n"
          "channels=3\r\n",
          {{5001, "239.1.1.1", {3}, ""}}},
-        {"channel_list_rules", "[mcb]\nmip=239.1.1.1\nmport=5001\nchannels= 1, 2,3 ,2, 0,300\n",
+        {"channel_list_rules",
+         "[mcb]\nmip=239.1.1.1\nmport=5001\nchannels= 1, 2,3 ,2, 0,300\n",
          {{5001, "239.1.1.1", {1, 2, 3, 44}, ""}}},
-        {"long_token_ends_list", "[mcb]\nmip=239.1.1.1\nmport=5001\nchannels=1,12345678,2\n",
+        {"long_token_ends_list",
+         "[mcb]\nmip=239.1.1.1\nmport=5001\nchannels=1,12345678,2\n",
          {{5001, "239.1.1.1", {1}, ""}}},
         {"second_channels_key_adds",
          "[mcb]\nmip=239.1.1.1\nmport=5001\nchannels=1,2\nchannels=2,9\n",
@@ -98,13 +100,17 @@ TEST_F(MdEcIniTest, FeedItemsFromFiles) {
          {{5001, "239.1.1.1", {4}, ""}}},
         {"nothing_without_channels", "[mcb]\nmip=239.1.1.1\nmport=5001\n", {}},
         {"nothing_without_port", "[mcb]\nmip=239.1.1.1\nmport=0\nchannels=1\n", {}},
-        {"port_kept_in_16_bits", "[mcb]\nmip=239.1.1.1\nmport=70001\nchannels=1\n",
+        {"port_kept_in_16_bits",
+         "[mcb]\nmip=239.1.1.1\nmport=70001\nchannels=1\n",
          {{4465, "239.1.1.1", {1}, ""}}},
-        {"value_cut_at_comment_char", "[mcb]\nmip=239.1.1.1;239.9.9.9\nmport=5001\nchannels=1\n",
+        {"value_cut_at_comment_char",
+         "[mcb]\nmip=239.1.1.1;239.9.9.9\nmport=5001\nchannels=1\n",
          {{5001, "239.1.1.1", {1}, ""}}},
-        {"blanks_inside_section_name", "[ m c b ]\nmip=239.1.1.1\nmport=5001\nchannels=1\n",
+        {"blanks_inside_section_name",
+         "[ m c b ]\nmip=239.1.1.1\nmport=5001\nchannels=1\n",
          {{5001, "239.1.1.1", {1}, ""}}},
-        {"names_ignore_case", "[MCB]\nMIP=239.1.1.1\nMPort=5001\nChannels=1\n",
+        {"names_ignore_case",
+         "[MCB]\nMIP=239.1.1.1\nMPort=5001\nChannels=1\n",
          {{5001, "239.1.1.1", {1}, ""}}},
         {"keys_outside_sections_ignored",
          "mip=239.9.9.9\n[mcb\nmport=9\n[mcb]\nmip=239.1.1.1\nmport=5001\nchannels=1\nbogus\n",
@@ -112,10 +118,12 @@ TEST_F(MdEcIniTest, FeedItemsFromFiles) {
         {"other_sections_ignored_but_commit",
          "[mcb]\nmip=239.1.1.1\nmport=5001\nchannels=1\n[other]\nmip=239.2.2.2\n",
          {{5001, "239.1.1.1", {1}, ""}}},
-        {"empty_value_ignored", "[mcb]\nmip=239.1.1.1\nmip=\nmport=5001\nchannels=1\n",
+        {"empty_value_ignored",
+         "[mcb]\nmip=239.1.1.1\nmip=\nmport=5001\nchannels=1\n",
          {{5001, "239.1.1.1", {1}, ""}}},
-        {"text_cut_to_width", "[mcb]\nmip=239.1.1.1\nlocalip=0123456789012345678901234567\n"
-                              "mport=5001\nchannels=1\n",
+        {"text_cut_to_width",
+         "[mcb]\nmip=239.1.1.1\nlocalip=0123456789012345678901234567\n"
+         "mport=5001\nchannels=1\n",
          {{5001, "239.1.1.1", {1}, "01234567890123456789012"}}},
         {"srcip_leaves_group_alone",
          "[mcb]\nmip=239.1.1.1\nmport=5001\n[interface]\nsrcip=10.1.1.1\n[mcb]\nchannels=1\n",
@@ -152,12 +160,12 @@ TEST_F(MdEcIniTest, LogSettings) {
         const char* level;
         int expect;
     };
-    const Case cases[] = {{"err", 10}, {"WRN", 20}, {"msg", 30}, {"Mor", 31}, {"dbg", 40},
-                          {"debug", 30}, {"", 30}};
+    const Case cases[] = {{"err", 10}, {"WRN", 20},   {"msg", 30}, {"Mor", 31},
+                          {"dbg", 40}, {"debug", 30}, {"", 30}};
     for (const Case& c : cases) {
         cMcbCfg cfg;
-        ASSERT_TRUE(cfg.Load(Write(std::string("[log]\nlevel=") + c.level + "\npath=/var/log/md\n")
-                                 .c_str()));
+        ASSERT_TRUE(cfg.Load(
+            Write(std::string("[log]\nlevel=") + c.level + "\npath=/var/log/md\n").c_str()));
         EXPECT_EQ(cfg.LogLevel(), c.expect) << c.level;
         EXPECT_STREQ(cfg.LogPath(), "/var/log/md");
     }
@@ -169,8 +177,9 @@ TEST_F(MdEcIniTest, LogSettings) {
 
 TEST_F(MdEcIniTest, ReloadKeepsItemsOnceAndMissingFileFails) {
     cMcbCfg cfg;
-    const std::string path = Write("[mcb]\nmip=239.1.1.1\nmport=5001\nchannels=1\n"
-                                   "[mcb]\nmip=239.1.1.2\nmport=5001\nchannels=1\n");
+    const std::string path = Write(
+        "[mcb]\nmip=239.1.1.1\nmport=5001\nchannels=1\n"
+        "[mcb]\nmip=239.1.1.2\nmport=5001\nchannels=1\n");
     ASSERT_TRUE(cfg.Load(path.c_str()));
     ASSERT_TRUE(cfg.Load(path.c_str()));
     EXPECT_EQ(cfg.ItemCount(), 2u);
@@ -186,7 +195,8 @@ TEST_F(MdEcIniTest, OverlongLinesAndListsAreCut) {
     for (int i = 1; i <= 200; ++i) many += std::to_string(i) + ",";
     const std::string longline = "mip=239.1.1.1" + std::string(1270, ' ') + "junk";
     cMcbCfg cfg;
-    ASSERT_TRUE(cfg.Load(Write("[mcb]\n" + longline + "\nmport=5001\nchannels=" + many + "\n").c_str()));
+    ASSERT_TRUE(
+        cfg.Load(Write("[mcb]\n" + longline + "\nmport=5001\nchannels=" + many + "\n").c_str()));
     ASSERT_EQ(cfg.ItemCount(), 1u);
     EXPECT_STREQ(cfg.Item(0).mip, "239.1.1.1");
     EXPECT_EQ(McbChannelCount(cfg.Item(0)), 128u);
@@ -194,7 +204,8 @@ TEST_F(MdEcIniTest, OverlongLinesAndListsAreCut) {
 
     // A section name longer than 79 characters leaves no section open.
     cMcbCfg cfg2;
-    ASSERT_TRUE(cfg2.Load(Write("[" + std::string(80, 'm') + "]\nmip=239.1.1.1\nmport=5001\n"
+    ASSERT_TRUE(cfg2.Load(Write("[" + std::string(80, 'm') +
+                                "]\nmip=239.1.1.1\nmport=5001\n"
                                 "channels=1\n")
                               .c_str()));
     EXPECT_EQ(cfg2.ItemCount(), 0u);

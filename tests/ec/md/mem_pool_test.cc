@@ -1,9 +1,9 @@
+#include "ec/md/mem_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
-
-#include "ec/md/mem_pool.h"
 
 namespace ec {
 namespace {
@@ -46,10 +46,10 @@ TEST_F(MdEcPoolTest, ClassSelectionByRequestSize) {
         int cls;  // expected class, 0 = heap
     };
     const Case cases[] = {
-        {0, 1}, {32, 1},      // class 1 while it has blocks
-        {33, 2}, {64, 2},     // class 2
-        {65, 3}, {128, 3},    // above class 2, within class 3
-        {129, 0}, {100000, 0} // above class 3: heap, exact size
+        {0, 1},   {32, 1},     // class 1 while it has blocks
+        {33, 2},  {64, 2},     // class 2
+        {65, 3},  {128, 3},    // above class 2, within class 3
+        {129, 0}, {100000, 0}  // above class 3: heap, exact size
     };
     for (const Case& c : cases) {
         size_t granted = 999;

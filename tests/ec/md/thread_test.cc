@@ -1,3 +1,5 @@
+#include "ec/md/thread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include "ec/md/thread.h"
 #include "ec/md/thread_event.h"
 #include "ec/md/timing.h"
 
