@@ -590,7 +590,13 @@ def load_certificate(path):
 
 
 def load_key(path):
-    return serialization.load_pem_private_key(open(path, 'rb').read(), password=None)
+    # Our own test keys: skip the (slow, for 8192 bits) RSA consistency check.
+    data = open(path, 'rb').read()
+    try:
+        return serialization.load_pem_private_key(data, password=None,
+                                                  unsafe_skip_rsa_key_validation=True)
+    except TypeError:  # older cryptography without the option
+        return serialization.load_pem_private_key(data, password=None)
 
 
 def generate(kind):

@@ -75,8 +75,8 @@ void session::ClearSecrets() {
   OPENSSL_cleanse(key_block_, sizeof key_block_);
   OPENSSL_cleanse(client_mac_key_, sizeof client_mac_key_);
   OPENSSL_cleanse(server_mac_key_, sizeof server_mac_key_);
-  OPENSSL_cleanse(client_key_, sizeof client_key_);
-  OPENSSL_cleanse(server_key_, sizeof server_key_);
+  OPENSSL_cleanse(client_write_key_, sizeof client_write_key_);
+  OPENSSL_cleanse(server_write_key_, sizeof server_write_key_);
   OPENSSL_cleanse(master_secret_, sizeof master_secret_);
   memset(server_random_, 0, sizeof server_random_);
   memset(client_random_, 0, sizeof client_random_);
@@ -103,7 +103,9 @@ void session::Reset() {
 
 void session::PutAlert(bytes* out, uint8_t description) {
   const uint8_t alert[7] = {kAlert, 3, 3, 0, 2, 2, description};
+  out->clear();
   out->Append(alert, sizeof alert);
+  alert_out_ = true;
 }
 
 // ---- input ----------------------------------------------------------------
@@ -117,13 +119,18 @@ void session::RecordError(size_t offset, bytes* out) {
               dump_hex(record_.data() + offset, static_cast<long>(std::min<size_t>(left, 128)), text,
                        sizeof text));
   }
-  if (!read_encrypted_) {
-    out->clear();
-    PutAlert(out, 70);  // protocol_version
-  }
+  if (!read_encrypted_) PutAlert(out, 70);  // protocol_version
 }
 
 int session::ParseRecords(const void* data, size_t n, bytes* out, bytes* app) {
+  alert_out_ = false;
+  const size_t out_before = out->size();
+  // On a failure the peer gets the alert, if one was made, and nothing else.
+  auto fail = [&] {
+    record_.clear();
+    if (!alert_out_) out->set_size(out_before);
+    return kParseFailed;
+  };
   record_.Append(data, n);
   const size_t app_before = app->size();
   bool finished = false;
@@ -134,8 +141,7 @@ int session::ParseRecords(const void* data, size_t n, bytes* out, bytes* app) {
     if (rec[0] < kChangeCipherSpec || rec[0] > kApplicationData || rec[1] != 3 ||
         frag > kMaxReadFragment || rec[2] > 3) {
       RecordError(off, out);
-      record_.clear();
-      return kParseFailed;
+      return fail();
     }
     if (record_.size() - off < kRecordHeader + frag) break;
     const size_t whole = kRecordHeader + frag;
@@ -153,15 +159,11 @@ int session::ParseRecords(const void* data, size_t n, bytes* out, bytes* app) {
                     static_cast<unsigned>(whole),
                     dump_hex(head, static_cast<long>(head_len), text, sizeof text));
         }
-        record_.clear();
-        return kParseFailed;
+        return fail();
       }
     }
     int r = OnRecord(plain, plain_len, out, app);
-    if (r < 0) {
-      record_.clear();
-      return kParseFailed;
-    }
+    if (r < 0) return fail();
     if (r == kParseFinished) finished = true;
     off += whole;
   }
@@ -286,8 +288,8 @@ bool session::KeyExpansion() {
   if (s == nullptr) return false;
   const uint8_t* my_mac = server_role_ ? server_mac_key_ : client_mac_key_;
   const uint8_t* peer_mac = server_role_ ? client_mac_key_ : server_mac_key_;
-  const uint8_t* my_key = server_role_ ? server_key_ : client_key_;
-  const uint8_t* peer_key = server_role_ ? client_key_ : server_key_;
+  const uint8_t* my_key = server_role_ ? server_write_key_ : client_write_key_;
+  const uint8_t* peer_key = server_role_ ? client_write_key_ : server_write_key_;
   return write_mac_.SetKey(my_mac, s->mac_len, s->sha256) &&
          read_mac_.SetKey(peer_mac, s->mac_len, s->sha256) &&
          write_cipher_.SetKey(my_key, s->key_len, true) &&
@@ -303,9 +305,9 @@ void session::SplitKeyBlock() {
   p += s->mac_len;
   memcpy(server_mac_key_, p, s->mac_len);
   p += s->mac_len;
-  memcpy(client_key_, p, s->key_len);
+  memcpy(client_write_key_, p, s->key_len);
   p += s->key_len;
-  memcpy(server_key_, p, s->key_len);
+  memcpy(server_write_key_, p, s->key_len);
 }
 
 }  // namespace tls

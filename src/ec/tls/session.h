@@ -142,9 +142,9 @@ class session {
   void RecordError(size_t offset, bytes* out);
   void ClearSecrets();
 
-  // The plain fatal alert records the client writes (also after write
-  // encryption began).
-  static void PutAlert(bytes* out, uint8_t description);
+  // Replaces whatever `out` holds with a plain fatal alert record (plain also
+  // after write encryption began). On a failure `out` keeps nothing else.
+  void PutAlert(bytes* out, uint8_t description);
 
   uint32_t ucid_;
   memory* pool_;
@@ -156,12 +156,13 @@ class session {
   uint64_t write_seq_ = 0;
   uint64_t read_seq_ = 0;
   uint16_t cipher_suite_ = 0;
+  bool alert_out_ = false;  // PutAlert ran in this ParseRecords call
   bytes record_;  // received bytes not yet parsed
   uint8_t key_block_[128] = {};
   uint8_t client_mac_key_[32] = {};
   uint8_t server_mac_key_[32] = {};
-  uint8_t client_key_[32] = {};
-  uint8_t server_key_[32] = {};
+  uint8_t client_write_key_[32] = {};
+  uint8_t server_write_key_[32] = {};
   handshake_store* store_ = nullptr;
   uint8_t server_random_[32] = {};
   uint8_t client_random_[32] = {};

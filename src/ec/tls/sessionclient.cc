@@ -52,8 +52,8 @@ sessionclient::sessionclient(uint32_t ucid, memory* pool, ilog* log)
 sessionclient::~sessionclient() { DropServerKey(); }
 
 void sessionclient::DropServerKey() {
-  EVP_PKEY_free(server_key_);
-  server_key_ = nullptr;
+  EVP_PKEY_free(server_pkey_);
+  server_pkey_ = nullptr;
   X509_free(server_cert_);
   server_cert_ = nullptr;
 }
@@ -266,7 +266,7 @@ bool sessionclient::OnCertificate(const uint8_t* msg, size_t len) {
   }
   DropServerKey();
   server_cert_ = cert;
-  server_key_ = key;
+  server_pkey_ = key;
   return true;
 }
 
@@ -291,13 +291,13 @@ bool sessionclient::MakeClientKeyExchange(bytes* out) {
   bool ok = tls_prf(premaster, sizeof premaster, seed, sizeof seed, master_secret_,
                     sizeof master_secret_) &&
             KeyExpansion();
-  if (!ok || server_key_ == nullptr) {
+  if (!ok || server_pkey_ == nullptr) {
     OPENSSL_cleanse(premaster, sizeof premaster);
     return false;
   }
   // The RSA output must fit the message store: keys above 4096 bits are
   // refused before encrypting.
-  const int key_size = EVP_PKEY_get_size(server_key_);
+  const int key_size = EVP_PKEY_get_size(server_pkey_);
   if (key_size <= 0 || static_cast<size_t>(key_size) > kMaxRsaOutput) {
     if (log_ != nullptr)
       log_->Add(kLogErr, "TLS client server RSA key of %d bytes is above %zu", key_size,
@@ -308,7 +308,7 @@ bool sessionclient::MakeClientKeyExchange(bytes* out) {
   // 10 | length (3) | RSA output, without the 2-byte length of RFC 5246.
   uint8_t msg[4 + kMaxRsaOutput];
   size_t enc_len = kMaxRsaOutput;
-  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(server_key_, nullptr);
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(server_pkey_, nullptr);
   ok = ctx != nullptr && EVP_PKEY_encrypt_init(ctx) == 1 &&
        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
        EVP_PKEY_encrypt(ctx, msg + 4, &enc_len, premaster, sizeof premaster) == 1 &&
@@ -362,7 +362,6 @@ bool sessionclient::CheckServerFinished(const uint8_t* msg, size_t len, bytes* o
   uint8_t want[12];
   if (!VerifyData("server finished", true, want)) return false;
   if (len < 16 || CRYPTO_memcmp(msg + 4, want, sizeof want) != 0) {
-    out->clear();
     PutAlert(out, kAlertHandshakeFailure);
     return false;
   }

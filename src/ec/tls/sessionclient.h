@@ -94,7 +94,7 @@ class sessionclient : public session {
   step step_ = step::server_hello;
   bool seen_key_exchange_ = false;
   bool seen_cert_request_ = false;
-  EVP_PKEY* server_key_ = nullptr;   // public key of the server certificate
+  EVP_PKEY* server_pkey_ = nullptr;   // public key of the server certificate
   X509* server_cert_ = nullptr;      // first certificate of the server's chain
   uint32_t pin_len_ = 0;             // 0: no pin
   uint8_t pin_[kMaxPinnedKey] = {};
