@@ -22,9 +22,9 @@ inline namespace ixomd {
 
 class config {
 public:
-    static constexpr size_t kLineMax = 1279;    // characters kept of one line
-    static constexpr size_t kNameMax = 79;      // of a section or key name
-    static constexpr size_t kValueMax = 1023;   // of a value
+    static constexpr size_t kLineMax = 1279;   // characters kept of one line
+    static constexpr size_t kNameMax = 79;     // of a section or key name
+    static constexpr size_t kValueMax = 1023;  // of a value
 
     config() = default;
     virtual ~config() = default;

@@ -22,7 +22,8 @@ bool MakeDirs(const std::string& path) {
     for (size_t i = 1; i < path.size(); ++i) {
         if (path[i] != '/') continue;
         const std::string prefix = path.substr(0, i);
-        if (!platform::PathExists(prefix.c_str()) && !platform::MakeDir(prefix.c_str())) return false;
+        if (!platform::PathExists(prefix.c_str()) && !platform::MakeDir(prefix.c_str()))
+            return false;
     }
     if (path.back() != '/' && !platform::PathExists(path.c_str()))
         return platform::MakeDir(path.c_str());
@@ -41,8 +42,8 @@ bool IsLogFileName(const std::string& n) {
 }  // namespace
 
 cLog::cLog() : flush_interval_(MdTiming().log_flush_sec.load()), pending_(524288) {
-    static const LevelName kTable[] = {{"err", kErr}, {"wrn", kWrn}, {"msg", kMsg}, {"mor", kMor},
-                                   {"dbg", kDbg}};
+    static const LevelName kTable[] = {
+        {"err", kErr}, {"wrn", kWrn}, {"msg", kMsg}, {"mor", kMor}, {"dbg", kDbg}};
     for (const LevelName& l : kTable) levels_[level_count_++] = l;
     dir_[0] = '\0';
     name_[0] = '\0';

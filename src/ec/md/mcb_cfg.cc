@@ -91,8 +91,7 @@ void cMcbCfg::AddChannels(const char* list) {
         if (too_long) return;  // a token of 8 characters or more ends the list
         tok[len] = '\0';
         const uint8_t ch = static_cast<uint8_t>(std::atoi(tok) & 0xff);
-        if (ch != 0 && n < sizeof cur_.channels &&
-            std::memchr(cur_.channels, ch, n) == nullptr) {
+        if (ch != 0 && n < sizeof cur_.channels && std::memchr(cur_.channels, ch, n) == nullptr) {
             cur_.channels[n++] = ch;
         }
         p = *end == ',' ? end + 1 : end;

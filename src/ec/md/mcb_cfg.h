@@ -23,15 +23,15 @@ inline namespace ixomd {
 
 // One multicast feed. Text fields are NUL-terminated within their width.
 struct t_mcbitem {
-    uint16_t mport;                 // group port
-    char mip[24];                   // group address
-    char localip[24];               // local interface address (empty: any)
-    uint8_t channels[128];          // channel numbers, 0-terminated unless all 128 used
-    uint16_t localport;             // stored, not used by the library
-    char local_orderbookip[24];     // stored, not used by the library
-    char cpucore[32];               // stored; read as a number, not used
-    uint8_t cpucore_given;          // 1 once a cpucore key was read
-    char name[24];                  // [interface] name; stored, not used
+    uint16_t mport;              // group port
+    char mip[24];                // group address
+    char localip[24];            // local interface address (empty: any)
+    uint8_t channels[128];       // channel numbers, 0-terminated unless all 128 used
+    uint16_t localport;          // stored, not used by the library
+    char local_orderbookip[24];  // stored, not used by the library
+    char cpucore[32];            // stored; read as a number, not used
+    uint8_t cpucore_given;       // 1 once a cpucore key was read
+    char name[24];               // [interface] name; stored, not used
 };
 static_assert(sizeof(t_mcbitem) == 262, "t_mcbitem is 262 bytes");
 

@@ -123,9 +123,7 @@ uint32_t cMemPool::FreeBlocks(int cls) const {
     return cls >= 1 && cls <= 3 ? cls_[cls - 1].top : 0;
 }
 
-size_t cMemPool::BlockSize(int cls) const {
-    return cls >= 1 && cls <= 3 ? cls_[cls - 1].size : 0;
-}
+size_t cMemPool::BlockSize(int cls) const { return cls >= 1 && cls <= 3 ? cls_[cls - 1].size : 0; }
 
 namespace {
 

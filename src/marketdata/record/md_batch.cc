@@ -33,8 +33,8 @@ void MdBatchBuilder::Reset() {
 }
 
 bool MdBatchBuilder::Fits(size_t body_len) const {
-    return cap_ >= kMdBatchHeaderSize && count_ < max_records_ &&
-           body_len <= UINT16_MAX && total_ + kMdRecHeaderSize + body_len <= cap_;
+    return cap_ >= kMdBatchHeaderSize && count_ < max_records_ && body_len <= UINT16_MAX &&
+           total_ + kMdRecHeaderSize + body_len <= cap_;
 }
 
 uint8_t* MdBatchBuilder::AddRecord(const char* key, uint16_t type, uint16_t length) {
@@ -86,9 +86,10 @@ bool MdBatchReader::Next(MdRecView* out) {
     while (walked_ < count_ && off_ < limit_) {
         MdRecView r;
         if (!MdParseRecord(data_ + off_, limit_ - off_, &r)) {
-            std::snprintf(text, sizeof text,
-                          "batch record %u of %u runs past the batch end (%zu of %zu bytes), rest dropped",
-                          walked_ + 1, count_, limit_ - off_, static_cast<size_t>(total_));
+            std::snprintf(
+                text, sizeof text,
+                "batch record %u of %u runs past the batch end (%zu of %zu bytes), rest dropped",
+                walked_ + 1, count_, limit_ - off_, static_cast<size_t>(total_));
             Log(text);
             dropped_ += count_ - walked_;
             walked_ = count_;

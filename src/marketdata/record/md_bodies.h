@@ -31,34 +31,34 @@ constexpr int32_t kMdNoPriceLimit = 999999999;  // upper limit the feed does not
 
 // Level-2 snapshot, types 1004 and 2004 (276 bytes).
 struct MdL2Snap {
-    int32_t time;            //   0
-    int32_t reserved0;       //   4
-    int32_t prev_close;      //   8
-    int32_t open;            //  12
-    int32_t high;            //  16
-    int32_t low;             //  20
-    int32_t last;            //  24
-    int32_t ask_px[10];      //  28
-    int32_t ask_vol[10];     //  68
-    int32_t bid_px[10];      // 108
-    int32_t bid_vol[10];     // 148
-    int32_t num_trades;      // 188
-    int64_t total_volume;    // 192
-    int64_t total_amount;    // 200
-    int64_t total_bid_vol;   // 208
-    int64_t total_ask_vol;   // 216
-    int32_t wavg_bid_px;     // 224
-    int32_t wavg_ask_px;     // 228
-    int32_t iopv;            // 232
-    int32_t feed_value;      // 236 (SH TAC only)
-    int32_t upper_limit;     // 240 kMdNoPriceLimit when absent
-    int32_t lower_limit;     // 244
-    int32_t reserved1;       // 248
-    int32_t pe1;             // 252
-    int32_t pe2;             // 256
-    int32_t change;          // 260
-    char phase[8];           // 264 not terminated when 8 long
-    int32_t prev_nav;        // 272
+    int32_t time;           //   0
+    int32_t reserved0;      //   4
+    int32_t prev_close;     //   8
+    int32_t open;           //  12
+    int32_t high;           //  16
+    int32_t low;            //  20
+    int32_t last;           //  24
+    int32_t ask_px[10];     //  28
+    int32_t ask_vol[10];    //  68
+    int32_t bid_px[10];     // 108
+    int32_t bid_vol[10];    // 148
+    int32_t num_trades;     // 188
+    int64_t total_volume;   // 192
+    int64_t total_amount;   // 200
+    int64_t total_bid_vol;  // 208
+    int64_t total_ask_vol;  // 216
+    int32_t wavg_bid_px;    // 224
+    int32_t wavg_ask_px;    // 228
+    int32_t iopv;           // 232
+    int32_t feed_value;     // 236 (SH TAC only)
+    int32_t upper_limit;    // 240 kMdNoPriceLimit when absent
+    int32_t lower_limit;    // 244
+    int32_t reserved1;      // 248
+    int32_t pe1;            // 252
+    int32_t pe2;            // 256
+    int32_t change;         // 260
+    char phase[8];          // 264 not terminated when 8 long
+    int32_t prev_nav;       // 272
 };
 
 // One order-queue entry (820 bytes); a queue body (types 1002, 2002) is a u32
@@ -74,44 +74,44 @@ struct MdQueueEntry {
 
 // SH trade, type 1001 (52 bytes; 49..51 unused).
 struct MdShTrade {
-    int32_t seq;       //  0
-    int32_t channel;   //  4
-    int32_t time;      //  8
-    int32_t price;     // 12
-    int64_t volume;    // 16
-    int64_t amount;    // 24
-    int64_t buy_no;    // 32
-    int64_t sell_no;   // 40
-    char bs_flag;      // 48
+    int32_t seq;      //  0
+    int32_t channel;  //  4
+    int32_t time;     //  8
+    int32_t price;    // 12
+    int64_t volume;   // 16
+    int64_t amount;   // 24
+    int64_t buy_no;   // 32
+    int64_t sell_no;  // 40
+    char bs_flag;     // 48
 };
 
 // SZ trade, type 2001 (66 bytes).
 struct MdSzTrade {
-    uint16_t channel;      //  0
-    int64_t appl_seq;      //  2
-    char stream_id[3];     // 10
-    int64_t bid_seq;       // 13
-    int64_t offer_seq;     // 21
-    char security_id[8];   // 29
-    char source[4];        // 37
-    int64_t price;         // 41
-    int64_t volume;        // 49
-    char exec_type;        // 57
-    int64_t time;          // 58
+    uint16_t channel;     //  0
+    int64_t appl_seq;     //  2
+    char stream_id[3];    // 10
+    int64_t bid_seq;      // 13
+    int64_t offer_seq;    // 21
+    char security_id[8];  // 29
+    char source[4];       // 37
+    int64_t price;        // 41
+    int64_t volume;       // 49
+    char exec_type;       // 57
+    int64_t time;         // 58
 };
 
 // SZ order, type 2003 (51 bytes).
 struct MdSzOrder {
-    uint16_t channel;      //  0
-    int64_t appl_seq;      //  2
-    char stream_id[3];     // 10
-    char security_id[8];   // 13
-    char source[4];        // 21
-    int64_t price;         // 25
-    int64_t volume;        // 33
-    char side;             // 41
-    int64_t time;          // 42
-    char ord_type;         // 50
+    uint16_t channel;     //  0
+    int64_t appl_seq;     //  2
+    char stream_id[3];    // 10
+    char security_id[8];  // 13
+    char source[4];       // 21
+    int64_t price;        // 25
+    int64_t volume;       // 33
+    char side;            // 41
+    int64_t time;         // 42
+    char ord_type;        // 50
 };
 
 constexpr size_t kMdIndexBodyLen = 40;
@@ -208,7 +208,8 @@ void MdEncode(const T& s, uint8_t* out) {
 template <class T>
 void MdDecode(const uint8_t* in, T* s) {
     std::memset(static_cast<void*>(s), 0, sizeof *s);
-    MdLayout<T>::Fields(*s, [in](size_t off, auto& field) { std::memcpy(&field, in + off, sizeof field); });
+    MdLayout<T>::Fields(
+        *s, [in](size_t off, auto& field) { std::memcpy(&field, in + off, sizeof field); });
 }
 
 // Order-queue body: entry count and entries.

@@ -7,42 +7,70 @@
 
 namespace md {
 
+namespace {
+
+// Every record type the library knows: the length of its key's market prefix
+// with the dot, and the least body it needs (the whole body of the types the
+// library builds; for the server's own types, as far as the fields the
+// de-duplication compares; order queues are checked against their count).
+struct TypeRow {
+    uint16_t type;
+    uint8_t prefix;
+    uint16_t min_body;
+};
+
+constexpr TypeRow kTypes[] = {
+    {1000, 3, kMdIndexBodyLen},
+    {1001, 3, kMdShTradeBodyLen},
+    {1002, 3, 4 + kMdQueueEntryLen},
+    {1004, 3, kMdL2BodyLen},
+    {1005, 3, 112 + 8},
+    {1007, 3, 4 + 4},
+    {1008, 3, 0},
+    {1009, 3, 0},
+    {1010, 3, 4},
+    {1011, 3, 4},
+    {2000, 3, kMdIndexBodyLen},
+    {2001, 3, kMdSzTradeBodyLen},
+    {2002, 3, 4 + kMdQueueEntryLen},
+    {2003, 3, kMdSzOrderBodyLen},
+    {2004, 3, kMdL2BodyLen},
+    {2005, 3, 112 + 8},
+    {2006, 3, 188 + 8},
+    {2007, 3, 4 + 4},
+    {2008, 3, 0},
+    {3001, 6, 0},
+    {3002, 6, 40 + 8},
+    {4001, 5, 0},
+    {4002, 5, 40 + 8},
+    {5001, 4, 0},
+    {5002, 4, 40 + 8},
+    {6001, 5, 0},
+    {6002, 5, 40 + 8},
+    {8001, 5, 0},
+    {8002, 5, 236 + 8},
+    {8003, 5, 0},
+    {8007, 5, 0},
+    {11001, 5, 0},
+    {11002, 5, 236 + 8},
+};
+
+const TypeRow* FindType(uint16_t type) {
+    for (const TypeRow& r : kTypes)
+        if (r.type == type) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
 size_t MdMarketPrefixLen(uint16_t type) {
-    switch (type) {
-        case 1000: case 1001: case 1002: case 1004: case 1005: case 1007: case 1008:
-        case 1009: case 1010: case 1011:
-        case 2000: case 2001: case 2002: case 2003: case 2004: case 2005: case 2006:
-        case 2007: case 2008:
-            return 3;  // "SH." / "SZ."
-        case 5001: case 5002:
-            return 4;  // "DCE."
-        case 4001: case 4002: case 6001: case 6002: case 8001: case 8002: case 8003:
-        case 8007: case 11001: case 11002:
-            return 5;  // "CZCE." "SHFE." "SHOP." "SZOP."
-        case 3001: case 3002:
-            return 6;  // "CFFEX."
-        default:
-            return 0;
-    }
+    const TypeRow* r = FindType(type);
+    return r == nullptr ? 0 : r->prefix;
 }
 
 size_t MdMinBodyLength(uint16_t type) {
-    switch (type) {
-        case 1000: case 2000: return kMdIndexBodyLen;
-        case 1004: case 2004: return kMdL2BodyLen;
-        case 1002: case 2002: return MdQueueBodyLen(1);
-        case 1001: return kMdShTradeBodyLen;
-        case 2001: return kMdSzTradeBodyLen;
-        case 2003: return kMdSzOrderBodyLen;
-        // Server-defined bodies: as far as the fields the library compares.
-        case 1005: case 2005: return 112 + 8;
-        case 2006: return 188 + 8;
-        case 3002: case 4002: case 5002: case 6002: return 40 + 8;
-        case 8002: case 11002: return 236 + 8;
-        case 1010: case 1011: return 4;
-        case 1007: case 2007: return 4 + 4;
-        default: return 0;
-    }
+    const TypeRow* r = FindType(type);
+    return r == nullptr ? 0 : r->min_body;
 }
 
 bool MdParseRecord(const uint8_t* p, size_t avail, MdRecView* out) {

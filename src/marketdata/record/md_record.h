@@ -51,21 +51,21 @@ constexpr size_t kMdBatchMaxTotal = 65535;  // total is 16 bits
 // Record types. The bodies of the ones marked "server" are defined by the
 // market-data server and passed through.
 enum MdRecType : uint16_t {
-    kMdShIndex = 1000,   // SH ZK, MdIndexSnap
-    kMdShTrade = 1001,   // SH ZC, MdShTrade
-    kMdShQueue = 1002,   // SH WD, order queue
-    kMdShL2 = 1004,      // SH L2, MdL2Snap
-    kMdSh1005 = 1005,    // server
-    kMdSh1007 = 1007,    // server
-    kMdSh1008 = 1008,    // server
-    kMdSh1009 = 1009,    // server
-    kMdSh1010 = 1010,    // server, handled like 1001
-    kMdSh1011 = 1011,    // server
-    kMdSzIndex = 2000,   // SZ ZK, MdIndexSnap
-    kMdSzTrade = 2001,   // SZ ZC, MdSzTrade
-    kMdSzQueue = 2002,   // SZ WD, order queue
-    kMdSzOrder = 2003,   // SZ ZW, MdSzOrder
-    kMdSzL2 = 2004,      // SZ L2, MdL2Snap
+    kMdShIndex = 1000,  // SH ZK, MdIndexSnap
+    kMdShTrade = 1001,  // SH ZC, MdShTrade
+    kMdShQueue = 1002,  // SH WD, order queue
+    kMdShL2 = 1004,     // SH L2, MdL2Snap
+    kMdSh1005 = 1005,   // server
+    kMdSh1007 = 1007,   // server
+    kMdSh1008 = 1008,   // server
+    kMdSh1009 = 1009,   // server
+    kMdSh1010 = 1010,   // server, handled like 1001
+    kMdSh1011 = 1011,   // server
+    kMdSzIndex = 2000,  // SZ ZK, MdIndexSnap
+    kMdSzTrade = 2001,  // SZ ZC, MdSzTrade
+    kMdSzQueue = 2002,  // SZ WD, order queue
+    kMdSzOrder = 2003,  // SZ ZW, MdSzOrder
+    kMdSzL2 = 2004,     // SZ L2, MdL2Snap
     kMdSz2005 = 2005,
     kMdSz2006 = 2006,
     kMdSz2007 = 2007,
@@ -110,8 +110,8 @@ size_t MdMinBodyLength(uint16_t type);
 
 // One record inside a batch; pointers into the batch.
 struct MdRecView {
-    const uint8_t* rec;   // start of the record (header)
-    const char* key;      // 36 bytes; terminated within them when from MdBatchReader
+    const uint8_t* rec;  // start of the record (header)
+    const char* key;     // 36 bytes; terminated within them when from MdBatchReader
     uint16_t type;
     uint16_t length;      // body bytes
     const uint8_t* body;  // rec + 40

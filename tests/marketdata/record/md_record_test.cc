@@ -14,8 +14,14 @@ namespace {
 // Sample bodies with a distinct value in every field, so a misplaced field
 // shows up as a byte difference.
 MdIndexSnap SampleIndex() {
-    return MdIndexSnap{93000123, 31000000, 31500000, 30900000, 31234567,
-                       0x0102030405060708LL, -0x1112131415161718LL, 30800000};
+    return MdIndexSnap{93000123,
+                       31000000,
+                       31500000,
+                       30900000,
+                       31234567,
+                       0x0102030405060708LL,
+                       -0x1112131415161718LL,
+                       30800000};
 }
 
 MdL2Snap SampleL2() {
@@ -66,8 +72,9 @@ MdQueueEntry SampleEntry(int32_t side, int32_t price, int n) {
 }
 
 MdShTrade SampleShTrade() {
-    return MdShTrade{123456, 6, 93000540, 1050000, 3000, 3150000, 0x7000000000000001LL,
-                     0x7000000000000002LL, 'B'};
+    return MdShTrade{
+        123456, 6, 93000540, 1050000, 3000, 3150000, 0x7000000000000001LL, 0x7000000000000002LL,
+        'B'};
 }
 
 MdSzTrade SampleSzTrade() {
@@ -152,9 +159,9 @@ TEST(MdRecordBodies, LayoutsMatchAnIndependentPacker) {
                     std::to_string(l2.last) + Ints(l2.ask_px, 10) + Ints(l2.ask_vol, 10) +
                     Ints(l2.bid_px, 10) + Ints(l2.bid_vol, 10) + "," +
                     std::to_string(l2.num_trades) + "," + std::to_string(l2.total_volume) + "," +
-                    std::to_string(l2.total_amount) + "," + std::to_string(l2.total_bid_vol) +
-                    "," + std::to_string(l2.total_ask_vol) + "," + std::to_string(l2.wavg_bid_px) +
-                    "," + std::to_string(l2.wavg_ask_px) + "," + std::to_string(l2.iopv) + "," +
+                    std::to_string(l2.total_amount) + "," + std::to_string(l2.total_bid_vol) + "," +
+                    std::to_string(l2.total_ask_vol) + "," + std::to_string(l2.wavg_bid_px) + "," +
+                    std::to_string(l2.wavg_ask_px) + "," + std::to_string(l2.iopv) + "," +
                     std::to_string(l2.feed_value) + ",999999999," + std::to_string(l2.lower_limit) +
                     ",0," + std::to_string(l2.pe1) + "," + std::to_string(l2.pe2) + "," +
                     std::to_string(l2.change) + ",b'T111    '," + std::to_string(l2.prev_nav);
@@ -168,12 +175,12 @@ TEST(MdRecordBodies, LayoutsMatchAnIndependentPacker) {
                      std::to_string(sh.buy_no) + "," + std::to_string(sh.sell_no) + ",b'B'"));
 
     const MdSzTrade szt = SampleSzTrade();
-    EXPECT_EQ(Hex(Encoded(szt)),
-              PyPack("'<Hq3sqq8s4sqqcq'," + std::to_string(szt.channel) + "," +
-                     std::to_string(szt.appl_seq) + ",b'011'," + std::to_string(szt.bid_seq) + "," +
-                     std::to_string(szt.offer_seq) + ",b'000001  ',b'102 '," +
-                     std::to_string(szt.price) + "," + std::to_string(szt.volume) + ",b'F'," +
-                     std::to_string(szt.time)));
+    EXPECT_EQ(
+        Hex(Encoded(szt)),
+        PyPack("'<Hq3sqq8s4sqqcq'," + std::to_string(szt.channel) + "," +
+               std::to_string(szt.appl_seq) + ",b'011'," + std::to_string(szt.bid_seq) + "," +
+               std::to_string(szt.offer_seq) + ",b'000001  ',b'102 '," + std::to_string(szt.price) +
+               "," + std::to_string(szt.volume) + ",b'F'," + std::to_string(szt.time)));
 
     const MdSzOrder szo = SampleSzOrder();
     EXPECT_EQ(Hex(Encoded(szo)),
@@ -185,8 +192,9 @@ TEST(MdRecordBodies, LayoutsMatchAnIndependentPacker) {
     const MdQueueEntry q[2] = {SampleEntry('B', 101900, 3), SampleEntry('S', 102100, 200)};
     std::vector<uint8_t> body(MdQueueBodyLen(2));
     MdEncodeQueue(q, 2, body.data());
-    EXPECT_EQ(Hex(body), PyPack("'<I5i200i5i200i',2,93003000,66,101900,250,3" + Ints(q[0].qty, 200) +
-                                ",93003000,83,102100,250,200" + Ints(q[1].qty, 200)));
+    EXPECT_EQ(Hex(body),
+              PyPack("'<I5i200i5i200i',2,93003000,66,101900,250,3" + Ints(q[0].qty, 200) +
+                     ",93003000,83,102100,250,200" + Ints(q[1].qty, 200)));
 }
 
 // One record of the round-trip table: a type, its key and its encoded body.
@@ -358,23 +366,32 @@ TEST(MdRecordBatch, WalkStopsAtTotalReceivedAndCountAndDropsBadRecords) {
         {"intact", [](std::vector<uint8_t>&, size_t*) {}, {"000001", "000002", "000003"}, false},
         {"total_smaller_than_data",
          [](std::vector<uint8_t>& b, size_t*) { MdStore<uint16_t>(b.data() + 2, 8 + 160); },
-         {"000001", "000002"}, true},
+         {"000001", "000002"},
+         true},
         {"total_larger_than_received",
          [](std::vector<uint8_t>& b, size_t*) { MdStore<uint16_t>(b.data() + 2, 60000); },
-         {"000001", "000002", "000003"}, false},
+         {"000001", "000002", "000003"},
+         false},
         {"received_cuts_last_record",
-         [](std::vector<uint8_t>&, size_t* n) { *n -= 1; }, {"000001", "000002"}, true},
-        {"received_cuts_header", [](std::vector<uint8_t>&, size_t* n) { *n = 8 + 80 + 20; },
-         {"000001"}, true},
+         [](std::vector<uint8_t>&, size_t* n) { *n -= 1; },
+         {"000001", "000002"},
+         true},
+        {"received_cuts_header",
+         [](std::vector<uint8_t>&, size_t* n) { *n = 8 + 80 + 20; },
+         {"000001"},
+         true},
         {"count_below_records",
          [](std::vector<uint8_t>& b, size_t*) { MdStore<uint32_t>(b.data() + 4, 1); },
-         {"000001"}, false},
+         {"000001"},
+         false},
         {"count_above_records",
          [](std::vector<uint8_t>& b, size_t*) { MdStore<uint32_t>(b.data() + 4, 0xffffffffu); },
-         {"000001", "000002", "000003"}, true},
+         {"000001", "000002", "000003"},
+         true},
         {"length_past_end",
          [](std::vector<uint8_t>& b, size_t*) { MdStore<uint16_t>(b.data() + 8 + 80 + 38, 65535); },
-         {"000001"}, true},
+         {"000001"},
+         true},
         {"body_short_for_type",  // second record 39 bytes: dropped, walk goes on
          [](std::vector<uint8_t>& b, size_t* n) {
              MdStore<uint16_t>(b.data() + 8 + 80 + 38, 39);
@@ -382,16 +399,19 @@ TEST(MdRecordBatch, WalkStopsAtTotalReceivedAndCountAndDropsBadRecords) {
              MdStore<uint16_t>(b.data() + 2, static_cast<uint16_t>(b.size()));
              *n = b.size();
          },
-         {"000001", "000003"}, true},
+         {"000001", "000003"},
+         true},
         {"key_unterminated",
          [](std::vector<uint8_t>& b, size_t*) { std::memset(b.data() + 8 + 80, 'X', 36); },
-         {"000001", "000003"}, true},
+         {"000001", "000003"},
+         true},
         {"key_too_short",  // "SZ.ZK" is shorter than "SZ." + ".ZK"
          [](std::vector<uint8_t>& b, size_t*) {
              std::memset(b.data() + 8, 0, 36);
              std::memcpy(b.data() + 8, "SZ.ZK", 5);
          },
-         {"000002", "000003"}, true},
+         {"000002", "000003"},
+         true},
         {"short_header", [](std::vector<uint8_t>&, size_t* n) { *n = 7; }, {}, false},
     };
     for (const Case& c : cases) {
@@ -442,6 +462,33 @@ TEST(MdRecordBatch, QueueRecordsNeedTheirEntries) {
     }
 }
 
+TEST(MdRecordBatch, BodiesShorterThanTheFieldsReadAreDropped) {
+    struct Case {
+        uint16_t type;
+        const char* key;
+        uint16_t length;
+        bool kept;
+    };
+    const Case cases[] = {
+        {kMdSzL2, "SZ.000001.L2", 275, false},     {kMdSzL2, "SZ.000001.L2", 276, true},
+        {kMdSzOrder, "SZ.000001.ZW", 50, false},   {kMdShTrade, "SH.600000.ZC", 51, false},
+        {kMdShop8002, "SHOP.1000.L1", 243, false}, {kMdShop8002, "SHOP.1000.L1", 244, true},
+        {kMdSz2006, "SZ.000001.JC", 195, false},   {kMdCffex3002, "CFFEX.IF01.L1", 47, false},
+        {kMdSh1008, "SH.600000.FK", 0, true},      {9999, "XX.YY.ZZ", 0, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> body(c.length, 0x11);
+        std::vector<uint8_t> buf(1024);
+        MdBatchBuilder b(buf.data(), buf.size());
+        ASSERT_TRUE(b.Append(c.key, c.type, body.data(), c.length));
+        LogSink log;
+        MdBatchReader r(b.Data(), b.Size(), &LogSink::Fn, &log);
+        MdRecView v;
+        EXPECT_EQ(r.Next(&v), c.kept) << c.type << " " << c.length;
+        EXPECT_EQ(log.lines.size(), c.kept ? 0u : 1u) << c.type << " " << c.length;
+    }
+}
+
 TEST(MdRecordKey, CodeStripsMarketPrefixByTypeAndKind) {
     struct Case {
         uint16_t type;
@@ -456,8 +503,8 @@ TEST(MdRecordKey, CodeStripsMarketPrefixByTypeAndKind) {
         {kMdDce5001, "DCE.m2501.JJ", true, "m2501"},
         {kMdCzce4002, "CZCE.SR501.L1", true, "SR501"},
         {kMdShop8001, "SHOP.10007000.PC", true, "10007000"},
-        {kMdShL2, "SH..L2", true, ""},      // prefix + 3 exactly: empty code
-        {kMdShL2, "SH.L2", false, ""},      // shorter: dropped
+        {kMdShL2, "SH..L2", true, ""},  // prefix + 3 exactly: empty code
+        {kMdShL2, "SH.L2", false, ""},  // shorter: dropped
         {kMdCffex3001, "CFFEX", false, ""},
         {kMdShL2, "", false, ""},
     };
