@@ -30,7 +30,7 @@ class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ZAV::NetTiming& t = ZAV::Timing();
-    t.handshake_recv_ms = 1500;
+    t.handshake_recv_ms = 8000;  // generous under a loaded machine; one case shortens it
     t.refused_login_delay_ms = 10;
     t.connect_timeout_s = 2;
     t.recv_poll_ms = 20;
@@ -135,6 +135,8 @@ TEST_F(SessionTest, EachLoginAnswerGivesItsEventAndCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
+    bool silent = std::string(c.reply) == "reply none";
+    ZAV::Timing().handshake_recv_ms = silent ? 600 : 8000;
     ASSERT_TRUE(server.Cmd(c.reply));
     ASSERT_EQ(Login(), 0);
     std::string text;
