@@ -40,7 +40,9 @@ function(zor_shared_library name prop)
     endif()
   endforeach()
   target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${_whole} -Wl,--no-whole-archive ${_parts})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  # Every part is a static archive: --exclude-libs would hide the exported interface
+  # too. -fvisibility=hidden already keeps everything else out of the symbol table.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
   target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/include)
 endfunction()
 

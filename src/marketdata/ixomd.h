@@ -1,0 +1,142 @@
+// api::cIxomd: the implementation of api::CIxoMdApi.
+//
+// Owns two server sessions (md::CUiCls through the session table), the subscription
+// list and the dispatcher. Threads:
+//   application      Init, Start, Stop, Release, the subscription operations;
+//   session events   connection events, subscription replies 10012 and (TCP) record
+//                    batches of each session, on that session's event thread;
+//   multicast        record batches of a session's multicast workers;
+//   re-login         one thread from Start to Stop that repeats failed logins after a
+//                    pause (1 s doubling to 4 s), so that a refused server is not
+//                    hammered and Stop can end the pause at once;
+//   dispatch         six queue threads when two servers are configured.
+// Lock order: mu_ (login states, re-login schedule) before a session's login lock;
+// the subscription list's lock is never held while sending. Callbacks run without
+// any of the object's locks held.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "IxoMdApi.h"
+#include "ec/md/thread_event.h"
+#include "marketdata/dispatch.h"
+#include "marketdata/init_text.h"
+#include "marketdata/sub_keys.h"
+#include "marketdata/sub_list.h"
+
+namespace api {
+
+class cIxomd final : public CIxoMdApi {
+public:
+    explicit cIxomd(CIxoMdSpi* spi);
+
+    int Init(const char* text) override;
+    int Start() override;
+    int Stop() override;
+    void Release() override;
+    const char* GetVersion() override { return "1.0.0"; }
+
+#define IXOMD_CATEGORY_OPS(Name, Cat)                                                  \
+    int SubscribeAll##Name(int market) override { return SubscribeAll(Cat, market); }  \
+    int Subscribe##Name(int market, const char* const codes[], int count) override {  \
+        return Subscribe(Cat, market, codes, count, false);                            \
+    }                                                                                  \
+    int UnSubscribeAll##Name(int market) override { return UnsubscribeAll(Cat, market); } \
+    int UnSubscribe##Name(int market, const char* const codes[], int count) override {  \
+        return Unsubscribe(Cat, market, codes, count);                                 \
+    }
+    IXOMD_CATEGORY_OPS(L2, md::SubCategory::L2)
+    IXOMD_CATEGORY_OPS(L1, md::SubCategory::L1)
+    IXOMD_CATEGORY_OPS(ZK, md::SubCategory::ZK)
+    IXOMD_CATEGORY_OPS(WD, md::SubCategory::WD)
+    IXOMD_CATEGORY_OPS(ZC, md::SubCategory::ZC)
+    IXOMD_CATEGORY_OPS(ZW, md::SubCategory::ZW)
+    IXOMD_CATEGORY_OPS(JC, md::SubCategory::JC)
+    IXOMD_CATEGORY_OPS(FK, md::SubCategory::FK)
+    IXOMD_CATEGORY_OPS(FuturesL1, md::SubCategory::FuturesL1)
+    IXOMD_CATEGORY_OPS(JJ, md::SubCategory::JJ)
+#undef IXOMD_CATEGORY_OPS
+
+    // A message of server `server`'s session: connection event (type 1), subscription
+    // reply 10012 or record batch 10014; other types are ignored. `msg` holds its own
+    // u16 length at offset 2.
+    void HandleMessage(int server, const uint8_t* msg);
+
+    // For tests and the sample: state that the operations above change.
+    int ServerCount() const { return servers_.load(); }
+    int LoginState(int server) const { return state_[server].load(); }
+    int Mode() const { return mode_; }
+    const char* Host(int server) const { return host_[server]; }
+    uint16_t Port(int server) const { return port_[server]; }
+    const char* User() const { return user_; }
+    const char* Password() const { return password_; }
+    const char* AddressText(int server) const { return addr_[server]; }
+    size_t SubscriptionCount() const { return list_.Size(); }
+    int SessionHandle(int server) const { return handle_[server]; }
+    md::Dispatcher& Dispatch() { return dispatcher_; }
+
+private:
+    ~cIxomd();
+
+    int SubscribeAll(md::SubCategory cat, int market);
+    int UnsubscribeAll(md::SubCategory cat, int market);
+    int Subscribe(md::SubCategory cat, int market, const char* const codes[], int count,
+                  bool all_codes);
+    int Unsubscribe(md::SubCategory cat, int market, const char* const codes[], int count);
+    int SendKeys(int server, const std::vector<md::SubEntry>& keys, t_subresult* block);
+    void Resubscribe(int server);
+    bool Connected(int server) const;
+
+    void OnConnectionEvent(int server, int code, const char* text);
+    void OnSubscribeReply(int server, const uint8_t* msg, size_t length);
+    void ScheduleRelogin(int server);
+    void ReloginLoop();
+    int IssueLogin(int server);
+
+    void Log(int level, const char* tag, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
+    void Notify(int level, const char* tag, const char* text);
+    static void DispatchLog(void* user, int level, const char* tag, const char* text);
+    static void OnMessage0(const void* msg, void* user);
+    static void OnMessage1(const void* msg, void* user);
+
+    using Clock = std::chrono::steady_clock;
+
+    CIxoMdSpi* spi_;
+    int handle_[2] = {-1, -1};
+    char addr_[2][512] = {{0}, {0}};
+    std::atomic<uint16_t> servers_{0};
+    std::atomic<int32_t> state_[2];
+    char host_[2][md::kHostBuf] = {{0}, {0}};
+    uint16_t port_[2] = {0, 0};
+    std::atomic<bool> started_[2];
+    Clock::time_point last_notice_[2];
+    bool noticed_[2] = {false, false};
+    int mode_ = 0;
+    char user_[md::kCredentialBuf] = {0};
+    char password_[md::kCredentialBuf] = {0};
+
+    // Subscriptions.
+    md::SubList list_;
+    std::atomic<int32_t> reply_code_[2];
+    ec::cThreadEvent sub_wait_;
+
+    // Logins: states, Start's wait and the re-login schedule.
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool relogin_due_[2] = {false, false};
+    Clock::time_point relogin_at_[2];
+    int relogin_failures_[2] = {0, 0};
+    bool relogin_run_ = false;
+    std::thread relogin_thread_;
+
+    std::atomic<bool> accepting_{false};
+    md::Dispatcher dispatcher_;
+};
+
+}  // namespace api

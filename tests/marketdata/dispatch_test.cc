@@ -1,0 +1,323 @@
+#include "marketdata/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ec/md/mem_pool.h"
+#include "marketdata/md_api_timing.h"
+#include "marketdata/md_standin.h"
+#include "marketdata/record/md_batch.h"
+
+namespace {
+
+using mdapitest::DataCall;
+using mdapitest::RecordingSpi;
+
+// A batch built record by record; bodies are zero apart from the values set.
+class Batch {
+public:
+    Batch() : b_(buf_, sizeof buf_) {}
+    Batch& Add(const char* key, uint16_t type, uint16_t len, int32_t first = 0) {
+        uint8_t* body = b_.AddRecord(key, type, len);
+        EXPECT_NE(body, nullptr);
+        if (body && len >= 4) md::MdStore<int32_t>(body, first);
+        return *this;
+    }
+    // L2 snapshot with total volume and time.
+    Batch& L2(const char* key, int64_t volume, int32_t time) {
+        uint8_t* body = b_.AddRecord(key, key[1] == 'Z' ? 2004 : 1004, 276);
+        md::MdStore<int32_t>(body, time);
+        md::MdStore<int64_t>(body + 192, volume);
+        return *this;
+    }
+    const uint8_t* Data() const { return b_.Data(); }
+    size_t Size() const { return b_.Size(); }
+
+private:
+    uint8_t buf_[30000];
+    md::MdBatchBuilder b_;
+};
+
+TEST(DispatchTables, TypeToQueue) {
+    const std::vector<std::pair<int, std::vector<uint16_t>>> table = {
+        {1, {3002, 4002, 5002, 6002}},
+        {3, {1007, 1008, 1009, 1011, 2006, 2007, 2008, 3001, 4001, 5001, 6001, 8001, 8003, 8007, 11001}},
+        {4, {1000, 1001, 1002, 1004, 1010}},
+        {5, {1005, 8002}},
+        {6, {2000, 2001, 2002, 2003, 2004}},
+        {7, {2005, 11002}},
+    };
+    int listed = 0;
+    for (const auto& row : table) {
+        for (uint16_t t : row.second) {
+            EXPECT_EQ(md::QueueIdOfType(t), row.first) << t;
+            ++listed;
+        }
+    }
+    int queued = 0;
+    for (int t = 0; t < 65536; ++t) queued += md::QueueIdOfType(static_cast<uint16_t>(t)) != 0;
+    EXPECT_EQ(queued, listed);
+    EXPECT_EQ(md::QueueIndexOfId(2), -1);
+    EXPECT_EQ(md::QueueIndexOfId(8), -1);
+}
+
+TEST(DispatchOneServer, RecordsReachTheirCallbackWithMarketAndCode) {
+    struct Row {
+        const char* key;
+        uint16_t type;
+        uint16_t len;
+        const char* callback;
+        int market;
+        const char* code;
+    };
+    const Row rows[] = {
+        {"SH.600000.L2", 1004, 276, "OnL2Snapshot", 1, "600000"},
+        {"SZ.000001.L2", 2004, 276, "OnL2Snapshot", 2, "000001"},
+        {"SZ.000002.XX", 2006, 196, "OnType2006", 2, "000002"},
+        {"SH.600001.XX", 1005, 120, "OnType1005", 1, "600001"},
+        {"SZ.000003.XX", 2005, 120, "OnType1005", 2, "000003"},
+        {"SH.000001.ZK", 1000, 40, "OnIndexSnapshot", 1, "000001"},
+        {"SZ.399001.ZK", 2000, 40, "OnIndexSnapshot", 2, "399001"},
+        {"SHOP.10000001.L1", 8002, 244, "OnType8002", -1, "10000001"},
+        {"SZOP.90000001.L1", 11002, 244, "OnType11002", -1, "90000001"},
+        {"SH.600000.WD", 1002, 824, "OnOrderQueue", 1, "600000"},
+        {"SZ.000001.WD", 2002, 824, "OnOrderQueue", 2, "000001"},
+        {"SH.600000.ZC", 1001, 52, "OnSHTrade", -1, "600000"},
+        {"SH.600002.PC", 1010, 8, "OnSHTrade", -1, "600002"},
+        {"SZ.000001.ZC", 2001, 66, "OnSZTrade", -1, "000001"},
+        {"SZ.000001.ZW", 2003, 51, "OnSZOrder", -1, "000001"},
+        {"SH.600000.JC", 1008, 8, "OnType1008", -1, "600000"},
+        {"SZ.000001.JC", 2008, 8, "OnType2008", -1, "000001"},
+        {"SHOP.10000001.JC", 8001, 8, "OnType8001", -1, "10000001"},
+        {"SZOP.90000001.JC", 11001, 8, "OnType11001", -1, "90000001"},
+        {"CFFEX.IF2406.JC", 3001, 8, "OnType3001", 3, "IF2406"},
+        {"CZCE.SR409.JC", 4001, 8, "OnType3001", 4, "SR409"},
+        {"DCE.m2409.JC", 5001, 8, "OnType3001", 5, "m2409"},
+        {"SHFE.cu2409.JC", 6001, 8, "OnType3001", 6, "cu2409"},
+        {"SH.600000.FK", 1007, 8, "OnType1007", 1, "600000"},
+        {"SZ.000001.FK", 2007, 8, "OnType1007", 2, "000001"},
+        {"CFFEX.IF2406.L1", 3002, 48, "OnType3002", 3, "IF2406"},
+        {"CZCE.SR409.L1", 4002, 48, "OnType3002", 4, "SR409"},
+        {"DCE.m2409.L1", 5002, 48, "OnType3002", 5, "m2409"},
+        {"SHFE.cu2409.L1", 6002, 48, "OnType3002", 6, "cu2409"},
+        {"SH.510050.JJ", 1011, 8, "OnType1011", 1, "510050"},
+    };
+    Batch b;
+    // Body value at 0: the row number, or the entry count 1 of an order queue.
+    auto first_of = [](const Row& r, int n) { return r.type == 1002 || r.type == 2002 ? 1 : n; };
+    int n = 0;
+    for (const Row& r : rows) b.Add(r.key, r.type, r.len, first_of(r, ++n));
+    // Types without a callback: nothing, and the walk goes on.
+    b.Add("SH.600000.XX", 1009, 8).Add("SHOP.1.XX", 8003, 8).Add("SHOP.1.XX", 8007, 8).Add("SH.1.XX", 4242, 8);
+    b.Add("SH.600000.L2", 1004, 276, 999);  // a second identical-looking record: delivered
+    RecordingSpi spi;
+    md::Dispatcher d(&spi, nullptr, nullptr);
+    d.DispatchBatch(b.Data(), b.Size(), 1, "x");
+    std::vector<DataCall> calls = spi.Calls();
+    ASSERT_EQ(calls.size(), sizeof rows / sizeof rows[0] + 1);
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        EXPECT_EQ(calls[i].callback, rows[i].callback) << rows[i].key;
+        EXPECT_EQ(calls[i].market, rows[i].market) << rows[i].key;
+        EXPECT_EQ(calls[i].code, rows[i].code) << rows[i].key;
+        EXPECT_EQ(calls[i].first, first_of(rows[i], static_cast<int>(i + 1))) << rows[i].key;
+    }
+    EXPECT_EQ(calls.back().first, 999);
+}
+
+TEST(DispatchOneServer, MalformedRecordsAreSkippedAndLogged) {
+    Batch b;
+    b.Add("SH.600000.L2", 1004, 100);  // body too short for an L2 snapshot
+    b.Add("SH.600001.L2", 1004, 276, 7);
+    std::vector<uint8_t> bytes(b.Data(), b.Data() + b.Size());
+    RecordingSpi spi;
+    std::vector<std::string> logs;
+    md::Dispatcher d(&spi, [](void* u, int level, const char* tag, const char* text) {
+        static_cast<std::vector<std::string>*>(u)->push_back(std::to_string(level) + tag + text);
+    }, &logs);
+    d.DispatchBatch(bytes.data(), bytes.size(), 1, "h:1");
+    ASSERT_EQ(spi.CallCount(), 1u);
+    EXPECT_EQ(spi.Calls()[0].code, "600001");
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs[0].substr(0, 5), "10h:1");
+    // A batch cut short: the walk stops at the bytes received.
+    spi.Clear();
+    d.DispatchBatch(bytes.data(), bytes.size() - 10, 1, "h:1");
+    EXPECT_EQ(spi.CallCount(), 0u);
+    d.DispatchBatch(bytes.data(), 4, 1, "h:1");
+    EXPECT_EQ(spi.CallCount(), 0u);
+}
+
+md::MdRecView View(const Batch& b, int index) {
+    std::string why;
+    md::MdBatchReader r(b.Data(), b.Size(), [](void* u, int, const char* t) {
+        *static_cast<std::string*>(u) += t;
+    }, &why);
+    md::MdRecView v;
+    for (int i = 0; i <= index; ++i) EXPECT_TRUE(r.Next(&v)) << why;
+    return v;
+}
+
+TEST(Dedup, SnapshotsComparedByVolumeThenTime) {
+    Batch b;
+    b.L2("SH.600000.L2", 100, 93000000)   // 0 first: delivered
+        .L2("SH.600000.L2", 100, 93000000)   // 1 same: dropped
+        .L2("SH.600000.L2", 100, 93000003)   // 2 same volume, later: delivered
+        .L2("SH.600000.L2", 90, 93000009)    // 3 smaller volume, later time: dropped
+        .L2("SH.600000.L2", 101, 92000000)   // 4 larger volume, earlier time: delivered
+        .L2("SZ.600000.L2", 1, 1);           // 5 another key: delivered
+    md::DedupTables t;
+    const bool want[] = {true, false, true, false, true, true};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(t.Admit(View(b, i)), want[i]) << i;
+}
+
+TEST(Dedup, FamiliesReadTheirOwnFields) {
+    struct Step {
+        const char* key;
+        uint16_t type;
+        uint16_t len;
+        int off;
+        int width;
+        int64_t value;
+        bool want;
+    };
+    const Step steps[] = {
+        {"SZ.000001.ZW", 2003, 51, 2, 8, 5000000000LL, true},   // i64 at odd offset 2
+        {"SZ.000001.ZW", 2003, 51, 2, 8, 4999999999LL, false},
+        {"SZ.000001.ZW", 2003, 51, 2, 8, 5000000001LL, true},
+        {"SZ.000001.ZC", 2001, 66, 2, 8, 1, true},              // its own table
+        {"SH.000001.ZK", 1000, 40, 28, 8, 10, true},
+        {"SH.000001.ZK", 1000, 40, 28, 8, 10, false},
+        {"SH.600000.WD", 1002, 824, 4, 4, 93000000, true},
+        {"SH.600000.WD", 1002, 824, 4, 4, 93000000, false},
+        {"SH.600000.ZC", 1001, 52, 0, 4, 7, true},
+        {"SH.600000.ZC", 1010, 8, 0, 4, 7, false},              // 1010 shares 1001's table
+        {"SH.600000.ZC", 1010, 8, 0, 4, 8, true},
+        {"SH.600000.FK", 1007, 8, 4, 4, 3, true},
+        {"SH.600000.FK", 1007, 8, 4, 4, 2, false},
+        {"SH.510050.JJ", 1011, 8, 0, 4, 1, true},
+        {"SH.510050.JJ", 1011, 8, 0, 4, 1, false},
+        {"SH.600000.XX", 1009, 8, 0, 4, 1, true},               // no family: always
+        {"SH.600000.XX", 1009, 8, 0, 4, 1, true},
+    };
+    md::DedupTables t;
+    for (const Step& s : steps) {
+        Batch b;
+        uint8_t* body = nullptr;
+        b.Add(s.key, s.type, s.len, s.type == 1002 ? 1 : 0);  // one queue entry
+        md::MdRecView v = View(b, 0);
+        body = const_cast<uint8_t*>(v.body);
+        if (s.width == 8) md::MdStore<int64_t>(body + s.off, s.value);
+        else md::MdStore<int32_t>(body + s.off, static_cast<int32_t>(s.value));
+        EXPECT_EQ(t.Admit(v), s.want) << s.key << " " << s.type << " " << s.value;
+    }
+}
+
+TEST(Dedup, ReferenceDataOncePerKeyAndDay) {
+    md::ApiTiming().today_override.store(20260105);
+    md::DedupTables t;
+    Batch b;
+    b.Add("SHOP.10000001.JC", 8001, 8, 1).Add("SHOP.10000002.JC", 8001, 8, 1);
+    EXPECT_TRUE(t.Admit(View(b, 0)));
+    EXPECT_FALSE(t.Admit(View(b, 0)));
+    EXPECT_TRUE(t.Admit(View(b, 1)));
+    md::ApiTiming().today_override.store(20260106);
+    EXPECT_TRUE(t.Admit(View(b, 0)));
+    EXPECT_FALSE(t.Admit(View(b, 0)));
+    md::ApiTiming().today_override.store(0);
+    int today = md::TodayYmd();
+    EXPECT_GT(today, 20200101);
+    EXPECT_LT(today, 21000101);
+}
+
+class TwoServerDispatch : public ::testing::Test {
+protected:
+    void SetUp() override { md::ApiTiming().queue_wait_ms.store(20); }
+    void TearDown() override { md::ApiTiming().queue_wait_ms.store(100); }
+};
+
+TEST_F(TwoServerDispatch, SameBatchFromBothServersDeliveredOnce) {
+    RecordingSpi spi;
+    md::Dispatcher d(&spi, nullptr, nullptr);
+    d.Start();
+    Batch b;
+    b.L2("SH.600000.L2", 100, 1).L2("SZ.000001.L2", 5, 1).Add("SH.000001.ZK", 1000, 40);
+    b.Add("SH.600000.XX", 1009, 8);  // queued, reaches nothing
+    std::thread other([&] { d.DispatchBatch(b.Data(), b.Size(), 2, "b:2"); });
+    d.DispatchBatch(b.Data(), b.Size(), 2, "a:1");
+    other.join();
+    ASSERT_TRUE(spi.WaitCalls(3));
+    Batch newer;
+    newer.L2("SH.600000.L2", 101, 1);
+    d.DispatchBatch(newer.Data(), newer.Size(), 2, "a:1");
+    d.DispatchBatch(newer.Data(), newer.Size(), 2, "b:2");
+    ASSERT_TRUE(spi.WaitCalls(4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    d.Stop();
+    std::vector<DataCall> calls = spi.Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    int sh = 0, sz = 0, zk = 0;
+    for (const DataCall& c : calls) {
+        sh += c.callback == "OnL2Snapshot" && c.market == 1;
+        sz += c.callback == "OnL2Snapshot" && c.market == 2;
+        zk += c.callback == "OnIndexSnapshot";
+    }
+    EXPECT_EQ(sh, 2);
+    EXPECT_EQ(sz, 1);
+    EXPECT_EQ(zk, 1);
+    EXPECT_EQ(d.Pending(), 0u);
+}
+
+TEST_F(TwoServerDispatch, RecordsQueuedWhileStoppedAreDeliveredAfterStart) {
+    RecordingSpi spi;
+    ec::cMemPool& pool = ec::GlobalPool();
+    uint32_t free_before = pool.FreeBlocks(1);
+    {
+        md::Dispatcher d(&spi, nullptr, nullptr);
+        Batch b;
+        b.L2("SH.600000.L2", 1, 1).L2("SH.600001.L2", 1, 1);
+        d.DispatchBatch(b.Data(), b.Size(), 2, "a:1");
+        EXPECT_EQ(d.Pending(), 2u);
+        EXPECT_EQ(pool.FreeBlocks(1), free_before - 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(spi.CallCount(), 0u);
+        d.Start();
+        ASSERT_TRUE(spi.WaitCalls(2));
+        d.Stop();
+        EXPECT_EQ(pool.FreeBlocks(1), free_before);
+        // Left in the queue at destruction: the blocks go back to the pool.
+        d.DispatchBatch(b.Data(), b.Size(), 2, "a:1");
+        EXPECT_EQ(pool.FreeBlocks(1), free_before - 2);
+    }
+    EXPECT_EQ(pool.FreeBlocks(1), free_before);
+}
+
+TEST_F(TwoServerDispatch, ManyProducersEachNewerRecordOnce) {
+    RecordingSpi spi;
+    md::Dispatcher d(&spi, nullptr, nullptr);
+    d.Start();
+    constexpr int kRecords = 2000;
+    auto produce = [&](const char* tag) {
+        for (int i = 1; i <= kRecords; ++i) {
+            Batch b;
+            b.L2("SZ.000001.L2", i, 1);
+            d.DispatchBatch(b.Data(), b.Size(), 2, tag);
+        }
+    };
+    std::thread a(produce, "a:1"), c(produce, "b:2");
+    a.join();
+    c.join();
+    // Wait until the last record has been judged (its volume is the highest).
+    for (int i = 0; i < 500 && d.Pending() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    d.Stop();
+    std::vector<DataCall> calls = spi.Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_LE(calls.size(), static_cast<size_t>(kRecords));
+    for (size_t i = 1; i < calls.size(); ++i) ASSERT_GT(calls[i].volume, calls[i - 1].volume);
+    EXPECT_EQ(calls.back().volume, kRecords);
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// Test helpers shared by the interface object's unit tests and the tests of the
+// shared library (header only, public interface only): the stand-in market-data
+// server as a child process, and a callback object that records what it receives.
+#pragma once
+
+#include <errno.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "IxoMdApi.h"
+
+namespace mdapitest {
+
+// tools/mdserver/md_record_server.py on an ephemeral loopback port.
+class StandIn {
+public:
+    StandIn() {
+        int in_pipe[2], out_pipe[2];
+        if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in_pipe[0], 0);
+            dup2(out_pipe[1], 1);
+            close(in_pipe[1]);
+            close(out_pipe[0]);
+            std::string script = std::string(ZOR_SOURCE_DIR) + "/tools/mdserver/md_record_server.py";
+            execl(ZOR_PYTHON, ZOR_PYTHON, "-u", script.c_str(), "--port", "0", (char*)nullptr);
+            _exit(127);
+        }
+        close(in_pipe[0]);
+        close(out_pipe[1]);
+        in_fd_ = in_pipe[1];
+        out_fd_ = out_pipe[0];
+        reader_ = std::thread(&StandIn::ReadLoop, this);
+        std::string port = WaitLine("PORT ", 20000);
+        if (!port.empty()) port_ = static_cast<uint16_t>(std::atoi(port.c_str() + 5));
+    }
+    ~StandIn() {
+        if (in_fd_ >= 0) close(in_fd_);  // end of stdin ends the server
+        if (pid_ > 0) {
+            for (int i = 0; i < 50 && pid_ > 0; ++i) {
+                if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+                else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (pid_ > 0) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
+        }
+        if (reader_.joinable()) reader_.join();
+        if (out_fd_ >= 0) close(out_fd_);
+    }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    uint16_t Port() const { return port_; }
+
+    // Sends a command and waits for its acknowledgement.
+    bool Cmd(const std::string& line, int timeout_ms = 10000) {
+        std::string l = line + "\n";
+        if (write(in_fd_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) return false;
+        return !WaitLine("OK " + line, timeout_ms).empty();
+    }
+
+    // The next unread line starting with `prefix` ("" on time-out); earlier lines that
+    // do not match stay unread.
+    std::string WaitLine(const std::string& prefix, int timeout_ms = 10000) {
+        std::unique_lock<std::mutex> g(mu_);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            for (auto it = unread_.begin(); it != unread_.end(); ++it) {
+                if (it->compare(0, prefix.size(), prefix) == 0) {
+                    std::string line = *it;
+                    unread_.erase(it);
+                    return line;
+                }
+            }
+            if (eof_ || cv_.wait_until(g, deadline) == std::cv_status::timeout) {
+                if (std::chrono::steady_clock::now() >= deadline || eof_) return std::string();
+            }
+        }
+    }
+
+    // Every line starting with `prefix` printed so far (read or not).
+    std::vector<std::string> Lines(const std::string& prefix) {
+        std::lock_guard<std::mutex> g(mu_);
+        std::vector<std::string> out;
+        for (const std::string& l : all_) {
+            if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
+        }
+        return out;
+    }
+
+private:
+    void ReadLoop() {
+        std::string partial;
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(out_fd_, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            partial.append(buf, static_cast<size_t>(n));
+            size_t nl;
+            while ((nl = partial.find('\n')) != std::string::npos) {
+                std::lock_guard<std::mutex> g(mu_);
+                unread_.push_back(partial.substr(0, nl));
+                all_.push_back(unread_.back());
+                partial.erase(0, nl + 1);
+                cv_.notify_all();
+            }
+        }
+        std::lock_guard<std::mutex> g(mu_);
+        eof_ = true;
+        cv_.notify_all();
+    }
+
+    int pid_ = -1;
+    int in_fd_ = -1;
+    int out_fd_ = -1;
+    uint16_t port_ = 0;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::deque<std::string> unread_;
+    std::vector<std::string> all_;
+    bool eof_ = false;
+    std::thread reader_;
+};
+
+// One data callback as received.
+struct DataCall {
+    std::string callback;
+    int market;  // -1 for callbacks without a market
+    std::string code;
+    int32_t first;   // int32 at body offset 0
+    int64_t volume;  // int64 at 192 (L2 snapshots only)
+    int64_t stamp;   // int64 at 200 (L2 snapshots only)
+};
+
+// Records every callback; safe to call from several threads at once.
+class RecordingSpi : public api::CIxoMdSpi {
+public:
+    void OnLog(int level, const char* tag, const char* text) override {
+        std::lock_guard<std::mutex> g(mu_);
+        logs_.push_back(std::to_string(level) + "|" + tag + "|" + text);
+    }
+    void OnDisconnect(int server) override {
+        std::lock_guard<std::mutex> g(mu_);
+        disconnects_.push_back(server);
+        cv_.notify_all();
+    }
+    void OnSubscribeResult(const api::t_subresult* r) override {
+        std::lock_guard<std::mutex> g(mu_);
+        results_.push_back(*r);
+        cv_.notify_all();
+    }
+    void OnL2Snapshot(int m, const char* c, const char* b) override { Add("OnL2Snapshot", m, c, b, true); }
+    void OnType2006(int m, const char* c, const char* b) override { Add("OnType2006", m, c, b); }
+    void OnType1005(int m, const char* c, const char* b) override { Add("OnType1005", m, c, b); }
+    void OnIndexSnapshot(int m, const char* c, const char* b) override { Add("OnIndexSnapshot", m, c, b); }
+    void OnType8002(const char* c, const char* b) override { Add("OnType8002", -1, c, b); }
+    void OnType11002(const char* c, const char* b) override { Add("OnType11002", -1, c, b); }
+    void OnOrderQueue(int m, const char* c, const char* b) override { Add("OnOrderQueue", m, c, b); }
+    void OnSHTrade(const char* c, const char* b) override { Add("OnSHTrade", -1, c, b); }
+    void OnSZTrade(const char* c, const char* b) override { Add("OnSZTrade", -1, c, b); }
+    void OnSZOrder(const char* c, const char* b) override { Add("OnSZOrder", -1, c, b); }
+    void OnType1008(const char* c, const char* b) override { Add("OnType1008", -1, c, b); }
+    void OnType2008(const char* c, const char* b) override { Add("OnType2008", -1, c, b); }
+    void OnType8001(const char* c, const char* b) override { Add("OnType8001", -1, c, b); }
+    void OnType11001(const char* c, const char* b) override { Add("OnType11001", -1, c, b); }
+    void OnType3001(int m, const char* c, const char* b) override { Add("OnType3001", m, c, b); }
+    void OnType1007(int m, const char* c, const char* b) override { Add("OnType1007", m, c, b); }
+    void OnType3002(int m, const char* c, const char* b) override { Add("OnType3002", m, c, b); }
+    void OnType1011(int m, const char* c, const char* b) override { Add("OnType1011", m, c, b); }
+
+    // Waits until at least `n` data calls arrived.
+    bool WaitCalls(size_t n, int timeout_ms = 10000) {
+        std::unique_lock<std::mutex> g(mu_);
+        return cv_.wait_for(g, std::chrono::milliseconds(timeout_ms), [&] { return calls_.size() >= n; });
+    }
+    bool WaitResults(size_t n, int timeout_ms = 10000) {
+        std::unique_lock<std::mutex> g(mu_);
+        return cv_.wait_for(g, std::chrono::milliseconds(timeout_ms), [&] { return results_.size() >= n; });
+    }
+    std::vector<DataCall> Calls() {
+        std::lock_guard<std::mutex> g(mu_);
+        return calls_;
+    }
+    size_t CallCount() {
+        std::lock_guard<std::mutex> g(mu_);
+        return calls_.size();
+    }
+    std::vector<api::t_subresult> Results() {
+        std::lock_guard<std::mutex> g(mu_);
+        return results_;
+    }
+    std::vector<int> Disconnects() {
+        std::lock_guard<std::mutex> g(mu_);
+        return disconnects_;
+    }
+    std::vector<std::string> Logs() {
+        std::lock_guard<std::mutex> g(mu_);
+        return logs_;
+    }
+    size_t LogsContaining(const std::string& what) {
+        std::lock_guard<std::mutex> g(mu_);
+        size_t n = 0;
+        for (const std::string& l : logs_) n += l.find(what) != std::string::npos;
+        return n;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> g(mu_);
+        calls_.clear();
+        results_.clear();
+    }
+
+private:
+    void Add(const char* cb, int market, const char* code, const char* body, bool l2 = false) {
+        DataCall c{cb, market, code, 0, 0, 0};
+        std::memcpy(&c.first, body, 4);
+        if (l2) {
+            std::memcpy(&c.volume, body + 192, 8);
+            std::memcpy(&c.stamp, body + 200, 8);
+        }
+        std::lock_guard<std::mutex> g(mu_);
+        calls_.push_back(c);
+        cv_.notify_all();
+    }
+
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::vector<DataCall> calls_;
+    std::vector<api::t_subresult> results_;
+    std::vector<int> disconnects_;
+    std::vector<std::string> logs_;
+};
+
+// "{ip0:127.0.0.1|port0:P[|ip1:127.0.0.1|port1:Q]|connect_mode:NR}"
+inline std::string InitText(uint16_t port0, uint16_t port1 = 0) {
+    std::string t = "{ip0:127.0.0.1|port0:" + std::to_string(port0);
+    if (port1) t += "|ip1:127.0.0.1|port1:" + std::to_string(port1);
+    return t + "|connect_mode:NR|username:tester|password:pw}";
+}
+
+}  // namespace mdapitest
