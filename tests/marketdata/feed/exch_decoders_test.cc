@@ -78,7 +78,7 @@ TEST_P(ExchFeed, TruncatedDatagramsYieldOnlyWholeMessages) {
     for (size_t cut = 0; cut < d.size(); ++cut) {
       Collector part;
       std::unique_ptr<uint8_t[]> copy(new uint8_t[cut + 1]);
-      std::memcpy(copy.get(), d.data(), cut);
+      if (cut > 0) std::memcpy(copy.get(), d.data(), cut);
       MakeFor(c.feed, &part).on_data(copy.get(), cut, &filter);
       std::vector<Bytes> got = part.Take();
       ASSERT_LE(got.size(), whole.size()) << "cut " << cut;

@@ -30,7 +30,7 @@ struct Fixture {
   Fixture() { dec->SetCallback(&Collector::Callback, &col); }
   void Feed(const Bytes& d, uint32_t now = 1000) {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[d.size() + 1]);  // exact size: no slack to over-read
-    std::memcpy(copy.get(), d.data(), d.size());
+    if (!d.empty()) std::memcpy(copy.get(), d.data(), d.size());
     dec->OnData(copy.get(), d.size(), &filter, now);
   }
 };

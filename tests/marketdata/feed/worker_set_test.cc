@@ -155,6 +155,7 @@ struct FeedCase {
   uint8_t first_channel;
   const char* feed;
   const char* args;
+  uint32_t chn_filter_value;  // login answer 10102's value, set before the workers exist
 };
 
 class WorkerFeed : public ::testing::TestWithParam<FeedCase> {};
@@ -170,6 +171,7 @@ TEST_P(WorkerFeed, DatagramsDecodeToTheSendersRecords) {
   Collector col;
   mcb::cMcbWorkerSet set;
   set.SetCallback(&Collector::Callback, &col);
+  set.SetChannelFilterValue(0, c.chn_filter_value);
   ec::t_mcbitem items[] = {Item(group, port, {c.first_channel})};
   set.StartFromItems(c.mode, items, 1, feedtest::ReadFilter(prefix + ".filter"), nullptr);
   ASSERT_TRUE(WaitJoined(&set));
@@ -183,14 +185,14 @@ TEST_P(WorkerFeed, DatagramsDecodeToTheSendersRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Feeds, WorkerFeed,
-    ::testing::Values(FeedCase{"fpga_sz", mcb::kModeFpgaMcb, 199, "fpga-sz", "--seed 51 --count 25"},
-                      FeedCase{"fpga_sh", mcb::kModeFpgaMcb, 200, "fpga-sh", "--seed 52 --count 25"},
-                      FeedCase{"tac_sz", mcb::kModeTacMcb, 199, "tac-sz", "--seed 53 --count 25"},
-                      FeedCase{"tac_sh", mcb::kModeTacMcb, 200, "tac-sh", "--seed 54 --count 25"},
-                      FeedCase{"mdgw_1", mcb::kModeMdgwMcb, 199, "mdgw", "--seed 55 --count 20 --fragments 1"},
-                      FeedCase{"mdgw_3", mcb::kModeMdgwMcb, 199, "mdgw", "--seed 56 --count 20 --fragments 3"},
+    ::testing::Values(FeedCase{"fpga_sz", mcb::kModeFpgaMcb, 199, "fpga-sz", "--seed 51 --count 25", 0},
+                      FeedCase{"fpga_sh", mcb::kModeFpgaMcb, 200, "fpga-sh", "--seed 52 --count 25", 0},
+                      FeedCase{"tac_sz", mcb::kModeTacMcb, 199, "tac-sz", "--seed 53 --count 25", 0},
+                      FeedCase{"tac_sh", mcb::kModeTacMcb, 200, "tac-sh", "--seed 54 --count 25", 0},
+                      FeedCase{"mdgw_1", mcb::kModeMdgwMcb, 199, "mdgw", "--seed 55 --count 20 --fragments 1", 0},
+                      FeedCase{"mdgw_3", mcb::kModeMdgwMcb, 199, "mdgw", "--seed 56 --count 20 --fragments 3", 0},
                       FeedCase{"chn_lzo_lz4_plain_filtered", mcb::kModeSrcMcb, 1, "chn",
-                               "--seed 57 --count 30 --channel 1 --filter SH:*,SZ:ZC,0:*"}),
+                               "--seed 57 --count 30 --channel 1 --filter SH:*,SZ:ZC,0:* --value 9", 9}),
     [](const ::testing::TestParamInfo<FeedCase>& i) { return std::string(i.param.name); });
 
 TEST(WorkerSet, SocketReceivesOnlyTheGroupItJoined) {
