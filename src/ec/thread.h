@@ -51,13 +51,12 @@ class cThread {
   bool IsRunning() const { return running_.load() != 0; }
   bool StopRequested() const { return stop_.load() != 0; }
 
- private:
-  bool OnWorkerThread() const { return worker_id_.load() == std::this_thread::get_id(); }
-
  protected:
   void ThreadLoop();
 
  private:
+  bool OnWorkerThread() const { return worker_id_.load() == std::this_thread::get_id(); }
+
   std::atomic<int32_t> running_{0};
   std::atomic<int32_t> stop_{0};
   std::unique_ptr<std::thread> thread_;  // touched by the owner's threads only

@@ -63,27 +63,23 @@ TEST(EcEvent, SetFromAnotherThreadWakesTheWaiter) {
   EXPECT_FALSE(e.Wait(0)) << "auto reset";
 }
 
-// A wake-up that finds the flag clear again (here: set and at once reset by
-// another thread, the same as a spurious wake-up to the waiter) must not end
-// the wait before its deadline.
+// A wake-up that finds the flag clear again (here: another thread took the
+// flag between the Set and the waiter's turn, which looks to the waiter like
+// a spurious wake-up) must not end the wait before its deadline.
 TEST(EcEvent, NoEarlyFalseOnWakeUpWithFlagClear) {
   for (int round = 0; round < 5; ++round) {
-    ec::event e(true);
-    std::atomic<bool> stop{false};
-    std::thread pulser([&] {
-      while (!stop) {
-        e.Set();
-        e.Reset();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
+    ec::event e(false);
+    std::thread thief([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      e.Set();
+      e.Wait(0);
     });
     auto t0 = Clock::now();
-    bool r = e.Wait(100);
+    bool r = e.Wait(150);
     int64_t elapsed = MsSince(t0);
-    stop = true;
-    pulser.join();
+    thief.join();
     if (!r) {
-      EXPECT_GE(elapsed, 99) << "a false result came before the deadline";
+      EXPECT_GE(elapsed, 149) << "a false result came before the deadline";
     }
   }
 }

@@ -262,6 +262,24 @@ TEST(EcTcpClient, PeerCloseGivesExactlyOneDisconnectAfterTheData) {
   EXPECT_EQ(c.disconnected, 1);
 }
 
+// Bytes that arrived before a reset are delivered before the disconnect.
+TEST(EcTcpClient, DataBeforePeerResetIsNotLost) {
+  Listener l;
+  Client c;
+  ASSERT_TRUE(c.Open("127.0.0.1", l.port(), 8));
+  int peer = l.Accept();
+  ASSERT_TRUE(c.PollUntil([&] { return c.connected == 1; }));
+  ASSERT_EQ(write(peer, "before reset", 12), 12);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  linger lg{1, 0};
+  setsockopt(peer, SOL_SOCKET, SO_LINGER, &lg, sizeof(lg));
+  close(peer);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(c.PollUntil([&] { return c.disconnected > 0; }));
+  EXPECT_EQ(c.received, "before reset");
+  EXPECT_EQ(c.disconnected, 1);
+}
+
 // Sending to a peer that reset the connection must not raise SIGPIPE (which
 // would end this test program) and reports one OnDisconnected.
 TEST(EcTcpClient, SendAfterPeerResetFailsWithOneDisconnect) {
