@@ -94,6 +94,7 @@ void session::Reset() {
   read_seq_ = 0;
   cipher_suite_ = 0;
   record_.clear();
+  iv_used_ = sizeof iv_pool_;  // a new connection starts from fresh random bytes
   if (store_ != nullptr)
     store_->ResetAll();
   else
@@ -229,7 +230,7 @@ long session::EncryptRecord(bytes* out, uint8_t type, const void* content, size_
   uint8_t* rec = out->data() + out->size();
   PutHeader(rec, type, kIvLen + plain_len);
   uint8_t* iv = rec + kRecordHeader;
-  if (RAND_bytes(iv, kIvLen) != 1) return -1;
+  if (!NextIv(iv)) return -1;
 
   // The tail holds the content's last partial block, the MAC and the padding.
   uint8_t tail[15 + 32 + 16];
@@ -247,6 +248,18 @@ long session::EncryptRecord(bytes* out, uint8_t type, const void* content, size_
   out->set_size(out->size() + rec_len);
   ++write_seq_;
   return static_cast<long>(rec_len);
+}
+
+bool session::NextIv(uint8_t* iv) {
+  if (iv_used_ + kIvLen > sizeof iv_pool_) {
+    if (RAND_bytes(iv_pool_, sizeof iv_pool_) != 1) return false;
+    iv_used_ = 0;
+  }
+  memcpy(iv, iv_pool_ + iv_used_, kIvLen);
+  // Each IV is handed out once.
+  OPENSSL_cleanse(iv_pool_ + iv_used_, kIvLen);
+  iv_used_ += kIvLen;
+  return true;
 }
 
 bool session::WritePlain(bytes* out, uint8_t type, const void* data, size_t n) {

@@ -168,6 +168,12 @@ class session {
   uint8_t client_random_[32] = {};
   uint8_t master_secret_[48] = {};
 
+  // Random bytes for record IVs, drawn from RAND_bytes a kilobyte at a time:
+  // one RAND_bytes call costs microseconds, far more than the record itself.
+  bool NextIv(uint8_t* iv);
+  uint8_t iv_pool_[1024];
+  size_t iv_used_ = sizeof iv_pool_;
+
   // Keyed per direction by KeyExpansion.
   hmac_key write_mac_;
   hmac_key read_mac_;
