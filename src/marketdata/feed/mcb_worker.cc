@@ -73,8 +73,8 @@ void CMcbWorker::SetSocketOptions(int s) {
 int CMcbWorker::Start(const char* local, const char* group, uint16_t port, const uint8_t* channels,
                       size_t nchannels, ec::cLog* log) {
   if (IsRunning()) return 0;
-  std::snprintf(group_copy_, sizeof(group_copy_), "%s", group == nullptr ? "" : group);
-  std::snprintf(local_copy_, sizeof(local_copy_), "%s", local == nullptr ? "" : local);
+  std::snprintf(group_copy_, sizeof(group_copy_), "%.23s", group == nullptr ? "" : group);
+  std::snprintf(local_copy_, sizeof(local_copy_), "%.23s", local == nullptr ? "" : local);
   port_copy_ = port;
   mcb::FeedLog(log, 30, "start MCB %s,%s:%u ...", group_copy_, local_copy_, port);
   if (channelised_) {

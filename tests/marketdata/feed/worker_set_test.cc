@@ -113,6 +113,25 @@ TEST(WorkerSet, GroupIsJoinedUntilStopAndStopReturnsOnASilentGroup) {
   EXPECT_EQ(LoopbackGroups().count(IgmpHex(group)), 0u);
 }
 
+TEST(WorkerSet, JoinFailuresAreRetriedAfterTheWaitAndStopCutsTheWaitShort) {
+  mcb::FeedTiming().rejoin_wait_ms = 10;
+  mcb::FeedTiming().rejoin_wait_count = 3;
+  mcb::cMcbWorkerSet set;
+  // 192.0.2.1 is no local interface: the membership cannot be taken (nothing is sent).
+  ASSERT_TRUE(set.AddFpgaSzWorker("192.0.2.1", "239.255.9.10", 45999, nullptr));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  uint32_t attempts = set.Worker(0)->JoinAttempts();
+  EXPECT_GE(attempts, 3u);   // first at once, then one per 30 ms wait
+  EXPECT_LE(attempts, 10u);  // but not back to back
+  EXPECT_FALSE(set.Worker(0)->Joined());
+  mcb::FeedTiming().rejoin_wait_ms = 1000;  // a 10 s wait from now on
+  mcb::FeedTiming().rejoin_wait_count = 10;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  auto t0 = std::chrono::steady_clock::now();
+  set.StopAll();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+}
+
 TEST(WorkerSet, ItemsChooseWorkerKindsAndTheSetHoldsAtMost32) {
   struct Row {
     int mode;
