@@ -17,12 +17,12 @@ namespace platform {
 
 // Result of a join step, matching the error codes the feed receivers report.
 enum McastJoinError {
-  kMcastOk = 0,
-  kMcastSocket = 2,  // socket() failed
-  kMcastReuse = 3,   // SO_REUSEADDR failed
-  kMcastBind = 4,    // bind failed
-  kMcastJoin = 5,    // IP_ADD_MEMBERSHIP failed (or a bad address text)
-  kMcastTtl = 6,     // IP_MULTICAST_TTL failed
+    kMcastOk = 0,
+    kMcastSocket = 2,  // socket() failed
+    kMcastReuse = 3,   // SO_REUSEADDR failed
+    kMcastBind = 4,    // bind failed
+    kMcastJoin = 5,    // IP_ADD_MEMBERSHIP failed (or a bad address text)
+    kMcastTtl = 6,     // IP_MULTICAST_TTL failed
 };
 
 // Creates a blocking UDP socket (close-on-exec) with IP_MULTICAST_ALL off.

@@ -40,9 +40,9 @@ namespace mcb {
 // Accessors of a package block (t_mcbpkg).
 constexpr size_t kPkgPrefix = 8;
 inline uint32_t PkgTick(const uint8_t* pkg) {
-  uint32_t t;
-  std::memcpy(&t, pkg, sizeof(t));
-  return t;
+    uint32_t t;
+    std::memcpy(&t, pkg, sizeof(t));
+    return t;
 }
 inline const uint8_t* PkgData(const uint8_t* pkg) { return pkg + kPkgPrefix; }
 inline uint8_t PkgChannel(const uint8_t* pkg) { return pkg[kPkgPrefix]; }
@@ -52,42 +52,43 @@ uint16_t PkgLen(const uint8_t* pkg);
 using PkgList = ec::cGrowArray<uint8_t*>;
 
 class cChnBuf {
- public:
-  static constexpr size_t kSlots = 128;
+public:
+    static constexpr size_t kSlots = 128;
 
-  cChnBuf(uint8_t channel, ec::cLog* log, ec::cMemPool* pool) : chn_(channel), log_(log), pool_(pool) {}
-  ~cChnBuf() { Reset(); }
-  cChnBuf(const cChnBuf&) = delete;
-  cChnBuf& operator=(const cChnBuf&) = delete;
+    cChnBuf(uint8_t channel, ec::cLog* log, ec::cMemPool* pool)
+        : chn_(channel), log_(log), pool_(pool) {}
+    ~cChnBuf() { Reset(); }
+    cChnBuf(const cChnBuf&) = delete;
+    cChnBuf& operator=(const cChnBuf&) = delete;
 
-  // Takes ownership of `pkg` (received at `now_ms`); appends the packages that
-  // may be passed on, in order, to `out`; frees dropped ones to the pool.
-  void Step(uint8_t* pkg, uint32_t now_ms, PkgList* out);
-  // Gives up a hole whose oldest waiting package is past the overtime.
-  void Expire(uint32_t now_ms, PkgList* out);
-  // Frees the buffered packages; the next package passes whatever its sequence.
-  void Reset();
+    // Takes ownership of `pkg` (received at `now_ms`); appends the packages that
+    // may be passed on, in order, to `out`; frees dropped ones to the pool.
+    void Step(uint8_t* pkg, uint32_t now_ms, PkgList* out);
+    // Gives up a hole whose oldest waiting package is past the overtime.
+    void Expire(uint32_t now_ms, PkgList* out);
+    // Frees the buffered packages; the next package passes whatever its sequence.
+    void Reset();
 
-  uint8_t Channel() const { return chn_; }
-  uint32_t Last() const { return last_; }
-  size_t Buffered() const { return n_; }
-  void SetLog(ec::cLog* log) { log_ = log; }
+    uint8_t Channel() const { return chn_; }
+    uint32_t Last() const { return last_; }
+    size_t Buffered() const { return n_; }
+    void SetLog(ec::cLog* log) { log_ = log; }
 
- private:
-  void Drain(PkgList* out);
-  // Gives up every missing sequence below `next` (L becomes next - 1).
-  void GiveUpBelow(uint32_t next);
-  bool Holds(uint32_t seq) const;
-  void Insert(uint8_t* pkg);
-  uint32_t OldestTick() const;
-  void Free(uint8_t* pkg);
+private:
+    void Drain(PkgList* out);
+    // Gives up every missing sequence below `next` (L becomes next - 1).
+    void GiveUpBelow(uint32_t next);
+    bool Holds(uint32_t seq) const;
+    void Insert(uint8_t* pkg);
+    uint32_t OldestTick() const;
+    void Free(uint8_t* pkg);
 
-  uint8_t chn_;
-  ec::cLog* log_;
-  ec::cMemPool* pool_;
-  uint32_t last_ = 0;
-  size_t n_ = 0;
-  uint8_t* buf_[kSlots];  // ascending sequence
+    uint8_t chn_;
+    ec::cLog* log_;
+    ec::cMemPool* pool_;
+    uint32_t last_ = 0;
+    size_t n_ = 0;
+    uint8_t* buf_[kSlots];  // ascending sequence
 };
 
 }  // namespace mcb

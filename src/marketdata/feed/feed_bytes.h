@@ -12,29 +12,29 @@ namespace mcb {
 
 template <class T>
 inline T LoadLe(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof(T));
-  return v;  // x86-64 is little-endian
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;  // x86-64 is little-endian
 }
 
 template <class T>
 inline T LoadBe(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof(T));
-  if constexpr (sizeof(T) == 2) {
-    return static_cast<T>(__builtin_bswap16(static_cast<uint16_t>(v)));
-  } else if constexpr (sizeof(T) == 4) {
-    return static_cast<T>(__builtin_bswap32(static_cast<uint32_t>(v)));
-  } else if constexpr (sizeof(T) == 8) {
-    return static_cast<T>(__builtin_bswap64(static_cast<uint64_t>(v)));
-  } else {
-    return v;
-  }
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    if constexpr (sizeof(T) == 2) {
+        return static_cast<T>(__builtin_bswap16(static_cast<uint16_t>(v)));
+    } else if constexpr (sizeof(T) == 4) {
+        return static_cast<T>(__builtin_bswap32(static_cast<uint32_t>(v)));
+    } else if constexpr (sizeof(T) == 8) {
+        return static_cast<T>(__builtin_bswap64(static_cast<uint64_t>(v)));
+    } else {
+        return v;
+    }
 }
 
 template <class T>
 inline void StoreLe(uint8_t* p, T v) {
-  std::memcpy(p, &v, sizeof(T));
+    std::memcpy(p, &v, sizeof(T));
 }
 
 // int32 field from a wider value: the low 32 bits, as a C++ narrowing keeps them.

@@ -3,8 +3,8 @@
 namespace mcb {
 
 cFeedTiming& FeedTiming() {
-  static cFeedTiming t;
-  return t;
+    static cFeedTiming t;
+    return t;
 }
 
 }  // namespace mcb

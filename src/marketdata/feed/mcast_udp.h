@@ -24,57 +24,57 @@
 namespace ZAV {
 
 class CMCastUdp : public ec::cThread {
- public:
-  static constexpr size_t kRecvBuffer = 32768;
-  static constexpr int kTtl = 3;
+public:
+    static constexpr size_t kRecvBuffer = 32768;
+    static constexpr int kTtl = 3;
 
-  CMCastUdp();
-  ~CMCastUdp() override;
+    CMCastUdp();
+    ~CMCastUdp() override;
 
-  // 0 when started (or the socket is already open); 1 when the group is empty
-  // or the port is 0. Texts are cut to 15 characters.
-  int StartReceiver(const char* group, const char* local, uint16_t port);
-  // Stops the thread, then leaves the group and closes the socket.
-  void StopReceiver();
+    // 0 when started (or the socket is already open); 1 when the group is empty
+    // or the port is 0. Texts are cut to 15 characters.
+    int StartReceiver(const char* group, const char* local, uint16_t port);
+    // Stops the thread, then leaves the group and closes the socket.
+    void StopReceiver();
 
-  bool Joined() const { return joined_.load() != 0; }
-  uint32_t JoinAttempts() const { return attempts_.load(); }
+    bool Joined() const { return joined_.load() != 0; }
+    uint32_t JoinAttempts() const { return attempts_.load(); }
 
-  virtual const char* Name() const { return "ZAV::CMCastUdp"; }
+    virtual const char* Name() const { return "ZAV::CMCastUdp"; }
 
- protected:
-  virtual void OnData(const uint8_t* buf, size_t len) {
-    (void)buf;
-    (void)len;
-  }
-  virtual void OnError(int code, const char* text) {
-    (void)code;
-    (void)text;
-  }
-  virtual void OnJoined() {}
-  virtual void OnLeft() {}
-  virtual void SetSocketOptions(int s) { (void)s; }
-  // After every receive pass (a datagram or a wake-up without one).
-  virtual void OnIdle(uint32_t now_ms) { (void)now_ms; }
+protected:
+    virtual void OnData(const uint8_t* buf, size_t len) {
+        (void)buf;
+        (void)len;
+    }
+    virtual void OnError(int code, const char* text) {
+        (void)code;
+        (void)text;
+    }
+    virtual void OnJoined() {}
+    virtual void OnLeft() {}
+    virtual void SetSocketOptions(int s) { (void)s; }
+    // After every receive pass (a datagram or a wake-up without one).
+    virtual void OnIdle(uint32_t now_ms) { (void)now_ms; }
 
-  void RunOnce() override;
+    void RunOnce() override;
 
-  const char* Group() const { return group_; }
-  const char* Local() const { return local_; }
-  uint16_t Port() const { return port_; }
+    const char* Group() const { return group_; }
+    const char* Local() const { return local_; }
+    uint16_t Port() const { return port_; }
 
- private:
-  bool Join();
-  void Leave();
-  void WaitBeforeRejoin();
+private:
+    bool Join();
+    void Leave();
+    void WaitBeforeRejoin();
 
-  std::atomic<int32_t> joined_{0};
-  std::atomic<uint32_t> attempts_{0};
-  int sock_ = -1;
-  char group_[16] = {};
-  char local_[16] = {};
-  uint16_t port_ = 0;
-  std::unique_ptr<uint8_t[]> buf_;
+    std::atomic<int32_t> joined_{0};
+    std::atomic<uint32_t> attempts_{0};
+    int sock_ = -1;
+    char group_[16] = {};
+    char local_[16] = {};
+    uint16_t port_ = 0;
+    std::unique_ptr<uint8_t[]> buf_;
 };
 
 }  // namespace ZAV

@@ -15,13 +15,13 @@ namespace mcb {
 constexpr size_t kFilterEntries = 64;
 
 struct t_mcbfilterent {
-  char market[9];
-  char kind[3];
+    char market[9];
+    char kind[3];
 };
 
 struct t_mcbfilter {
-  uint32_t count;
-  t_mcbfilterent ent[kFilterEntries];
+    uint32_t count;
+    t_mcbfilterent ent[kFilterEntries];
 };
 static_assert(sizeof(t_mcbfilter) == 4 + 64 * 12, "filter table is 772 bytes");
 

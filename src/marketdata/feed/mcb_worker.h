@@ -38,184 +38,188 @@ namespace mcb {
 
 // The current subscription filter of a worker set, replaced as a whole.
 class cFilterHolder {
- public:
-  cFilterHolder();
-  std::shared_ptr<const t_mcbfilter> Get() const { return std::atomic_load(&cur_); }
-  void Set(const t_mcbfilter& table);
+public:
+    cFilterHolder();
+    std::shared_ptr<const t_mcbfilter> Get() const { return std::atomic_load(&cur_); }
+    void Set(const t_mcbfilter& table);
 
- private:
-  std::shared_ptr<const t_mcbfilter> cur_;
+private:
+    std::shared_ptr<const t_mcbfilter> cur_;
 };
 
 // What a worker gets from its set.
 struct McbWorkerEnv {
-  t_mcbmsgcb cb = nullptr;
-  void* user = nullptr;
-  const cFilterHolder* filter = nullptr;
-  ec::cMemPool* pool = nullptr;  // shared, used through its locked operations
+    t_mcbmsgcb cb = nullptr;
+    void* user = nullptr;
+    const cFilterHolder* filter = nullptr;
+    ec::cMemPool* pool = nullptr;  // shared, used through its locked operations
 };
 
 }  // namespace mcb
 
 // The processing thread of a channelised worker.
 class CDoMcbPkgs : public ec::cThread {
- public:
-  static constexpr size_t kBatchPop = 127;
-  CDoMcbPkgs(ec::cPtrFifo* fifo, const mcb::McbWorkerEnv& env);
-  ~CDoMcbPkgs() override { Stop(); }
-  const char* Name() const { return "CDoMcbPkgs"; }
-  void SetFilterValue(uint32_t flags, uint32_t value) { proc_->SetFilterValue(flags, value); }
+public:
+    static constexpr size_t kBatchPop = 127;
+    CDoMcbPkgs(ec::cPtrFifo* fifo, const mcb::McbWorkerEnv& env);
+    ~CDoMcbPkgs() override { Stop(); }
+    const char* Name() const { return "CDoMcbPkgs"; }
+    void SetFilterValue(uint32_t flags, uint32_t value) { proc_->SetFilterValue(flags, value); }
 
- protected:
-  void RunOnce() override;
+protected:
+    void RunOnce() override;
 
- private:
-  ec::cPtrFifo* fifo_;
-  mcb::McbWorkerEnv env_;
-  std::unique_ptr<mcb::cPkgProc> proc_;
+private:
+    ec::cPtrFifo* fifo_;
+    mcb::McbWorkerEnv env_;
+    std::unique_ptr<mcb::cPkgProc> proc_;
 };
 
 class CMcbWorker : public ZAV::CMCastUdp {
- public:
-  static constexpr size_t kMaxChannels = 128;
-  static constexpr size_t kFifoSlots = 0x2000000;
-  static constexpr size_t kMaxDatagram = 30728;
+public:
+    static constexpr size_t kMaxChannels = 128;
+    static constexpr size_t kFifoSlots = 0x2000000;
+    static constexpr size_t kMaxDatagram = 30728;
 
-  explicit CMcbWorker(const mcb::McbWorkerEnv& env) : CMcbWorker(env, true) {}
-  ~CMcbWorker() override;
+    explicit CMcbWorker(const mcb::McbWorkerEnv& env) : CMcbWorker(env, true) {}
+    ~CMcbWorker() override;
 
-  // Starts the worker: 0, or the receiver's code (1: empty group or port 0).
-  // `channels` are used by the channelised kind only.
-  int Start(const char* local, const char* group, uint16_t port, const uint8_t* channels, size_t nchannels,
-            ec::cLog* log);
-  // Stops the receiver; the channelised kind also frees its channels and
-  // queued packages and stops the processing thread.
-  virtual void Stop();
+    // Starts the worker: 0, or the receiver's code (1: empty group or port 0).
+    // `channels` are used by the channelised kind only.
+    int Start(const char* local, const char* group, uint16_t port, const uint8_t* channels,
+              size_t nchannels, ec::cLog* log);
+    // Stops the receiver; the channelised kind also frees its channels and
+    // queued packages and stops the processing thread.
+    virtual void Stop();
 
-  bool AddChannel(uint8_t number, ec::cLog* log);
-  size_t ChannelCount();
-  void SetFilterValue(uint32_t flags, uint32_t value);
-  bool Channelised() const { return channelised_; }
+    bool AddChannel(uint8_t number, ec::cLog* log);
+    size_t ChannelCount();
+    void SetFilterValue(uint32_t flags, uint32_t value);
+    bool Channelised() const { return channelised_; }
 
-  const char* Name() const override { return "CMctReadChn"; }
+    const char* Name() const override { return "CMctReadChn"; }
 
- protected:
-  CMcbWorker(const mcb::McbWorkerEnv& env, bool channelised);
-  void OnData(const uint8_t* buf, size_t len) override;
-  void OnJoined() override;
-  void OnIdle(uint32_t now_ms) override;
-  void SetSocketOptions(int s) override;
-  virtual const char* RcvBufFailText() const { return "Set MCB SO_RCVBUF 256M failed!"; }
-  ec::cLog* Log() const { return log_.load(); }
-  // The filter for one datagram; keep the pointer for the datagram's duration.
-  std::shared_ptr<const mcb::t_mcbfilter> Filter() const { return env_.filter->Get(); }
+protected:
+    CMcbWorker(const mcb::McbWorkerEnv& env, bool channelised);
+    void OnData(const uint8_t* buf, size_t len) override;
+    void OnJoined() override;
+    void OnIdle(uint32_t now_ms) override;
+    void SetSocketOptions(int s) override;
+    virtual const char* RcvBufFailText() const { return "Set MCB SO_RCVBUF 256M failed!"; }
+    ec::cLog* Log() const { return log_.load(); }
+    // The filter for one datagram; keep the pointer for the datagram's duration.
+    std::shared_ptr<const mcb::t_mcbfilter> Filter() const { return env_.filter->Get(); }
 
-  mcb::McbWorkerEnv env_;
+    mcb::McbWorkerEnv env_;
 
- private:
-  void PushStaging();
-  void FreeQueued();
-  void StopProcessing();
-  void FreeChannels();
+private:
+    void PushStaging();
+    void FreeQueued();
+    void StopProcessing();
+    void FreeChannels();
 
-  bool channelised_;
-  std::atomic<ec::cLog*> log_{nullptr};
-  char group_copy_[24] = {};
-  char local_copy_[24] = {};
-  uint16_t port_copy_ = 0;
-  ec::cCritSec chn_cs_;
-  mcb::cChnBuf* chn_by_num_[256] = {};
-  size_t nchannels_ = 0;
-  std::atomic<size_t> buffered_hint_{0};
-  uint32_t last_expire_ms_ = 0;
-  mcb::PkgList staging_{1024};
-  ec::cPtrFifo fifo_;
-  ec::cThreadEvent event_;
-  std::unique_ptr<CDoMcbPkgs> proc_;
-  std::atomic<uint32_t> filter_flags_{0};
-  std::atomic<uint32_t> filter_value_{0};
+    bool channelised_;
+    std::atomic<ec::cLog*> log_{nullptr};
+    char group_copy_[24] = {};
+    char local_copy_[24] = {};
+    uint16_t port_copy_ = 0;
+    ec::cCritSec chn_cs_;
+    mcb::cChnBuf* chn_by_num_[256] = {};
+    size_t nchannels_ = 0;
+    std::atomic<size_t> buffered_hint_{0};
+    uint32_t last_expire_ms_ = 0;
+    mcb::PkgList staging_{1024};
+    ec::cPtrFifo fifo_;
+    ec::cThreadEvent event_;
+    std::unique_ptr<CDoMcbPkgs> proc_;
+    std::atomic<uint32_t> filter_flags_{0};
+    std::atomic<uint32_t> filter_value_{0};
 };
 
 class CFPGAMcbWorker : public CMcbWorker {
- public:
-  explicit CFPGAMcbWorker(const mcb::McbWorkerEnv& env) : CMcbWorker(env, false) { dec_.SetCallback(env.cb, env.user); }
-  ~CFPGAMcbWorker() override { Stop(); }
-  const char* Name() const override { return "CFPGAMctRead"; }
+public:
+    explicit CFPGAMcbWorker(const mcb::McbWorkerEnv& env) : CMcbWorker(env, false) {
+        dec_.SetCallback(env.cb, env.user);
+    }
+    ~CFPGAMcbWorker() override { Stop(); }
+    const char* Name() const override { return "CFPGAMctRead"; }
 
- protected:
-  void OnData(const uint8_t* buf, size_t len) override { dec_.OnData(buf, len, Filter().get()); }
-  void OnJoined() override {}
-  const char* RcvBufFailText() const override { return "Set FPGA MCB SO_RCVBUF 256M failed!"; }
+protected:
+    void OnData(const uint8_t* buf, size_t len) override { dec_.OnData(buf, len, Filter().get()); }
+    void OnJoined() override {}
+    const char* RcvBufFailText() const override { return "Set FPGA MCB SO_RCVBUF 256M failed!"; }
 
- private:
-  mcb::cFpgaSzDecoder dec_;
+private:
+    mcb::cFpgaSzDecoder dec_;
 };
 
 class CSHFPGAMcbWorker : public CMcbWorker {
- public:
-  explicit CSHFPGAMcbWorker(const mcb::McbWorkerEnv& env) : CMcbWorker(env, false) {
-    dec_.SetCallback(env.cb, env.user);
-  }
-  ~CSHFPGAMcbWorker() override { Stop(); }
-  const char* Name() const override { return "CFPGAMctRead"; }
+public:
+    explicit CSHFPGAMcbWorker(const mcb::McbWorkerEnv& env) : CMcbWorker(env, false) {
+        dec_.SetCallback(env.cb, env.user);
+    }
+    ~CSHFPGAMcbWorker() override { Stop(); }
+    const char* Name() const override { return "CFPGAMctRead"; }
 
- protected:
-  void OnData(const uint8_t* buf, size_t len) override { dec_.OnData(buf, len, Filter().get()); }
-  void OnJoined() override {}
-  const char* RcvBufFailText() const override { return "Set FPGA MCB SO_RCVBUF 256M failed!"; }
+protected:
+    void OnData(const uint8_t* buf, size_t len) override { dec_.OnData(buf, len, Filter().get()); }
+    void OnJoined() override {}
+    const char* RcvBufFailText() const override { return "Set FPGA MCB SO_RCVBUF 256M failed!"; }
 
- private:
-  mcb::cFpgaShDecoder dec_;
+private:
+    mcb::cFpgaShDecoder dec_;
 };
 
 class CTACMcbWorker : public CMcbWorker {
- public:
-  explicit CTACMcbWorker(const mcb::McbWorkerEnv& env) : CMcbWorker(env, false), dec_(new mcb::cTacSzDecoder()) {
-    dec_->SetCallback(env.cb, env.user);
-  }
-  ~CTACMcbWorker() override { Stop(); }
-  const char* Name() const override { return "CTACMctRead"; }
+public:
+    explicit CTACMcbWorker(const mcb::McbWorkerEnv& env)
+        : CMcbWorker(env, false), dec_(new mcb::cTacSzDecoder()) {
+        dec_->SetCallback(env.cb, env.user);
+    }
+    ~CTACMcbWorker() override { Stop(); }
+    const char* Name() const override { return "CTACMctRead"; }
 
- protected:
-  void OnData(const uint8_t* buf, size_t len) override { dec_->OnData(buf, len, Filter().get()); }
-  void OnJoined() override {}
-  const char* RcvBufFailText() const override { return "Set FPGA MCB SO_RCVBUF 256M failed!"; }
+protected:
+    void OnData(const uint8_t* buf, size_t len) override { dec_->OnData(buf, len, Filter().get()); }
+    void OnJoined() override {}
+    const char* RcvBufFailText() const override { return "Set FPGA MCB SO_RCVBUF 256M failed!"; }
 
- private:
-  std::unique_ptr<mcb::cTacSzDecoder> dec_;
+private:
+    std::unique_ptr<mcb::cTacSzDecoder> dec_;
 };
 
 class CTACSHMcbWorker : public CMcbWorker {
- public:
-  explicit CTACSHMcbWorker(const mcb::McbWorkerEnv& env) : CMcbWorker(env, false) {
-    dec_.SetCallback(env.cb, env.user);
-  }
-  ~CTACSHMcbWorker() override { Stop(); }
-  const char* Name() const override { return "CTACMctRead"; }
+public:
+    explicit CTACSHMcbWorker(const mcb::McbWorkerEnv& env) : CMcbWorker(env, false) {
+        dec_.SetCallback(env.cb, env.user);
+    }
+    ~CTACSHMcbWorker() override { Stop(); }
+    const char* Name() const override { return "CTACMctRead"; }
 
- protected:
-  void OnData(const uint8_t* buf, size_t len) override { dec_.OnData(buf, len, Filter().get()); }
-  void OnJoined() override {}
-  const char* RcvBufFailText() const override { return "Set FPGA MCB SO_RCVBUF 256M failed!"; }
+protected:
+    void OnData(const uint8_t* buf, size_t len) override { dec_.OnData(buf, len, Filter().get()); }
+    void OnJoined() override {}
+    const char* RcvBufFailText() const override { return "Set FPGA MCB SO_RCVBUF 256M failed!"; }
 
- private:
-  mcb::cTacShDecoder dec_;
+private:
+    mcb::cTacShDecoder dec_;
 };
 
 class CMdgwMcbWorker : public CMcbWorker {
- public:
-  explicit CMdgwMcbWorker(const mcb::McbWorkerEnv& env) : CMcbWorker(env, false), dec_(new mcb::cMdgwDecoder()) {
-    dec_->SetCallback(env.cb, env.user);
-  }
-  ~CMdgwMcbWorker() override { Stop(); }
-  const char* Name() const override { return "CMDGWMctRead"; }
+public:
+    explicit CMdgwMcbWorker(const mcb::McbWorkerEnv& env)
+        : CMcbWorker(env, false), dec_(new mcb::cMdgwDecoder()) {
+        dec_->SetCallback(env.cb, env.user);
+    }
+    ~CMdgwMcbWorker() override { Stop(); }
+    const char* Name() const override { return "CMDGWMctRead"; }
 
- protected:
-  void OnData(const uint8_t* buf, size_t len) override;
-  void OnJoined() override { dec_->SetLog(Log()); }
-  void OnIdle(uint32_t now_ms) override { dec_->Expire(now_ms); }
-  const char* RcvBufFailText() const override { return "Set MDGW MCB SO_RCVBUF 256M failed!"; }
+protected:
+    void OnData(const uint8_t* buf, size_t len) override;
+    void OnJoined() override { dec_->SetLog(Log()); }
+    void OnIdle(uint32_t now_ms) override { dec_->Expire(now_ms); }
+    const char* RcvBufFailText() const override { return "Set MDGW MCB SO_RCVBUF 256M failed!"; }
 
- private:
-  std::unique_ptr<mcb::cMdgwDecoder> dec_;
+private:
+    std::unique_ptr<mcb::cMdgwDecoder> dec_;
 };

@@ -40,61 +40,61 @@ enum class McbKind { kChannel, kFpgaSz, kFpgaSh, kTacSz, kTacSh, kMdgw };
 McbKind McbKindFor(int mode, uint8_t first_channel);
 
 class cMcbWorkerSet {
- public:
-  static constexpr size_t kMaxWorkers = 32;
+public:
+    static constexpr size_t kMaxWorkers = 32;
 
-  cMcbWorkerSet();
-  ~cMcbWorkerSet();
-  cMcbWorkerSet(const cMcbWorkerSet&) = delete;
-  cMcbWorkerSet& operator=(const cMcbWorkerSet&) = delete;
+    cMcbWorkerSet();
+    ~cMcbWorkerSet();
+    cMcbWorkerSet(const cMcbWorkerSet&) = delete;
+    cMcbWorkerSet& operator=(const cMcbWorkerSet&) = delete;
 
-  // The session's message callback and user pointer, given to every worker
-  // created afterwards.
-  void SetCallback(t_mcbmsgcb cb, void* user);
-  // Replaces the subscription filter of every worker (u32 count, 64 entries).
-  void SetFilter(const t_mcbfilter& table);
-  // Filter flags and value of the channelised workers (login answer 10102):
-  // given to the existing workers and kept for those created later.
-  void SetChannelFilterValue(uint32_t flags, uint32_t value);
+    // The session's message callback and user pointer, given to every worker
+    // created afterwards.
+    void SetCallback(t_mcbmsgcb cb, void* user);
+    // Replaces the subscription filter of every worker (u32 count, 64 entries).
+    void SetFilter(const t_mcbfilter& table);
+    // Filter flags and value of the channelised workers (login answer 10102):
+    // given to the existing workers and kept for those created later.
+    void SetChannelFilterValue(uint32_t flags, uint32_t value);
 
-  // One worker per committed item on the first call (at most 32; a worker
-  // that cannot start stays in the set, idle); later calls while workers exist
-  // only call SetFilter. Returns the number of workers created by this call.
-  size_t StartFromItems(int mode, const ec::t_mcbitem* items, size_t count, const t_mcbfilter& filter,
-                        ec::cLog* log);
+    // One worker per committed item on the first call (at most 32; a worker
+    // that cannot start stays in the set, idle); later calls while workers exist
+    // only call SetFilter. Returns the number of workers created by this call.
+    size_t StartFromItems(int mode, const ec::t_mcbitem* items, size_t count,
+                          const t_mcbfilter& filter, ec::cLog* log);
 
-  // Each creates, starts and appends one worker; false only when the set is full.
-  bool AddChannelWorker(const char* local, const char* group, uint16_t port, const uint8_t* channels,
-                        size_t nchannels, ec::cLog* log);
-  bool AddFpgaSzWorker(const char* local, const char* group, uint16_t port, ec::cLog* log);
-  bool AddFpgaShWorker(const char* local, const char* group, uint16_t port, ec::cLog* log);
-  bool AddTacSzWorker(const char* local, const char* group, uint16_t port, ec::cLog* log);
-  bool AddTacShWorker(const char* local, const char* group, uint16_t port, ec::cLog* log);
-  bool AddMdgwWorker(const char* local, const char* group, uint16_t port, ec::cLog* log);
+    // Each creates, starts and appends one worker; false only when the set is full.
+    bool AddChannelWorker(const char* local, const char* group, uint16_t port,
+                          const uint8_t* channels, size_t nchannels, ec::cLog* log);
+    bool AddFpgaSzWorker(const char* local, const char* group, uint16_t port, ec::cLog* log);
+    bool AddFpgaShWorker(const char* local, const char* group, uint16_t port, ec::cLog* log);
+    bool AddTacSzWorker(const char* local, const char* group, uint16_t port, ec::cLog* log);
+    bool AddTacShWorker(const char* local, const char* group, uint16_t port, ec::cLog* log);
+    bool AddMdgwWorker(const char* local, const char* group, uint16_t port, ec::cLog* log);
 
-  // Stops and deletes every worker and empties the set.
-  void StopAll();
+    // Stops and deletes every worker and empties the set.
+    void StopAll();
 
-  size_t Count();
-  // For tests and diagnostics: the worker at `i` (valid until StopAll).
-  CMcbWorker* Worker(size_t i);
-  ec::cMemPool& Pool() { return pool_; }
+    size_t Count();
+    // For tests and diagnostics: the worker at `i` (valid until StopAll).
+    CMcbWorker* Worker(size_t i);
+    ec::cMemPool& Pool() { return pool_; }
 
- private:
-  McbWorkerEnv Env();
-  bool Add(CMcbWorker* w, const char* local, const char* group, uint16_t port, const uint8_t* channels,
-           size_t nchannels, ec::cLog* log);
+private:
+    McbWorkerEnv Env();
+    bool Add(CMcbWorker* w, const char* local, const char* group, uint16_t port,
+             const uint8_t* channels, size_t nchannels, ec::cLog* log);
 
-  ec::cCritSec cs_;    // the pool's lock
-  ec::cMemPool pool_;
-  std::mutex list_mu_; // the worker list (never held by a worker thread)
-  std::unique_ptr<CMcbWorker> workers_[kMaxWorkers];
-  size_t count_ = 0;
-  t_mcbmsgcb cb_ = nullptr;
-  void* user_ = nullptr;
-  cFilterHolder filter_;
-  uint32_t flags_ = 0;
-  uint32_t value_ = 0;
+    ec::cCritSec cs_;  // the pool's lock
+    ec::cMemPool pool_;
+    std::mutex list_mu_;  // the worker list (never held by a worker thread)
+    std::unique_ptr<CMcbWorker> workers_[kMaxWorkers];
+    size_t count_ = 0;
+    t_mcbmsgcb cb_ = nullptr;
+    void* user_ = nullptr;
+    cFilterHolder filter_;
+    uint32_t flags_ = 0;
+    uint32_t value_ = 0;
 };
 
 }  // namespace mcb

@@ -24,37 +24,37 @@
 namespace mcb {
 
 class cPkgProc {
- public:
-  static constexpr size_t kLzoOut = 32768;
-  static constexpr size_t kLz4Out = 30720;
-  static constexpr size_t kMaxRecord = 8208;
+public:
+    static constexpr size_t kLzoOut = 32768;
+    static constexpr size_t kLz4Out = 30720;
+    static constexpr size_t kMaxRecord = 8208;
 
-  enum Result { kDelivered, kFiltered, kDropped };
+    enum Result { kDelivered, kFiltered, kDropped };
 
-  cPkgProc();
-  cPkgProc(const cPkgProc&) = delete;
-  cPkgProc& operator=(const cPkgProc&) = delete;
+    cPkgProc();
+    cPkgProc(const cPkgProc&) = delete;
+    cPkgProc& operator=(const cPkgProc&) = delete;
 
-  void SetCallback(t_mcbmsgcb cb, void* user) {
-    cb_ = cb;
-    user_ = user;
-  }
-  void SetFilterValue(uint32_t flags, uint32_t value) {
-    flags_.store(flags);
-    value_.store(value);
-  }
+    void SetCallback(t_mcbmsgcb cb, void* user) {
+        cb_ = cb;
+        user_ = user;
+    }
+    void SetFilterValue(uint32_t flags, uint32_t value) {
+        flags_.store(flags);
+        value_.store(value);
+    }
 
-  // One package: `dgram` is the datagram (header included), `len` its length.
-  Result Process(const uint8_t* dgram, size_t len, const t_mcbfilter* filter);
+    // One package: `dgram` is the datagram (header included), `len` its length.
+    Result Process(const uint8_t* dgram, size_t len, const t_mcbfilter* filter);
 
- private:
-  bool lzo_ok_;
-  alignas(16) uint8_t out_[kLzoOut];
-  cBatchWriter batch_;
-  t_mcbmsgcb cb_ = nullptr;
-  void* user_ = nullptr;
-  std::atomic<uint32_t> flags_{0};
-  std::atomic<uint32_t> value_{0};
+private:
+    bool lzo_ok_;
+    alignas(16) uint8_t out_[kLzoOut];
+    cBatchWriter batch_;
+    t_mcbmsgcb cb_ = nullptr;
+    void* user_ = nullptr;
+    std::atomic<uint32_t> flags_{0};
+    std::atomic<uint32_t> value_{0};
 };
 
 }  // namespace mcb

@@ -16,180 +16,190 @@ using feedtest::Collector;
 
 // One decoder of any kind behind one signature.
 struct AnyDecoder {
-  std::function<void(const uint8_t*, size_t, const mcb::t_mcbfilter*)> on_data;
-  std::shared_ptr<void> keep;
+    std::function<void(const uint8_t*, size_t, const mcb::t_mcbfilter*)> on_data;
+    std::shared_ptr<void> keep;
 };
 
 template <class D>
 AnyDecoder Make(Collector* c) {
-  auto d = std::make_shared<D>();
-  d->SetCallback(&Collector::Callback, c);
-  return {[d](const uint8_t* p, size_t n, const mcb::t_mcbfilter* f) { d->OnData(p, n, f); }, d};
+    auto d = std::make_shared<D>();
+    d->SetCallback(&Collector::Callback, c);
+    return {[d](const uint8_t* p, size_t n, const mcb::t_mcbfilter* f) { d->OnData(p, n, f); }, d};
 }
 
 AnyDecoder MakeFor(const std::string& feed, Collector* c) {
-  if (feed == "fpga-sz") return Make<mcb::cFpgaSzDecoder>(c);
-  if (feed == "fpga-sh") return Make<mcb::cFpgaShDecoder>(c);
-  if (feed == "tac-sz") return Make<mcb::cTacSzDecoder>(c);
-  return Make<mcb::cTacShDecoder>(c);
+    if (feed == "fpga-sz") return Make<mcb::cFpgaSzDecoder>(c);
+    if (feed == "fpga-sh") return Make<mcb::cFpgaShDecoder>(c);
+    if (feed == "tac-sz") return Make<mcb::cTacSzDecoder>(c);
+    return Make<mcb::cTacShDecoder>(c);
 }
 
 struct Case {
-  const char* feed;
-  const char* args;
+    const char* feed;
+    const char* args;
 };
 
 class ExchFeed : public ::testing::TestWithParam<Case> {};
 
 void ExpectBatches(const std::vector<Bytes>& got, const std::vector<Bytes>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(got[i], want[i]) << "batch " << i << ": " << feedtest::DescribeDiff(got[i], want[i]);
-  }
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i], want[i])
+            << "batch " << i << ": " << feedtest::DescribeDiff(got[i], want[i]);
+    }
 }
 
 TEST_P(ExchFeed, DecodesToTheSendersRecords) {
-  const Case& c = GetParam();
-  std::vector<Bytes> dgrams, expect;
-  mcb::t_mcbfilter filter;
-  ASSERT_TRUE(feedtest::Generate(c.feed, c.args, &dgrams, &expect, &filter));
-  ASSERT_FALSE(expect.empty());
-  Collector col;
-  AnyDecoder dec = MakeFor(c.feed, &col);
-  testing::internal::CaptureStdout();  // TAC SZ reports sequence gaps there
-  for (const Bytes& d : dgrams) dec.on_data(d.data(), d.size(), &filter);
-  testing::internal::GetCapturedStdout();
-  ExpectBatches(col.Take(), expect);
+    const Case& c = GetParam();
+    std::vector<Bytes> dgrams, expect;
+    mcb::t_mcbfilter filter;
+    ASSERT_TRUE(feedtest::Generate(c.feed, c.args, &dgrams, &expect, &filter));
+    ASSERT_FALSE(expect.empty());
+    Collector col;
+    AnyDecoder dec = MakeFor(c.feed, &col);
+    testing::internal::CaptureStdout();  // TAC SZ reports sequence gaps there
+    for (const Bytes& d : dgrams) dec.on_data(d.data(), d.size(), &filter);
+    testing::internal::GetCapturedStdout();
+    ExpectBatches(col.Take(), expect);
 }
 
 // A datagram cut short never yields more than the whole one did, and never
 // anything else: each cut is decoded from an exact-size copy, so a read past
 // the end is a read past the allocation.
 TEST_P(ExchFeed, TruncatedDatagramsYieldOnlyWholeMessages) {
-  const Case& c = GetParam();
-  std::vector<Bytes> dgrams, expect;
-  mcb::t_mcbfilter filter;
-  ASSERT_TRUE(feedtest::Generate(c.feed, std::string(c.args) + " --count 8", &dgrams, &expect, &filter));
-  testing::internal::CaptureStdout();
-  for (const Bytes& d : dgrams) {
-    Collector full;
-    MakeFor(c.feed, &full).on_data(d.data(), d.size(), &filter);
-    std::vector<Bytes> whole = full.Take();
-    for (size_t cut = 0; cut < d.size(); ++cut) {
-      Collector part;
-      std::unique_ptr<uint8_t[]> copy(new uint8_t[cut + 1]);
-      if (cut > 0) std::memcpy(copy.get(), d.data(), cut);
-      MakeFor(c.feed, &part).on_data(copy.get(), cut, &filter);
-      std::vector<Bytes> got = part.Take();
-      ASSERT_LE(got.size(), whole.size()) << "cut " << cut;
-      for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], whole[i]) << "cut " << cut;
+    const Case& c = GetParam();
+    std::vector<Bytes> dgrams, expect;
+    mcb::t_mcbfilter filter;
+    ASSERT_TRUE(
+        feedtest::Generate(c.feed, std::string(c.args) + " --count 8", &dgrams, &expect, &filter));
+    testing::internal::CaptureStdout();
+    for (const Bytes& d : dgrams) {
+        Collector full;
+        MakeFor(c.feed, &full).on_data(d.data(), d.size(), &filter);
+        std::vector<Bytes> whole = full.Take();
+        for (size_t cut = 0; cut < d.size(); ++cut) {
+            Collector part;
+            std::unique_ptr<uint8_t[]> copy(new uint8_t[cut + 1]);
+            if (cut > 0) std::memcpy(copy.get(), d.data(), cut);
+            MakeFor(c.feed, &part).on_data(copy.get(), cut, &filter);
+            std::vector<Bytes> got = part.Take();
+            ASSERT_LE(got.size(), whole.size()) << "cut " << cut;
+            for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], whole[i]) << "cut " << cut;
+        }
     }
-  }
-  testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStdout();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Feeds, ExchFeed,
-    ::testing::Values(Case{"fpga-sz", "--seed 11 --count 60"}, Case{"fpga-sh", "--seed 12 --count 45"},
-                      Case{"tac-sz", "--seed 13 --count 40"}, Case{"tac-sh", "--seed 14 --count 45"},
+    ::testing::Values(Case{"fpga-sz", "--seed 11 --count 60"},
+                      Case{"fpga-sh", "--seed 12 --count 45"},
+                      Case{"tac-sz", "--seed 13 --count 40"},
+                      Case{"tac-sh", "--seed 14 --count 45"},
                       // Filters that take the order queue but not the snapshot, and one kind only.
                       Case{"fpga-sh", "--seed 15 --count 30 --filter SH:WD,SZ:*"},
                       Case{"tac-sh", "--seed 16 --count 30 --filter SH:WD,SH:ZC"},
                       Case{"tac-sz", "--seed 17 --count 30 --filter SZ:WD,SZ:ZW"},
                       Case{"fpga-sz", "--seed 18 --count 30 --filter SZ:ZK,SH:*"}),
     [](const ::testing::TestParamInfo<Case>& i) {
-      std::string n = std::string(i.param.feed) + "_" + std::to_string(i.index);
-      for (char& ch : n) {
-        if (ch == '-') ch = '_';
-      }
-      return n;
+        std::string n = std::string(i.param.feed) + "_" + std::to_string(i.index);
+        for (char& ch : n) {
+            if (ch == '-') ch = '_';
+        }
+        return n;
     });
 
 // ---- hand-built edges ---------------------------------------------------------
 
 Bytes TacSzOrder(uint16_t channel, int64_t seq) {
-  Bytes m(4 + 51, 0);
-  m[0] = 51;  // length (little-endian)
-  m[2] = 43;  // kind
-  uint8_t* p = m.data() + 4;
-  p[0] = static_cast<uint8_t>(channel >> 8);
-  p[1] = static_cast<uint8_t>(channel);
-  for (int i = 0; i < 8; ++i) p[2 + i] = static_cast<uint8_t>(static_cast<uint64_t>(seq) >> (56 - 8 * i));
-  std::memcpy(p + 13, "000001  ", 8);
-  Bytes d(14, 0);
-  d.insert(d.end(), m.begin(), m.end());
-  d[12] = static_cast<uint8_t>(d.size());
-  d[13] = static_cast<uint8_t>(d.size() >> 8);
-  return d;
+    Bytes m(4 + 51, 0);
+    m[0] = 51;  // length (little-endian)
+    m[2] = 43;  // kind
+    uint8_t* p = m.data() + 4;
+    p[0] = static_cast<uint8_t>(channel >> 8);
+    p[1] = static_cast<uint8_t>(channel);
+    for (int i = 0; i < 8; ++i)
+        p[2 + i] = static_cast<uint8_t>(static_cast<uint64_t>(seq) >> (56 - 8 * i));
+    std::memcpy(p + 13, "000001  ", 8);
+    Bytes d(14, 0);
+    d.insert(d.end(), m.begin(), m.end());
+    d[12] = static_cast<uint8_t>(d.size());
+    d[13] = static_cast<uint8_t>(d.size() >> 8);
+    return d;
 }
 
 TEST(TacSz, SequenceChecksPrintAndStillDeliver) {
-  struct Step {
-    int64_t seq;
-    const char* printed;  // substring of the line, or "" for none
-  } steps[] = {{10, ""}, {11, ""}, {11, "编号回退11,期望收到编号12"}, {5, "编号回退5,期望收到编号12"},
-               {14, "编号跳号14,期望收到编号12"}, {15, ""}};
-  mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
-  Collector col;
-  mcb::cTacSzDecoder dec;
-  dec.SetCallback(&Collector::Callback, &col);
-  for (const Step& s : steps) {
-    Bytes d = TacSzOrder(7, s.seq);
+    struct Step {
+        int64_t seq;
+        const char* printed;  // substring of the line, or "" for none
+    } steps[] = {{10, ""},
+                 {11, ""},
+                 {11, "编号回退11,期望收到编号12"},
+                 {5, "编号回退5,期望收到编号12"},
+                 {14, "编号跳号14,期望收到编号12"},
+                 {15, ""}};
+    mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
+    Collector col;
+    mcb::cTacSzDecoder dec;
+    dec.SetCallback(&Collector::Callback, &col);
+    for (const Step& s : steps) {
+        Bytes d = TacSzOrder(7, s.seq);
+        testing::internal::CaptureStdout();
+        dec.OnData(d.data(), d.size(), &all);
+        std::string out = testing::internal::GetCapturedStdout();
+        if (s.printed[0] == '\0') {
+            EXPECT_EQ(out, "") << s.seq;
+        } else {
+            EXPECT_NE(out.find(std::string("ZW----[Channel]:7,") + s.printed), std::string::npos)
+                << out;
+        }
+    }
+    EXPECT_EQ(col.Size(), sizeof(steps) / sizeof(steps[0]));
+    // Channels above 3000 are not checked.
+    Bytes d = TacSzOrder(3001, 1);
     testing::internal::CaptureStdout();
     dec.OnData(d.data(), d.size(), &all);
-    std::string out = testing::internal::GetCapturedStdout();
-    if (s.printed[0] == '\0') {
-      EXPECT_EQ(out, "") << s.seq;
-    } else {
-      EXPECT_NE(out.find(std::string("ZW----[Channel]:7,") + s.printed), std::string::npos) << out;
-    }
-  }
-  EXPECT_EQ(col.Size(), sizeof(steps) / sizeof(steps[0]));
-  // Channels above 3000 are not checked.
-  Bytes d = TacSzOrder(3001, 1);
-  testing::internal::CaptureStdout();
-  dec.OnData(d.data(), d.size(), &all);
-  dec.OnData(d.data(), d.size(), &all);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    dec.OnData(d.data(), d.size(), &all);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(TacSz, MessageRunningPastTheDatagramEndsTheWalk) {
-  mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
-  Collector col;
-  mcb::cTacSzDecoder dec;
-  dec.SetCallback(&Collector::Callback, &col);
-  Bytes d = TacSzOrder(1, 1);
-  Bytes two = d;
-  two.insert(two.end(), d.begin() + 14, d.end());  // a second order
-  two[12] = static_cast<uint8_t>(two.size());
-  two[13] = static_cast<uint8_t>(two.size() >> 8);
-  two[14 + 55] = 200;  // second message claims 200 bytes
-  testing::internal::CaptureStdout();
-  dec.OnData(two.data(), two.size(), &all);
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(col.Size(), 1u);
-  // A total length of zero ignores the datagram.
-  d[12] = d[13] = 0;
-  dec.OnData(d.data(), d.size(), &all);
-  EXPECT_EQ(col.Size(), 1u);
+    mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
+    Collector col;
+    mcb::cTacSzDecoder dec;
+    dec.SetCallback(&Collector::Callback, &col);
+    Bytes d = TacSzOrder(1, 1);
+    Bytes two = d;
+    two.insert(two.end(), d.begin() + 14, d.end());  // a second order
+    two[12] = static_cast<uint8_t>(two.size());
+    two[13] = static_cast<uint8_t>(two.size() >> 8);
+    two[14 + 55] = 200;  // second message claims 200 bytes
+    testing::internal::CaptureStdout();
+    dec.OnData(two.data(), two.size(), &all);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(col.Size(), 1u);
+    // A total length of zero ignores the datagram.
+    d[12] = d[13] = 0;
+    dec.OnData(d.data(), d.size(), &all);
+    EXPECT_EQ(col.Size(), 1u);
 }
 
 TEST(FpgaSz, ZeroCheckFieldOrUnknownTypeYieldsNothing) {
-  std::vector<Bytes> dgrams, expect;
-  ASSERT_TRUE(feedtest::Generate("fpga-sz", "--seed 3 --count 5", &dgrams, &expect, nullptr));
-  mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
-  Collector col;
-  mcb::cFpgaSzDecoder dec;
-  dec.SetCallback(&Collector::Callback, &col);
-  for (Bytes d : dgrams) {
-    Bytes zero = d;
-    std::memset(zero.data() + 4, 0, 4);
-    dec.OnData(zero.data(), zero.size(), &all);
-    Bytes unknown = d;
-    unknown[0] = 0x07;
-    dec.OnData(unknown.data(), unknown.size(), &all);
-  }
-  EXPECT_EQ(col.Size(), 0u);
+    std::vector<Bytes> dgrams, expect;
+    ASSERT_TRUE(feedtest::Generate("fpga-sz", "--seed 3 --count 5", &dgrams, &expect, nullptr));
+    mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
+    Collector col;
+    mcb::cFpgaSzDecoder dec;
+    dec.SetCallback(&Collector::Callback, &col);
+    for (Bytes d : dgrams) {
+        Bytes zero = d;
+        std::memset(zero.data() + 4, 0, 4);
+        dec.OnData(zero.data(), zero.size(), &all);
+        Bytes unknown = d;
+        unknown[0] = 0x07;
+        dec.OnData(unknown.data(), unknown.size(), &all);
+    }
+    EXPECT_EQ(col.Size(), 0u);
 }
 
 }  // namespace

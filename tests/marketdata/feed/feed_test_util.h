@@ -34,12 +34,12 @@ bool Generate(const std::string& feed, const std::string& extra, std::vector<Byt
 
 // Collects the batches handed to a message callback (thread-safe).
 struct Collector {
-  static void Callback(const void* msg, void* user);
-  std::vector<Bytes> Take();
-  size_t Size();
-  bool WaitFor(size_t n, int timeout_ms);
-  std::mutex mu;
-  std::vector<Bytes> batches;
+    static void Callback(const void* msg, void* user);
+    std::vector<Bytes> Take();
+    size_t Size();
+    bool WaitFor(size_t n, int timeout_ms);
+    std::mutex mu;
+    std::vector<Bytes> batches;
 };
 
 // Readable difference of two batches (record by record) for failure messages.

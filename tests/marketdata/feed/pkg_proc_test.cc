@@ -15,157 +15,158 @@ using feedtest::Bytes;
 using feedtest::Collector;
 
 struct Case {
-  const char* name;
-  const char* args;
-  uint32_t flags, value;
+    const char* name;
+    const char* args;
+    uint32_t flags, value;
 };
 
 class PkgProc : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PkgProc, PackagesReachTheCallbackFiltered) {
-  const Case& c = GetParam();
-  std::vector<Bytes> dgrams, expect;
-  mcb::t_mcbfilter filter;
-  ASSERT_TRUE(feedtest::Generate("chn", c.args, &dgrams, &expect, &filter));
-  Collector col;
-  auto proc = std::make_unique<mcb::cPkgProc>();
-  proc->SetCallback(&Collector::Callback, &col);
-  proc->SetFilterValue(c.flags, c.value);
-  for (const Bytes& d : dgrams) proc->Process(d.data(), d.size(), &filter);
-  std::vector<Bytes> got = col.Take();
-  ASSERT_EQ(got.size(), expect.size());
-  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expect[i]) << "batch " << i;
+    const Case& c = GetParam();
+    std::vector<Bytes> dgrams, expect;
+    mcb::t_mcbfilter filter;
+    ASSERT_TRUE(feedtest::Generate("chn", c.args, &dgrams, &expect, &filter));
+    Collector col;
+    auto proc = std::make_unique<mcb::cPkgProc>();
+    proc->SetCallback(&Collector::Callback, &col);
+    proc->SetFilterValue(c.flags, c.value);
+    for (const Bytes& d : dgrams) proc->Process(d.data(), d.size(), &filter);
+    std::vector<Bytes> got = col.Take();
+    ASSERT_EQ(got.size(), expect.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expect[i]) << "batch " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Compression, PkgProc,
-    ::testing::Values(Case{"plain", "--seed 41 --count 12 --compress 0", 0, 0},
-                      Case{"lzo", "--seed 42 --count 12 --compress 1 --filter SH:*,0:*,SZ:ZC --value 7", 0, 7},
-                      Case{"lz4", "--seed 43 --count 12 --compress 2 --filter *:L2,0:XX", 0, 0},
-                      Case{"lz4_zero_records_pass_with_flag", "--seed 44 --count 12 --compress 2 --flags 256", 0x100,
-                           0},
-                      Case{"mixed", "--seed 45 --count 30 --records 60", 0, 0}),
+    ::testing::Values(
+        Case{"plain", "--seed 41 --count 12 --compress 0", 0, 0},
+        Case{"lzo", "--seed 42 --count 12 --compress 1 --filter SH:*,0:*,SZ:ZC --value 7", 0, 7},
+        Case{"lz4", "--seed 43 --count 12 --compress 2 --filter *:L2,0:XX", 0, 0},
+        Case{"lz4_zero_records_pass_with_flag", "--seed 44 --count 12 --compress 2 --flags 256",
+             0x100, 0},
+        Case{"mixed", "--seed 45 --count 30 --records 60", 0, 0}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // ---- hand-built payloads ---------------------------------------------------------
 
 // A plain package holding `n` records of `body` bytes each under key "SH.<i>.L2".
 Bytes PlainPackage(size_t n, size_t body, uint32_t count_field = 0xffffffff) {
-  Bytes batch(8, 0);
-  for (size_t i = 0; i < n; ++i) {
-    Bytes r(40 + body, 0);
-    std::snprintf(reinterpret_cast<char*>(r.data()), 36, "SH.%06zu.L2", i);
-    uint16_t type = 1004, len = static_cast<uint16_t>(body);
-    std::memcpy(r.data() + 36, &type, 2);
-    std::memcpy(r.data() + 38, &len, 2);
-    batch.insert(batch.end(), r.begin(), r.end());
-  }
-  uint16_t t = 10014, total = static_cast<uint16_t>(batch.size());
-  uint32_t count = count_field == 0xffffffff ? static_cast<uint32_t>(n) : count_field;
-  std::memcpy(batch.data(), &t, 2);
-  std::memcpy(batch.data() + 2, &total, 2);
-  std::memcpy(batch.data() + 4, &count, 4);
-  Bytes pkg(8, 0);
-  pkg[0] = 1;
-  uint16_t len = static_cast<uint16_t>(8 + batch.size());
-  std::memcpy(pkg.data() + 2, &len, 2);
-  pkg.insert(pkg.end(), batch.begin(), batch.end());
-  return pkg;
+    Bytes batch(8, 0);
+    for (size_t i = 0; i < n; ++i) {
+        Bytes r(40 + body, 0);
+        std::snprintf(reinterpret_cast<char*>(r.data()), 36, "SH.%06zu.L2", i);
+        uint16_t type = 1004, len = static_cast<uint16_t>(body);
+        std::memcpy(r.data() + 36, &type, 2);
+        std::memcpy(r.data() + 38, &len, 2);
+        batch.insert(batch.end(), r.begin(), r.end());
+    }
+    uint16_t t = 10014, total = static_cast<uint16_t>(batch.size());
+    uint32_t count = count_field == 0xffffffff ? static_cast<uint32_t>(n) : count_field;
+    std::memcpy(batch.data(), &t, 2);
+    std::memcpy(batch.data() + 2, &total, 2);
+    std::memcpy(batch.data() + 4, &count, 4);
+    Bytes pkg(8, 0);
+    pkg[0] = 1;
+    uint16_t len = static_cast<uint16_t>(8 + batch.size());
+    std::memcpy(pkg.data() + 2, &len, 2);
+    pkg.insert(pkg.end(), batch.begin(), batch.end());
+    return pkg;
 }
 
 uint32_t CountOf(const Bytes& b) {
-  uint32_t c;
-  std::memcpy(&c, b.data() + 4, 4);
-  return c;
+    uint32_t c;
+    std::memcpy(&c, b.data() + 4, 4);
+    return c;
 }
 
 TEST(PkgProcWalk, LimitsAndMalformedPayloads) {
-  mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
-  struct Bad {
-    const char* what;
-    Bytes pkg;
-    int want_records;  // -1: nothing delivered
-  };
-  std::vector<Bad> cases;
-  cases.push_back({"300 records yield 255", PlainPackage(300, 4), 255});
-  cases.push_back({"count field smaller than the records", PlainPackage(10, 4, 3), 3});
-  {
-    Bad b{"count field larger than the records", PlainPackage(10, 4, 1000), 10};
-    cases.push_back(b);
-  }
-  {
-    Bad b{"record above 8208 bytes abandons the package", PlainPackage(3, 8200), -1};
-    cases.push_back(b);
-  }
-  {
-    Bad b{"record running past the batch total", PlainPackage(3, 20), -1};
-    uint16_t total = static_cast<uint16_t>(b.pkg.size() - 8 - 5);  // cut inside the last record
-    std::memcpy(b.pkg.data() + 8 + 2, &total, 2);
-    cases.push_back(b);
-  }
-  {
-    Bad b{"batch total beyond the payload is bounded by the payload", PlainPackage(3, 20), -1};
-    uint16_t total = 60000;
-    std::memcpy(b.pkg.data() + 8 + 2, &total, 2);
-    b.pkg.resize(b.pkg.size() - 5);  // the last record now runs past the payload
-    cases.push_back(b);
-  }
-  {
-    Bad b{"unknown compression", PlainPackage(3, 20), -1};
-    b.pkg[1] = 3;
-    cases.push_back(b);
-  }
-  {
-    Bad b{"LZO garbage", PlainPackage(3, 20), -1};
-    b.pkg[1] = 1;
-    cases.push_back(b);
-  }
-  {
-    Bad b{"LZ4 garbage", PlainPackage(3, 20), -1};
-    b.pkg[1] = 2;
-    for (size_t i = 8; i < b.pkg.size(); ++i) b.pkg[i] = 0xff;
-    cases.push_back(b);
-  }
-  {
-    Bad b{"header only", PlainPackage(0, 0), -1};
-    b.pkg.resize(8);
-    cases.push_back(b);
-  }
-  for (const Bad& b : cases) {
-    Collector col;
-    auto proc = std::make_unique<mcb::cPkgProc>();
-    proc->SetCallback(&Collector::Callback, &col);
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[b.pkg.size()]);
-    std::memcpy(copy.get(), b.pkg.data(), b.pkg.size());
-    proc->Process(copy.get(), b.pkg.size(), &all);
-    std::vector<Bytes> got = col.Take();
-    if (b.want_records < 0) {
-      EXPECT_TRUE(got.empty()) << b.what;
-    } else {
-      ASSERT_EQ(got.size(), 1u) << b.what;
-      EXPECT_EQ(CountOf(got[0]), static_cast<uint32_t>(b.want_records)) << b.what;
+    mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
+    struct Bad {
+        const char* what;
+        Bytes pkg;
+        int want_records;  // -1: nothing delivered
+    };
+    std::vector<Bad> cases;
+    cases.push_back({"300 records yield 255", PlainPackage(300, 4), 255});
+    cases.push_back({"count field smaller than the records", PlainPackage(10, 4, 3), 3});
+    {
+        Bad b{"count field larger than the records", PlainPackage(10, 4, 1000), 10};
+        cases.push_back(b);
     }
-  }
+    {
+        Bad b{"record above 8208 bytes abandons the package", PlainPackage(3, 8200), -1};
+        cases.push_back(b);
+    }
+    {
+        Bad b{"record running past the batch total", PlainPackage(3, 20), -1};
+        uint16_t total = static_cast<uint16_t>(b.pkg.size() - 8 - 5);  // cut inside the last record
+        std::memcpy(b.pkg.data() + 8 + 2, &total, 2);
+        cases.push_back(b);
+    }
+    {
+        Bad b{"batch total beyond the payload is bounded by the payload", PlainPackage(3, 20), -1};
+        uint16_t total = 60000;
+        std::memcpy(b.pkg.data() + 8 + 2, &total, 2);
+        b.pkg.resize(b.pkg.size() - 5);  // the last record now runs past the payload
+        cases.push_back(b);
+    }
+    {
+        Bad b{"unknown compression", PlainPackage(3, 20), -1};
+        b.pkg[1] = 3;
+        cases.push_back(b);
+    }
+    {
+        Bad b{"LZO garbage", PlainPackage(3, 20), -1};
+        b.pkg[1] = 1;
+        cases.push_back(b);
+    }
+    {
+        Bad b{"LZ4 garbage", PlainPackage(3, 20), -1};
+        b.pkg[1] = 2;
+        for (size_t i = 8; i < b.pkg.size(); ++i) b.pkg[i] = 0xff;
+        cases.push_back(b);
+    }
+    {
+        Bad b{"header only", PlainPackage(0, 0), -1};
+        b.pkg.resize(8);
+        cases.push_back(b);
+    }
+    for (const Bad& b : cases) {
+        Collector col;
+        auto proc = std::make_unique<mcb::cPkgProc>();
+        proc->SetCallback(&Collector::Callback, &col);
+        std::unique_ptr<uint8_t[]> copy(new uint8_t[b.pkg.size()]);
+        std::memcpy(copy.get(), b.pkg.data(), b.pkg.size());
+        proc->Process(copy.get(), b.pkg.size(), &all);
+        std::vector<Bytes> got = col.Take();
+        if (b.want_records < 0) {
+            EXPECT_TRUE(got.empty()) << b.what;
+        } else {
+            ASSERT_EQ(got.size(), 1u) << b.what;
+            EXPECT_EQ(CountOf(got[0]), static_cast<uint32_t>(b.want_records)) << b.what;
+        }
+    }
 }
 
 TEST(PkgProcWalk, OutputBatchStaysWithinItsSize) {
-  // 4 records of 7640 bytes fit one 30688-byte batch; 4 of 8140 do not, and
-  // the record that does not fit is skipped.
-  mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
-  Bytes pkg = PlainPackage(4, 7600);
-  Collector col;
-  auto proc = std::make_unique<mcb::cPkgProc>();
-  proc->SetCallback(&Collector::Callback, &col);
-  proc->Process(pkg.data(), pkg.size(), &all);
-  std::vector<Bytes> got = col.Take();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(CountOf(got[0]), 4u);
-  Bytes big = PlainPackage(4, 8100);
-  proc->Process(big.data(), big.size(), &all);
-  got = col.Take();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(CountOf(got[0]), 3u);
-  EXPECT_LE(got[0].size(), 30688u);
+    // 4 records of 7640 bytes fit one 30688-byte batch; 4 of 8140 do not, and
+    // the record that does not fit is skipped.
+    mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
+    Bytes pkg = PlainPackage(4, 7600);
+    Collector col;
+    auto proc = std::make_unique<mcb::cPkgProc>();
+    proc->SetCallback(&Collector::Callback, &col);
+    proc->Process(pkg.data(), pkg.size(), &all);
+    std::vector<Bytes> got = col.Take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(CountOf(got[0]), 4u);
+    Bytes big = PlainPackage(4, 8100);
+    proc->Process(big.data(), big.size(), &all);
+    got = col.Take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(CountOf(got[0]), 3u);
+    EXPECT_LE(got[0].size(), 30688u);
 }
 
 }  // namespace
