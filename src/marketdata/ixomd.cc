@@ -216,14 +216,18 @@ void cIxomd::OnConnectionEvent(int server, int code, const char* text) {
         }
         case IXOE_ASYNCONNECTOK: {
             Notify(30, addr_[server], "asynconnect ok");
-            int before = state_[server].exchange(1);
+            std::unique_ptr<t_subresult> failed;
+            {
+                std::lock_guard<std::mutex> g(sub_mu_);
+                // Also after the first login: keys subscribed before it are sent now.
+                if (state_[server].exchange(1) != 1) failed = ResubscribeLocked(server);
+            }
             {
                 std::lock_guard<std::mutex> g(mu_);
                 relogin_failures_[server] = 0;
             }
             cv_.notify_all();
-            // Also after the first login: keys subscribed before it are sent now.
-            if (before != 1) Resubscribe(server);
+            if (failed && failed->code != 0 && spi_) spi_->OnSubscribeResult(failed.get());
             break;
         }
         case IXOE_ASYNCONNECTERR:
@@ -325,17 +329,23 @@ int cIxomd::Subscribe(md::SubCategory cat, int market, const char* const codes[]
     std::vector<md::SubEntry> keys;
     int rc = md::BuildSubKeys(cat, market, codes, count, all_codes, &keys);
     if (rc != 0 || keys.empty()) return rc;
-    list_.Append(keys);
-    reply_code_[0].store(0);
-    reply_code_[1].store(0);
-    sub_wait_.Set();
     int sent[2] = {0, 0};
+    std::unique_ptr<t_subresult> failed[2];
+    {
+        std::lock_guard<std::mutex> g(sub_mu_);
+        list_.Append(keys);
+        reply_code_[0].store(0);
+        reply_code_[1].store(0);
+        sub_wait_.Set();
+        for (int i = 0; i < 2; ++i) {
+            if (!Connected(i)) continue;
+            sub_wait_.Reset();
+            failed[i] = NewBlock(i);
+            sent[i] = SendKeys(i, keys, failed[i].get());
+        }
+    }
     for (int i = 0; i < 2; ++i) {
-        if (!Connected(i)) continue;
-        sub_wait_.Reset();
-        std::unique_ptr<t_subresult> block = NewBlock(i);
-        sent[i] = SendKeys(i, keys, block.get());
-        if (sent[i] != 0 && spi_) spi_->OnSubscribeResult(block.get());
+        if (sent[i] != 0 && spi_) spi_->OnSubscribeResult(failed[i].get());
     }
     if (sent[0] != 0 && sent[1] != 0) return sent[0];
     sub_wait_.WaitMs(MsFrom(md::ApiTiming().subscribe_wait_ms));
@@ -356,6 +366,7 @@ int cIxomd::Unsubscribe(md::SubCategory cat, int market, const char* const codes
     int rc = md::BuildSubKeys(cat, market, codes, count, false, &keys);
     if (rc != 0) return rc;
     int sent[2] = {0, 0};
+    std::lock_guard<std::mutex> g(sub_mu_);
     for (int i = 0; i < 2; ++i) {
         if (!Connected(i)) continue;
         for (const md::SubEntry& e : keys) {
@@ -367,13 +378,13 @@ int cIxomd::Unsubscribe(md::SubCategory cat, int market, const char* const codes
     return sent[0] != 0 && sent[1] != 0 ? sent[0] : IXO_OK;
 }
 
-void cIxomd::Resubscribe(int server) {
+std::unique_ptr<t_subresult> cIxomd::ResubscribeLocked(int server) {
     std::vector<md::SubEntry> keys;
     list_.Snapshot(&keys);  // a copy: nothing is sent under the list's lock
-    if (keys.empty()) return;
+    if (keys.empty()) return nullptr;
     std::unique_ptr<t_subresult> block = NewBlock(server);
     SendKeys(server, keys, block.get());
-    if (block->code != 0 && spi_) spi_->OnSubscribeResult(block.get());
+    return block;
 }
 
 void cIxomd::OnSubscribeReply(int server, const uint8_t* msg, size_t length) {

@@ -10,15 +10,19 @@
 //                    pause (1 s doubling to 4 s), so that a refused server is not
 //                    hammered and Stop can end the pause at once;
 //   dispatch         six queue threads when two servers are configured.
-// Lock order: mu_ (login states, re-login schedule) before a session's login lock;
-// the subscription list's lock is never held while sending. Callbacks run without
-// any of the object's locks held.
+// Locks: sub_mu_ orders the subscription sends of the application's calls and of the
+// re-subscription after a login, so that a key subscribed at the moment a login
+// succeeds is sent once, by one of the two; mu_ guards the login states' waits and
+// the re-login schedule. Both come before a session's login lock. The subscription
+// list's own lock is held only to change or copy it, never while sending. Callbacks
+// run without any of the object's locks held.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -90,7 +94,8 @@ private:
                   bool all_codes);
     int Unsubscribe(md::SubCategory cat, int market, const char* const codes[], int count);
     int SendKeys(int server, const std::vector<md::SubEntry>& keys, t_subresult* block);
-    void Resubscribe(int server);
+    // Sends the whole list to the server; sub_mu_ held. Returns the failures' block.
+    std::unique_ptr<t_subresult> ResubscribeLocked(int server);
     bool Connected(int server) const;
 
     void OnConnectionEvent(int server, int code, const char* text);
@@ -123,6 +128,7 @@ private:
 
     // Subscriptions.
     md::SubList list_;
+    std::mutex sub_mu_;
     std::atomic<int32_t> reply_code_[2];
     ec::cThreadEvent sub_wait_;
 

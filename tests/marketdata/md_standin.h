@@ -74,6 +74,12 @@ public:
         return !WaitLine("OK " + line, timeout_ms).empty();
     }
 
+    // Sends a command without waiting for its acknowledgement.
+    bool Post(const std::string& line) {
+        std::string l = line + "\n";
+        return write(in_fd_, l.data(), l.size()) == static_cast<ssize_t>(l.size());
+    }
+
     // The next unread line starting with `prefix` ("" on time-out); earlier lines that
     // do not match stay unread.
     std::string WaitLine(const std::string& prefix, int timeout_ms = 10000) {
