@@ -1,0 +1,218 @@
+// TraderCommonImpl: the trading session that each interface implementation
+// (TraderApiImpl, ExtTraderApiImpl, OptionTraderApiImpl) owns once (internal).
+//
+// It is the gateway link's owner (derives from HtppClient and overrides its
+// five callbacks), holds the account identity and the login block that every
+// request header and answer struct is filled from, logs in to the back end
+// (account-server query, then the business login, with retries and re-login
+// after reconnects), and calls the application through 15 bound common
+// callbacks plus the interface's dispatcher for every other message type.
+//
+// Threads: Login and the accessors run on application threads; the link
+// callbacks, every handler and every bound callback run on the link's
+// network thread, never while the session mutex is held.
+//
+// Use by an interface implementation:
+//
+//   TraderCommonImpl session_;                     // member
+//   void RegisterSpi(TraderSpi* spi) {             // before Login
+//     session_.SetCommonCallback(spi);             // binds spi->OnLogin, ...
+//     session_.SetMsgCallback(this);               // binds this->OnMsg(const zor::Htpp&)
+//   }
+//   int Login(...) { return session_.Login(ip, port, account, terminal); }
+//   int SomeQuery(Req* req, int request_id) {
+//     ClearLastError();
+//     if (int rc = CheckRequest(&session_, req, request_id)) return rc;
+//     biz_adapter::SomeRequest msg;  ...fill from req...
+//     return SendReq(&session_, msg, kSomeRequestType, request_id);
+//   }
+//   void OnSomeResponse(const zor::Htpp& htpp) {   // in OnMsg, network thread
+//     SomeStruct out{};  ErrorInfo err{};
+//     FillAccount(&session_, &out);
+//     biz_adapter::SomeResponse rsp;
+//     if (ParseRsp(htpp, &rsp, &err) == 0) { ...convert rsp into out... }
+//     spi_->OnSomeRsp(&out, &err, htpp.seqno());
+//   }
+//
+// Destruction stops the link and joins its network thread before any
+// member goes, so no callback runs on a half-destroyed session. It must not
+// happen on the network thread (inside a callback).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "3rd_tdapi/session/session_link.h"
+#include "3rd_tdapi/transport/htpp_client.h"
+#include "ZorTraderCommon.h"
+
+namespace biz_adapter {
+class MicroServiceResponse;
+}
+
+namespace ZOR {
+
+// The state guarded by the session mutex.
+struct LoginState {
+  LoginRsp login_rsp;         // the login block
+  std::string account_pwd;    // ANSI text, as given to Login
+  std::string terminal_info;  // UTF-8
+  std::string query_guid;     // msg_guid of the last account-server query sent
+};
+
+class TraderCommonImpl : public HtppClient {
+ public:
+  // A session over its own gateway link.
+  TraderCommonImpl();
+  // A session over another link (tests: an in-process fake).
+  explicit TraderCommonImpl(std::unique_ptr<SessionLink> link);
+  ~TraderCommonImpl() override;
+
+  // ---- bindings (application thread, before Login) ----
+  // Binds the 15 common callbacks to the same-named virtual operations of
+  // `spi` (a TraderSpi, ExtTraderSpi or OptionTraderSpi). A null spi keeps
+  // the earlier bindings and prints a line on standard output.
+  template <typename Spi>
+  void SetCommonCallback(Spi* spi);
+  // Binds the dispatcher for every message type the session does not handle
+  // to api->OnMsg(const zor::Htpp&). A null api keeps the earlier binding.
+  template <typename Api>
+  void SetMsgCallback(Api* api);
+
+  // ---- operations (application threads) ----
+  // Checks the arguments, sets up the logger once per process, stores the
+  // identity and starts the link; 0 or an error code (calling thread's
+  // ErrorInfo). The outcome of the login arrives later through OnLogin.
+  int Login(const char* ip, int port, const AccountInfo* account_info, const char* terminal_info);
+  // account_id, account_type, cust_orgid, cust_branchid and account_pwd
+  // (cl_system_id untouched).
+  void GetAccountInfo(AccountInfo* out);
+  // 0 and the last shareholder account of that market in the first list, or 14020.
+  int GetSecuid(int market, std::string* secuid);
+  // Copies the occupied leading entries of the first list (and, unless
+  // first_list_only, of the second); 14031 when *count is below 10 (20).
+  int GetSecuids(SecurityAccount* secuids, int* count, bool first_list_only);
+  int GetLocalAddr(LocalAddr* local_addr);
+
+  // ---- link callbacks (network thread) ----
+  void OnRecvMsg(const HtppMsg& msg) override;
+  void OnDisconnect() override;
+  void OnReconnected() override {}
+  void OnLoginGW(int code, const char* text) override;
+  void OnIdle() override;
+
+  // The common dispatch of one envelope (the body of OnRecvMsg).
+  void HandleEnvelope(const zor::Htpp& htpp);
+
+  // ---- login flow (network thread unless said otherwise) ----
+  // Builds and sends the account-server query (any thread).
+  int QueryAccountServerId(const AccountInfo* info);
+  void OnMicroServiceResponse(const zor::Htpp& htpp);
+  void OnQueryAccountServerId(const zor::Htpp& htpp, const biz_adapter::MicroServiceResponse& rsp);
+  void OnLoginResponse(const zor::Htpp& htpp);
+  // Sends the business login (900002, request id 0); any thread.
+  int SendLoginRequest();
+
+  // ---- state for the templates, validators and handlers (any thread) ----
+  SessionLink& link() { return *link_; }
+  int32_t trade_system_type() const { return _trade_system_type.load(); }
+  bool is_login() const { return _is_login.load(); }
+  bool has_server_id() const { return _has_server_id.load(); }
+  bool login_fatal() const { return _login_fatal.load(); }
+  int32_t login_retry_times() const { return _login_retry_times.load(); }
+
+  // Runs f(const LoginState&) under the session mutex. f must not call the
+  // link, a callback or anything that takes the session mutex.
+  template <typename F>
+  decltype(auto) WithLoginState(F&& f) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return f(static_cast<const LoginState&>(_state));
+  }
+  // Runs f(LoginState&) under the session mutex (for example a password
+  // change that updates the stored password and digest). Same rules.
+  template <typename F>
+  decltype(auto) UpdateLoginState(F&& f) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return f(_state);
+  }
+
+ private:
+  void ReportLoginFailure(int code, const char* text);
+  // The idle retry's send (query or business login), reporting a failure.
+  void SendPendingStep();
+  bool LoginRetryDue() const;
+
+  std::unique_ptr<SessionLink> own_link_;
+  SessionLink* link_;
+
+  std::atomic<int32_t> _trade_system_type{0};
+  LoginState _state{};
+  mutable std::mutex _mutex;  // guards _state
+  std::atomic<bool> _has_server_id{false};
+  std::atomic<bool> _is_login{false};
+  std::atomic<int64_t> _last_login_time{0};
+  std::atomic<int32_t> _login_retry_times{0};
+  std::atomic<bool> _login_fatal{false};
+
+  std::function<void()> _on_disconnect;
+  std::function<void(ErrorInfo*, int)> _on_error;
+  std::function<void(LoginRsp*, ErrorInfo*)> _on_login;
+  std::function<void(RiskNotify*)> _on_risk_notify;
+  std::function<void(FailBackNotify*)> _on_failback_notify;
+  std::function<void(TradeDetail*)> _on_trade_report;
+  std::function<void(OrderDetail*)> _on_order_status;
+  std::function<void(OrderRsp*, ErrorInfo*, int, bool)> _on_order_rsp;
+  std::function<void(CancelRsp*, ErrorInfo*, int, bool)> _on_cancel_rsp;
+  std::function<void(OrderDetail*, ErrorInfo*, int, bool, const char*)> _on_query_order_rsp;
+  std::function<void(TradeDetail*, ErrorInfo*, int, bool, const char*)> _on_query_trade_rsp;
+  std::function<void(int64_t, ErrorInfo*, int)> _on_query_jzjy_fund_rsp;
+  std::function<void(int64_t, ErrorInfo*, int)> _on_transfer_fund_rsp;
+  std::function<void(TransferFundDetail*, ErrorInfo*, int, bool)> _on_query_transfer_fund_history_rsp;
+  std::function<void(MicroServiceRsp*, int)> _on_micro_service_rsp;
+  std::function<void(const zor::Htpp&)> _on_msg;
+};
+
+template <typename Spi>
+void TraderCommonImpl::SetCommonCallback(Spi* spi) {
+  if (spi == nullptr) {
+    fputs("SetCommonCallback traderSpi is nullptr\n", stdout);
+    return;
+  }
+  _on_disconnect = [spi] { spi->OnDisconnect(); };
+  _on_error = [spi](ErrorInfo* e, int id) { spi->OnError(e, id); };
+  _on_login = [spi](LoginRsp* r, ErrorInfo* e) { spi->OnLogin(r, e); };
+  _on_risk_notify = [spi](RiskNotify* n) { spi->OnRiskNotify(n); };
+  _on_failback_notify = [spi](FailBackNotify* n) { spi->OnFailBackNotify(n); };
+  _on_trade_report = [spi](TradeDetail* d) { spi->OnTradeReport(d); };
+  _on_order_status = [spi](OrderDetail* d) { spi->OnOrderStatus(d); };
+  _on_order_rsp = [spi](OrderRsp* r, ErrorInfo* e, int id, bool last) { spi->OnOrderRsp(r, e, id, last); };
+  _on_cancel_rsp = [spi](CancelRsp* r, ErrorInfo* e, int id, bool last) { spi->OnCancelRsp(r, e, id, last); };
+  _on_query_order_rsp = [spi](OrderDetail* d, ErrorInfo* e, int id, bool last, const char* pos) {
+    spi->OnQueryOrderRsp(d, e, id, last, pos);
+  };
+  _on_query_trade_rsp = [spi](TradeDetail* d, ErrorInfo* e, int id, bool last, const char* pos) {
+    spi->OnQueryTradeRsp(d, e, id, last, pos);
+  };
+  _on_query_jzjy_fund_rsp = [spi](int64_t v, ErrorInfo* e, int id) { spi->OnQueryJZJYFundRsp(v, e, id); };
+  _on_transfer_fund_rsp = [spi](int64_t v, ErrorInfo* e, int id) { spi->OnTransferFundRsp(v, e, id); };
+  _on_query_transfer_fund_history_rsp = [spi](TransferFundDetail* d, ErrorInfo* e, int id, bool last) {
+    spi->OnQueryTransferFundHistoryRsp(d, e, id, last);
+  };
+  _on_micro_service_rsp = [spi](MicroServiceRsp* r, int id) { spi->OnMicroServiceRsp(r, id); };
+}
+
+template <typename Api>
+void TraderCommonImpl::SetMsgCallback(Api* api) {
+  if (api == nullptr) {
+    fputs("SetMsgCallback traderApi is nullptr\n", stdout);
+    return;
+  }
+  _on_msg = [api](const zor::Htpp& htpp) { api->OnMsg(htpp); };
+}
+
+}  // namespace ZOR
