@@ -10,13 +10,16 @@ HMAC-SHA1 or HMAC-SHA256.
 
 Module use (the gateway stand-in builds on this):
 
-    opts = ServerOptions(chain=[der], key=private_key, suite=0x003D)
-    srv = TlsServer(opts)                 # listens on 127.0.0.1, ephemeral port
+    key, der = generate('rsa2048')        # or load_key(path), load_certificate(path)
+    opts = ServerOptions(chain=[der], key=key, suite=0x003D)
+    srv = TlsServer(opts)                 # listens on 127.0.0.1, ephemeral port: srv.port
     conn = srv.accept()                   # TlsServerConnection
     conn.handshake()                      # raises TlsError on failure
     data = conn.recv()                    # one record of application data, b'' at EOF
     conn.send(b'...')                     # encrypted application data
     conn.close()
+
+    srv.serve(handler, connections=0, threaded=True)   # handler(conn) per connection
 
 Command line: prints the listening port on the first line of stdout, then one
 line per event (see Events below), and serves connections one after another.
@@ -545,6 +548,28 @@ class TlsServer:
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         return TlsServerConnection(s, self.options, self.emit)
 
+    def serve(self, handler=None, connections=0, threaded=False):
+        """Accepts connections and runs handler(conn) on each (default:
+        serve_one: handshake, then echo).  connections=0 serves until the
+        socket is closed; threaded=True runs each connection in a thread."""
+        handler = handler or serve_one
+        served = 0
+        threads = []
+        while connections <= 0 or served < connections:
+            try:
+                conn = self.accept()
+            except OSError:
+                break
+            served += 1
+            if threaded:
+                t = threading.Thread(target=handler, args=(conn,), daemon=True)
+                t.start()
+                threads.append(t)
+            else:
+                handler(conn)
+        for t in threads:
+            t.join()
+
     def close(self):
         self.sock.close()
 
@@ -680,10 +705,7 @@ def main(argv=None):
     _print_event(srv.port)
     if a.watch_stdin:
         threading.Thread(target=_watch_stdin, daemon=True).start()
-    served = 0
-    while a.connections <= 0 or served < a.connections:
-        serve_one(srv.accept())
-        served += 1
+    srv.serve(serve_one, a.connections)
     srv.close()
 
 

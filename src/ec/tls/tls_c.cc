@@ -35,6 +35,7 @@ bool tls_c::SendWire(const bytes& buf) {
 
 void tls_c::OnConnected() {
   tcp_c::OnConnected();
+  ++connection_;
   established_reported_ = false;
   try {
     session_.Reset();
@@ -68,12 +69,17 @@ void tls_c::OnRecv(const void* data, int length) {
   }
   // The handshake may have finished in this chunk even when a later record
   // failed: the owner hears of it before any data and before the close.
-  if (session_.established() && !established_reported_ && connected()) {
+  // A handler that closed (or closed and reopened) the connection ends the
+  // handling of this chunk.
+  const uint32_t connection = connection_;
+  auto same_connection = [&] { return connected() && connection_ == connection; };
+  if (session_.established() && !established_reported_ && same_connection()) {
     established_reported_ = true;
     tls_state_ = kTlsEstablished;
     OnTlsEstablished();
   }
-  if (!app.empty() && connected()) OnAppData(app.data(), static_cast<int>(app.size()));
+  if (!app.empty() && same_connection()) OnAppData(app.data(), static_cast<int>(app.size()));
+  if (!same_connection()) return;
   if (!out.empty()) SendWire(out);
   if (r == tls::kParseFailed) Close();
 }

@@ -86,6 +86,7 @@ class tls_c : public tcp_c {
 
   int32_t tls_state_ = kTlsNone;
   bool established_reported_ = false;  // OnTlsEstablished ran for this connection
+  uint32_t connection_ = 0;            // counts connections (OnConnected)
   memory* pool_;
   ilog* log_;
   tls::sessionclient session_;

@@ -293,3 +293,17 @@ TEST(TlsClient, ApplicationDataInTheFinishedSegmentIsDeliveredAfterEstablished) 
   EXPECT_EQ(c.app_established_at_call.front(), 1);
   ExpectEchoRoundTrip(c, s, "after");
 }
+
+TEST(TlsClient, HandlerThatClosesStopsTheRestOfTheChunk) {
+  // The owner closes from OnTlsEstablished (a failed login, say): the data
+  // that came in the same segment is not handed to a closed connection.
+  Standin s(ServerArgs("rsa2048", {"--greeting", "late", "--greeting-with-finished"}));
+  Client c;
+  c.on_established = [&] { c.Close(); };
+  ASSERT_TRUE(c.Connect(s.port()));
+  ASSERT_TRUE(c.PollUntil([&] { return c.disconnected > 0; }));
+  EXPECT_EQ(c.established, 1);
+  EXPECT_EQ(c.app_calls, 0);
+  EXPECT_EQ(c.disconnected, 1);
+  EXPECT_TRUE(s.Saw("peer_closed"));
+}
