@@ -228,6 +228,12 @@ void QueueLoop::RunOnce() {
         ++done;
     }
     if (done > 0 || halting_.load()) return;
+    // A short spin first: under a steady stream the next record comes within
+    // microseconds, and a sleep would cost the producer a wake-up call.
+    for (int i = 0; i < 256; ++i) {
+        if (!queue_.empty()) return;
+        __builtin_ia32_pause();
+    }
     sleeping_.store(true, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (queue_.empty() && !halting_.load()) event_.WaitMs(ApiTiming().queue_wait_ms.load());

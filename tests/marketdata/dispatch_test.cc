@@ -271,6 +271,22 @@ TEST_F(TwoServerDispatch, SameBatchFromBothServersDeliveredOnce) {
     EXPECT_EQ(d.Pending(), 0u);
 }
 
+TEST_F(TwoServerDispatch, ASleepingDispatchThreadIsWokenByThePush) {
+    md::ApiTiming().queue_wait_ms.store(20000);  // only a wake-up can deliver in time
+    RecordingSpi spi;
+    md::Dispatcher d(&spi, nullptr, nullptr);
+    d.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the threads sleep now
+    for (int round = 1; round <= 3; ++round) {
+        Batch b;
+        b.L2("SZ.000001.L2", round, 1).Add("SH.600000.ZC", 1001, 52, round);
+        d.DispatchBatch(b.Data(), b.Size(), 2, "a:1");
+        ASSERT_TRUE(spi.WaitCalls(2 * round, 5000)) << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    d.Stop();
+}
+
 TEST_F(TwoServerDispatch, RecordsQueuedWhileStoppedAreDeliveredAfterStart) {
     RecordingSpi spi;
     ec::cMemPool& pool = ec::GlobalPool();
