@@ -1,0 +1,100 @@
+#include "3rd_tdapi/session/process_settings.h"
+
+#include <boost/uuid/uuid.hpp>
+#include <cctype>
+
+#include "3rd_tdapi/transport/logger.h"
+#include "3rd_tdapi/transport/process_state.h"
+#include "platform/exe_dir.h"
+
+namespace ZOR {
+namespace {
+
+struct MarketRow {
+  const char* name;
+  int number;
+};
+constexpr MarketRow kMarkets[] = {
+    {"SH", 1},     {"SZ", 2},     {"CFFEX", 3},  {"CZCE", 4},    {"DCE", 5},
+    {"SHFE", 6},   {"HK", 7},     {"SGE", 8},    {"CFETS", 9},   {"SHOP", 10},
+    {"SZOP", 11},  {"SHHK", 12},  {"SZHK", 13},  {"NEEQ", 15},   {"SSEB", 16},
+    {"SZSEB", 17}, {"SSECF", 21}, {"SZSECF", 22}, {"HKEEC", 23},
+};
+
+std::atomic<int> g_login_retry_count{5};
+std::atomic<int> g_login_retry_interval{5};
+
+// Build the state at load, not at first use.
+[[maybe_unused]] SessionProcessState& g_session_state_at_load = SessionProcess();
+
+}  // namespace
+
+SessionProcessState& SessionProcess() {
+  static SessionProcessState state;
+  return state;
+}
+
+int LoginRetryCount() { return g_login_retry_count.load(std::memory_order_relaxed); }
+int LoginRetryInterval() { return g_login_retry_interval.load(std::memory_order_relaxed); }
+
+void SetLogConfig(const char* path, int level) {
+  static const char* const kLevels[] = {"debug", "info", "warn", "error", "critical", "off"};
+  SessionProcessState& s = SessionProcess();
+  if (path != nullptr) s.log_path = path;
+  if (level >= 0 && level <= 5) s.log_level = kLevels[level];
+}
+
+void SetLoginRetryCount(int count) { g_login_retry_count.store(count, std::memory_order_relaxed); }
+
+void SetLoginRetryInterval(int seconds) {
+  int current = g_login_retry_interval.load(std::memory_order_relaxed);
+  if (seconds >= current) {
+    g_login_retry_interval.store(seconds, std::memory_order_relaxed);
+    return;
+  }
+  ZLOG_ERROR("Invalid login_retry_interval:{} < min_interval:{}", seconds, current);
+}
+
+void SetCriticalMsgLog(bool enable) { SetCriticalMsgLogFlag(enable); }
+
+void MarketCodeTable() {
+  auto& codes = SessionProcess().market_codes;
+  for (const MarketRow& r : kMarkets) codes.emplace(r.name, r.number);
+}
+
+int GetMarketCode(const char* name) {
+  if (name == nullptr || *name == '\0') return 0;
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const auto& codes = SessionProcess().market_codes;
+  auto it = codes.find(upper);
+  return it == codes.end() ? 0 : it->second;
+}
+
+const char* GetMarketName(int number) {
+  for (const MarketRow& r : kMarkets)
+    if (r.number == number) return r.name;
+  return "";
+}
+
+std::string GetExeDir() { return platform::ExeDir(); }
+
+std::string NewRequestGuid() {
+  boost::uuids::uuid u;
+  {
+    SessionProcessState& s = SessionProcess();
+    std::lock_guard<std::mutex> lock(s.req_uuid_mutex);
+    u = s.req_uuid_gen();
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string out(32, '0');
+  size_t i = 0;
+  for (uint8_t b : u) {
+    out[i++] = kHex[b >> 4];
+    out[i++] = kHex[b & 0x0F];
+  }
+  return out;
+}
+
+}  // namespace ZOR

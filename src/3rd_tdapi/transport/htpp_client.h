@@ -1,0 +1,113 @@
+// HtppClient: the gateway link as the trading session sees it (internal).
+//
+// The session derives from HtppClient, overrides the five callbacks and
+// calls Start from its login, SendMsg for every request and Stop from the
+// interface's release. Callbacks run on the link's network thread only,
+// one at a time; the HtppMsg passed to OnRecvMsg lives only during the call.
+//
+//   class Session : public ZOR::HtppClient {
+//     void OnLoginGW(int code, const char* text) override { ... }
+//     void OnRecvMsg(const ZOR::HtppMsg& msg) override { ... msg.GetHtpp() ... }
+//     ~Session() override { Shutdown(); }   // before the members it uses go
+//   };
+//   Session s;
+//   ZOR::GatewayLoginInfo info{};  // trade_account_id, client_system_id, client_version
+//   if (s.Start("10.0.0.5", 8443, &info, false) != 0) puts(ZOR::HtppClient::GetLastErrorMsg());
+//   zor::Htpp env; env.set_msgtype(900004); env.set_data(...);
+//   s.SendMsg(env);                // 0: queued; a failed send comes back through OnRecvMsg
+//
+// Failures are codes 14001 to 14011 with a text in the calling thread's
+// HtppError (GetLastErrorMsg).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "3rd_tdapi/transport/htpp_client_impl.h"
+#include "3rd_tdapi/transport/htpp_error.h"
+#include "3rd_tdapi/transport/htpp_pack.h"
+#include "htpp.pb.h"
+
+namespace ec {
+class ilog;
+class memory;
+}  // namespace ec
+
+namespace ZOR {
+
+class HtppClient {
+ public:
+  HtppClient();
+  // Stops the link and joins its network thread (Shutdown). Must not run on
+  // the network thread: check OnNetworkThread() first.
+  virtual ~HtppClient();
+  HtppClient(const HtppClient&) = delete;
+  HtppClient& operator=(const HtppClient&) = delete;
+
+  // ---- callbacks (network thread) ----
+  // One received envelope, or the local answer to a request that could not be sent.
+  virtual void OnRecvMsg(const HtppMsg& msg) { (void)msg; }
+  // A connection attempt failed or the link was lost (not while stopping).
+  virtual void OnDisconnect() {}
+  // The TLS link is up again (second and later connections).
+  virtual void OnReconnected() {}
+  // Outcome of a gateway login: 0 and "" on success, else the code and its text (CP936).
+  virtual void OnLoginGW(int code, const char* text) {
+    (void)code;
+    (void)text;
+  }
+  // One pass of the network thread while logged in to the gateway.
+  virtual void OnIdle() {}
+
+  // ---- operations (application threads) ----
+  // Starts (or restarts) the link to ip:port with the gateway-login identity
+  // (copied; may be null to keep the stored one). With `wait`, waits up to
+  // 5 s for the gateway login. 0, or 14001, 14007, 14008, 14010.
+  int Start(const char* ip, int port, const GatewayLoginInfo* info, bool wait);
+  // Completes the envelope (version, sequence number, session id, destination,
+  // GUID, route), frames it and queues it. 0, or 14011, 14009, 14010, 14007, 14005.
+  int SendMsg(zor::Htpp& envelope);
+  // Marks the link stopping and queues a disconnect; returns at once.
+  void Stop();
+  // Stops the link and joins the network thread; afterwards no callback
+  // runs. Called by the destructor; a derived class calls it first in its own
+  // destructor. Refused (returns false, nothing done) on the network thread.
+  bool Shutdown();
+  // True when called from this client's network thread (inside a callback).
+  bool OnNetworkThread() const;
+
+  static int InitLogger(const char* file, const char* level, const char* version);
+  static const char* GetLastErrorMsg();
+
+  // ---- accessors (any thread) ----
+  bool IsConnected() const;
+  bool IsLoginGW() const;
+  int GetLoginGWError() const;
+  std::string GetServerAddr() const;
+  std::string GetCounterId() const;
+  std::string GetOperway() const;
+  std::string GetTerminalSource() const;
+  std::string GetPeerIp() const;
+  int GetPeerPort() const;
+  std::string GetRole() const;
+  int GetSysShbondType() const;
+  std::string GetClSystemId() const;
+  std::string GetLocalIp() const;
+  std::string GetLocalMac() const;
+  std::string GetSessionId() const;
+
+  // The transport, or null before the first successful start (tests).
+  HtppClientImpl* impl() const { return _impl_ptr.load(std::memory_order_acquire); }
+
+ private:
+  LinkCallbacks MakeCallbacks();
+
+  std::unique_ptr<std::mutex> _mutex;
+  std::unique_ptr<HtppClientImpl> _impl;                 // _mutex
+  std::atomic<HtppClientImpl*> _impl_ptr{nullptr};       // lock-free reads of _impl
+  std::shared_ptr<GenericObjectPool<Msg>> _pool;
+};
+
+}  // namespace ZOR

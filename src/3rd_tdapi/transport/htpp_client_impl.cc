@@ -1,0 +1,433 @@
+#include "3rd_tdapi/transport/htpp_client_impl.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "3rd_tdapi/transport/htpp_error.h"
+#include "3rd_tdapi/transport/link_timing.h"
+#include "3rd_tdapi/transport/logger.h"
+#include "3rd_tdapi/transport/process_state.h"
+#include "3rd_tdapi/transport/local_answer.h"
+#include "ec/tls/session.h"
+#include "ec/tls/sessionclient.h"
+#include "platform/clock.h"
+
+namespace ZOR {
+namespace {
+
+constexpr size_t kBufferReserve = 262144;
+constexpr int kPollSliceMs = 100;
+
+template <size_t N>
+void CopyText(char (&dst)[N], const char (&src)[N]) {
+  size_t n = strnlen(src, N - 1);
+  memcpy(dst, src, n);
+  memset(dst + n, 0, N - n);
+}
+
+}  // namespace
+
+HtppClientImpl::HtppClientImpl(ec::ilog* log, ec::memory* pool, LinkCallbacks callbacks)
+    : ec::tls_c(pool, log),
+      cb_(std::move(callbacks)),
+      reassembly_(kBufferReserve),
+      payload_(pool),
+      adapters_(LocalAdapters()) {
+  payload_.Reserve(kBufferReserve);
+  ec::cThread::Start(nullptr, nullptr, nullptr);
+}
+
+HtppClientImpl::~HtppClientImpl() {
+  stopping_ = true;
+  stop_event_.Set();
+  PushTask(kTaskDisconnect, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetLinkTiming().destroy_grace_ms.load()));
+  ec::cThread::Stop();
+  task_data* t = nullptr;
+  while (tasks_.pop(t)) delete t;
+}
+
+bool HtppClientImpl::OnStart() {
+  thread_id_ = std::this_thread::get_id();
+  return true;
+}
+
+// ---- application threads ------------------------------------------------------
+
+bool HtppClientImpl::PushTask(int32_t type, std::shared_ptr<Msg> msg) {
+  task_data* t = new (std::nothrow) task_data{type, std::move(msg)};
+  if (t == nullptr) return false;
+  while (!tasks_.push(t)) std::this_thread::yield();
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (idle_waiting_.load()) wake_.Set();
+  return true;
+}
+
+HtppClientImpl::StartResult HtppClientImpl::Start(const char* ip, uint16_t port,
+                                                  const char* cert_file) {
+  stopping_ = false;
+  stop_event_.Reset();
+  login_gw_fatal_ = false;
+  {
+    std::lock_guard<std::mutex> lock(config_mutex_);
+    bool moved = server_ip_ != ip || server_port_ != port;
+    bool new_cert = cert_file != nullptr && cert_file_ != cert_file;
+    if (moved || new_cert) {
+      connected_ = false;
+      login_gw_ok_ = false;
+      login_gw_error_ = 0;
+      server_ip_ = ip;
+      server_port_ = port;
+      if (cert_file != nullptr) cert_file_ = cert_file;
+    }
+  }
+  if (!connected_) {
+    const int max_connect = Reconnect().max_connect.load();
+    // The object's connection budget: once spent, no start can connect again.
+    if (!socket_open_ && connect_count_.load() > max_connect) return kStartNoAttemptsLeft;
+    if (!PushTask(kTaskConnect, nullptr)) {
+      ZLOG_ERROR("HtppClientImpl::Start new task data failed");
+      return kStartNoMemory;
+    }
+  } else if (!login_gw_ok_) {
+    // A new login is asked for: a waiting start waits for its outcome, not
+    // for the one of an earlier refusal.
+    login_gw_event_.Reset();
+    if (!PushTask(kTaskLoginGW, nullptr)) {
+      ZLOG_ERROR("HtppClientImpl::Start new task data failed");
+      return kStartNoMemory;
+    }
+  }
+  return kStartOk;
+}
+
+void HtppClientImpl::Stop() {
+  stopping_ = true;
+  stop_event_.Set();
+  PushTask(kTaskDisconnect, nullptr);
+}
+
+int HtppClientImpl::SendMsg(std::shared_ptr<Msg> msg) {
+  if (!PushTask(kTaskSend, std::move(msg))) {
+    ZLOG_ERROR("HtppClientImpl::SendMsg new task data failed");
+    return kHtppNoMemory;
+  }
+  return 0;
+}
+
+void HtppClientImpl::SetLoginInfo(const GatewayLoginInfo& info) {
+  std::lock_guard<std::mutex> lock(config_mutex_);
+  CopyText(login_info_.trade_account_id, info.trade_account_id);
+  CopyText(login_info_.client_system_id, info.client_system_id);
+  CopyText(login_info_.client_version, info.client_version);
+  login_info_.input_system_type = info.input_system_type;
+  login_info_.trade_system_type = info.trade_system_type;
+  CopyText(login_info_.reserved, info.reserved);
+  CopyText(login_info_.terminal_source, info.terminal_source);
+}
+
+GatewayLoginInfo HtppClientImpl::GetLoginInfo() {
+  std::lock_guard<std::mutex> lock(config_mutex_);
+  return login_info_;
+}
+
+std::string HtppClientImpl::GetSessionId() {
+  std::lock_guard<std::mutex> lock(config_mutex_);
+  return session_id_;
+}
+
+bool HtppClientImpl::WaitLoginGW(int ms) {
+  return login_gw_event_.Wait(ms > 0 ? ms : GetLinkTiming().login_wait_ms.load());
+}
+
+#define ZOR_CONFIG_GETTER(type, name, expr)       \
+  type HtppClientImpl::name() {                   \
+    std::lock_guard<std::mutex> lock(config_mutex_); \
+    return expr;                                  \
+  }
+ZOR_CONFIG_GETTER(std::string, GetServerAddr, server_ip_ + ":" + std::to_string(server_port_))
+ZOR_CONFIG_GETTER(std::string, GetCounterId, counter_id_)
+ZOR_CONFIG_GETTER(std::string, GetOperway, operway_)
+ZOR_CONFIG_GETTER(std::string, GetTerminalSource, terminal_source_)
+ZOR_CONFIG_GETTER(std::string, GetPeerIp, peer_ip_)
+ZOR_CONFIG_GETTER(int, GetPeerPort, peer_port_)
+ZOR_CONFIG_GETTER(std::string, GetRole, role_)
+ZOR_CONFIG_GETTER(int, GetSysShbondType, sys_shbond_type_)
+#undef ZOR_CONFIG_GETTER
+
+// ---- network thread -------------------------------------------------------------
+
+void HtppClientImpl::RunOnce() {
+  DrainTasks();
+  const LinkTiming& timing = GetLinkTiming();
+  switch (state()) {
+    case kClosed:
+      if (ReconnectDue()) {
+        RetryConnection();
+      } else {
+        IdleWait();
+      }
+      break;
+    case kConnecting:
+    case kProxyGreetingSent:
+    case kProxyConnectSent: {
+      std::string addr = GetServerAddr();
+      ZLOG_INFO("Connecting, server:{}", addr);
+      PollFor(timing.connecting_poll_ms.load());
+      break;
+    }
+    default:
+      if (login_gw_ok_) {
+        Poll(0);
+        std::this_thread::sleep_for(std::chrono::microseconds(1));
+        if (login_gw_ok_ && cb_.on_idle) cb_.on_idle();
+      } else {
+        const int64_t resend_ms = int64_t{timing.login_resend_sec.load()} * timing.second_ms.load();
+        if (connected_ && !login_gw_fatal_ &&
+            platform::SteadyMs() - login_gw_sent_at_ms_.load() >= resend_ms) {
+          SendLoginGW();
+        }
+        PollFor(timing.login_poll_ms.load());
+      }
+      break;
+  }
+}
+
+void HtppClientImpl::DrainTasks() {
+  task_data* t = nullptr;
+  while (tasks_.pop(t)) {
+    if (t == nullptr) {
+      ZLOG_ERROR("Exist task_data is nullptr");
+      continue;
+    }
+    RunTask(*t);
+    delete t;  // drops the frame reference
+  }
+}
+
+void HtppClientImpl::RunTask(task_data& task) {
+  switch (task.type) {
+    case kTaskConnect: {
+      const int max_connect = Reconnect().max_connect.load();
+      if (max_connect >= 1 && connect_count_.load() <= max_connect) {
+        ++connect_count_;
+        OpenConnection();
+      }
+      break;
+    }
+    case kTaskDisconnect:
+      if (socket() != ec::kInvalidSocket) Close();
+      break;
+    case kTaskLoginGW:
+      if (!login_gw_fatal_ && connected_) SendLoginGW();
+      break;
+    case kTaskSend:
+      if (task.msg) SendFrame(task.msg);
+      break;
+    default:
+      ZLOG_ERROR("Bug, unsupported task_data.type:{}", task.type);
+      break;
+  }
+}
+
+int HtppClientImpl::ExpectedWireBytes(size_t n) const {
+  const uint16_t suite = session().cipher_suite();
+  const size_t mac = (suite == 0x002F || suite == 0x0035) ? 20 : 32;
+  size_t total = 0;
+  for (size_t off = 0; off < n; off += ec::tls::kMaxWriteContent) {
+    size_t piece = n - off < ec::tls::kMaxWriteContent ? n - off : ec::tls::kMaxWriteContent;
+    total += 5 + 16 + ((piece + mac + 1 + 15) / 16) * 16;  // header, IV, padded content
+  }
+  return static_cast<int>(total);
+}
+
+void HtppClientImpl::SendFrame(const std::shared_ptr<Msg>& msg) {
+  // A frame queued while the link was down or its handshake is still running
+  // never touches the socket: the connection being set up stays untouched.
+  if (!connected_ || state() != kConnected || tls_state() != kTlsEstablished) {
+    AnswerLocally(*msg, -1);
+    return;
+  }
+  const int size = static_cast<int>(msg->frame.size());
+  const int expected = ExpectedWireBytes(msg->frame.size());
+  int r = Send(msg->frame.data(), size);
+  if (r == expected) return;
+  // A record that went out in part leaves the stream unusable: drop the link.
+  if (r >= 0 && socket() != ec::kInvalidSocket) Close();
+  AnswerLocally(*msg, r);
+}
+
+void HtppClientImpl::AnswerLocally(const Msg& msg, int sent) {
+  ZLOG_ERROR(
+      "tls_client send failed, ret:{}, seqno:{}, msgtype:{}, cid:{}, msg_guid:{}, user_key:{}, "
+      "msg_size:{}, sent_size:{}",
+      kHtppSendFailed, msg.seqno, msg.msgtype, msg.cid, msg.msg_guid, msg.user_key,
+      msg.frame.size(), sent);
+  zor::Htpp* env = new (std::nothrow) zor::Htpp();
+  if (env == nullptr) {
+    ZLOG_ERROR("OOM err, new Htpp failed");
+    return;
+  }
+  HtppMsg answer(env);
+  FillLocalFailureAnswer(msg, env);
+  if (cb_.on_recv_msg) cb_.on_recv_msg(answer);
+}
+
+bool HtppClientImpl::ReconnectDue() {
+  if (stopping_) return false;
+  const int max_connect = Reconnect().max_connect.load();
+  const int count = connect_count_.load();
+  if (count <= 0 || max_connect <= 0 || count > max_connect) return false;
+  std::lock_guard<std::mutex> lock(config_mutex_);
+  return !server_ip_.empty() && server_port_ != 0;
+}
+
+void HtppClientImpl::OpenConnection() {
+  ZLOG_INFO("Start connection now");
+  std::string ip, cert;
+  uint16_t port;
+  {
+    std::lock_guard<std::mutex> lock(config_mutex_);
+    ip = server_ip_;
+    port = server_port_;
+    cert = cert_file_;
+  }
+  if (!cert.empty() && !ec::tls::initca(&session(), cert.c_str()))
+    ZLOG_ERROR("initca fail, ip:{}, port:{}, cert_file:{}", ip, port, cert);
+  socket_open_ = true;  // cleared by the failure path, also one run inside Open
+  if (Open(ip.c_str(), port, GetLinkTiming().connect_limit_sec.load())) {
+    ZLOG_INFO("Open connection success, server:{}:{}, cert_file:{}, connect_count:{}", ip, port,
+              cert, connect_count_.load());
+    return;
+  }
+  ZLOG_ERROR("Open connection fail, server:{}:{}, cert_file:{}, connect_count:{}", ip, port, cert,
+             connect_count_.load());
+  OnConnectFailed();  // an attempt that fails at once still waits its back-off
+}
+
+void HtppClientImpl::RetryConnection() {
+  std::string ip;
+  uint16_t port;
+  {
+    std::lock_guard<std::mutex> lock(config_mutex_);
+    ip = server_ip_;
+    port = server_port_;
+  }
+  ++connect_count_;
+  socket_open_ = true;  // cleared by the failure path, also one run inside Open
+  if (Open(ip.c_str(), port, GetLinkTiming().connect_limit_sec.load())) {
+    ZLOG_INFO("Retry open connection success, server:{}:{}, connect_count:{}", ip, port,
+              connect_count_.load());
+    PollFor(GetLinkTiming().connecting_poll_ms.load());
+    return;
+  }
+  ZLOG_ERROR("Retry open connection fail, server:{}:{}, connect_count:{}", ip, port,
+             connect_count_.load());
+  OnConnectFailed();
+}
+
+// Polls in slices so that a stop or a queued task is seen within a slice.
+void HtppClientImpl::PollFor(int ms) {
+  const int64_t end = platform::SteadyMs() + ms;
+  const int32_t start_state = state();
+  for (;;) {
+    int64_t left = end - platform::SteadyMs();
+    int slice = static_cast<int>(left < kPollSliceMs ? (left > 0 ? left : 0) : kPollSliceMs);
+    Poll(slice);
+    if (left <= kPollSliceMs || state() != start_state || stopping_ || !tasks_.empty()) return;
+    if (start_state == kConnected && !login_gw_ok_ && connected_) {
+      // Keep the resend timing of the login while waiting for its answer.
+      const LinkTiming& t = GetLinkTiming();
+      if (platform::SteadyMs() - login_gw_sent_at_ms_.load() >=
+          int64_t{t.login_resend_sec.load()} * t.second_ms.load())
+        return;
+    }
+    if (start_state == kConnected && login_gw_ok_) return;
+  }
+}
+
+// Nothing to do while closed: wait for a task instead of spinning.
+void HtppClientImpl::IdleWait() {
+  idle_waiting_ = true;
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (tasks_.empty()) wake_.Wait(GetLinkTiming().idle_wait_ms.load());
+  idle_waiting_ = false;
+}
+
+void HtppClientImpl::OnConnectFailed() { LinkDown("Connect failed"); }
+
+void HtppClientImpl::OnDisconnected() {
+  ec::tls_c::OnDisconnected();
+  LinkDown("Disconnected");
+}
+
+void HtppClientImpl::LinkDown(const char* what) {
+  socket_open_ = false;
+  connected_ = false;
+  login_gw_ok_ = false;
+  login_gw_error_ = 0;
+  login_gw_event_.Reset();
+  const ReconnectSettings& rs = Reconnect();
+  int wait = rs.base_wait_sec.load() + 3 * wait_count_;
+  if (wait > rs.max_wait_sec.load()) {
+    wait = rs.base_wait_sec.load();
+    wait_count_ = 0;
+  }
+  ++wait_count_;
+  {
+    std::lock_guard<std::mutex> lock(config_mutex_);
+    ZLOG_INFO("{}, server:{}:{}, session_id:{}, wait_count:{}, wait_sec:{}", what, server_ip_,
+              server_port_, session_id_, wait_count_, wait);
+    counter_id_.clear();
+    session_id_.clear();
+  }
+  if (!stopping_ && cb_.on_disconnect) cb_.on_disconnect();
+  // The back-off: skipped while stopping, and cut short by a stop.
+  if (wait > 0 && !stopping_)
+    stop_event_.Wait(static_cast<int>(int64_t{wait} * GetLinkTiming().second_ms.load()));
+}
+
+void HtppClientImpl::OnTlsEstablished() {
+  reassembly_.Clear();
+  payload_.clear();
+  wait_count_ = 0;
+  connected_ = true;
+  login_gw_ok_ = false;
+  login_gw_error_ = 0;
+  login_gw_event_.Reset();
+  {
+    std::lock_guard<std::mutex> lock(config_mutex_);
+    session_id_.clear();
+    ZLOG_INFO("Connected, server:{}:{}", server_ip_, server_port_);
+  }
+  SendLoginGW();
+  ++established_count_;
+  if (established_count_ > 1 && cb_.on_reconnected) cb_.on_reconnected();
+}
+
+void HtppClientImpl::OnAppData(const void* data, int length) {
+  int r = reassembly_.Append(data, length, payload_);
+  while (r == 1) {
+    HtppPack::decodeHtpp(payload_, *this);
+    r = reassembly_.Extract(payload_);
+  }
+  if (r < 0) {
+    ZLOG_ERROR("Invalid pkg, nbytes:{}", length);
+    reassembly_.Clear();
+  }
+}
+
+bool HtppClientImpl::LoginGWSettled() const {
+  if (!login_gw_ok_) return false;
+  std::lock_guard<std::mutex> lock(config_mutex_);
+  return !session_id_.empty();
+}
+
+void HtppClientImpl::OnRecvEnvelope(const HtppMsg& msg) {
+  if (cb_.on_recv_msg) cb_.on_recv_msg(msg);
+}
+
+}  // namespace ZOR

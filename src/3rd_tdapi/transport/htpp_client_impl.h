@@ -1,0 +1,174 @@
+// The transport behind each HtppClient: one TLS connection to the gateway
+// and one network thread that owns it (internal).
+//
+// Application threads queue tasks (Start, Stop, SendMsg) on a lock-free
+// queue and read the accessors; the network thread runs everything else:
+// connect, TLS, the gateway login, sending, receiving, decoding and every
+// callback. Link states:
+//
+//   | state       | TCP        | connected | login_gw_ok | left by                                  |
+//   |-------------|------------|-----------|-------------|------------------------------------------|
+//   | idle        | closed     | false     | false       | a start with attempts left               |
+//   | connecting  | connecting | false     | false       | TCP up (handshaking), failure (waiting)  |
+//   | handshaking | connected  | false     | false       | TLS established, link loss (waiting)     |
+//   | logging in  | connected  | true      | false       | login answer (ready), link loss          |
+//   | ready       | connected  | true      | true        | link loss (waiting), stop                |
+//   | waiting     | closed     | false     | false       | back-off ends: reconnect or idle         |
+//
+// After a failed or lost connection the thread waits base + 3n seconds
+// (n: waits since the last established TLS session, restarting at the base
+// once the wait would exceed the maximum); an object opens at most
+// max_connect + 1 connections in its life. A stop skips the wait.
+#pragma once
+
+#include <atomic>
+#include <boost/lockfree/queue.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "3rd_tdapi/transport/htpp_pack.h"
+#include "3rd_tdapi/transport/local_adapters.h"
+#include "3rd_tdapi/transport/msg_pool.h"
+#include "ec/bytes.h"
+#include "ec/event.h"
+#include "ec/thread.h"
+#include "ec/tls/tls_c.h"
+
+namespace ZOR {
+
+// The gateway-login identity the session hands to the transport. Char
+// arrays hold NUL-terminated ANSI text.
+struct GatewayLoginInfo {
+  char trade_account_id[64];
+  char client_system_id[33];
+  char client_version[17];
+  int32_t input_system_type;  // route default when above 0
+  int32_t trade_system_type;  // route default when above 0
+  char reserved[32];
+  char terminal_source[16];  // route default
+};
+
+// The five link events, all delivered on the network thread.
+struct LinkCallbacks {
+  std::function<void(const HtppMsg&)> on_recv_msg;
+  std::function<void()> on_disconnect;
+  std::function<void()> on_reconnected;
+  std::function<void(int, const char*)> on_login_gw;
+  std::function<void()> on_idle;
+};
+
+class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter {
+ public:
+  enum TaskType : int32_t { kTaskConnect = 1, kTaskDisconnect = 2, kTaskLoginGW = 3, kTaskSend = 4 };
+  enum StartResult { kStartOk = 0, kStartNoMemory = 1, kStartNoAttemptsLeft = 2 };
+
+  // Builds the members and starts the network thread. `log` and `pool` must
+  // outlive the object; the callbacks are fixed for its life.
+  HtppClientImpl(ec::ilog* log, ec::memory* pool, LinkCallbacks callbacks);
+  // Stops, then joins the network thread. Must not run on that thread.
+  ~HtppClientImpl() override;
+
+  // Application threads.
+  StartResult Start(const char* ip, uint16_t port, const char* cert_file);
+  void Stop();
+  int SendMsg(std::shared_ptr<Msg> msg);  // 0 or 14007
+  void SetLoginInfo(const GatewayLoginInfo& info);
+  GatewayLoginInfo GetLoginInfo();
+  std::string GetSessionId();
+  bool WaitLoginGW(int ms);
+
+  bool IsConnected() const { return connected_.load(); }
+  bool IsLoginGW() const { return login_gw_ok_.load(); }
+  int GetLoginGWError() const { return login_gw_error_.load(); }
+  std::string GetServerAddr();
+  std::string GetCounterId();
+  std::string GetOperway();
+  std::string GetTerminalSource();
+  std::string GetPeerIp();
+  int GetPeerPort();
+  std::string GetRole();
+  int GetSysShbondType();
+  const AdapterList* adapters() const { return adapters_; }
+
+  // True on the network thread (inside a callback).
+  bool OnNetworkThread() const { return std::this_thread::get_id() == thread_id_.load(); }
+  int connect_count() const { return connect_count_.load(); }
+
+ private:
+  struct task_data {
+    int32_t type;
+    std::shared_ptr<Msg> msg;
+  };
+
+  // ec::cThread
+  bool OnStart() override;
+  void RunOnce() override;
+  // ec::tls_c
+  void OnConnectFailed() override;
+  void OnDisconnected() override;
+  void OnTlsEstablished() override;
+  void OnAppData(const void* data, int length) override;
+  // HtppRouter
+  bool LoginGWSettled() const override;
+  void OnLoginGWRsp(const zor::Htpp& rsp) override;
+  void OnLoginGWError(const zor::GWErrorRsp& err) override;
+  void OnRecvEnvelope(const HtppMsg& msg) override;
+
+  bool PushTask(int32_t type, std::shared_ptr<Msg> msg);
+  void DrainTasks();
+  void RunTask(task_data& task);
+  void SendFrame(const std::shared_ptr<Msg>& msg);
+  void AnswerLocally(const Msg& msg, int sent);
+  void OpenConnection();
+  void RetryConnection();
+  bool ReconnectDue();
+  void PollFor(int ms);
+  void IdleWait();
+  void LinkDown(const char* what);
+  // Gateway login (gateway_login.cc).
+  void SendLoginGW();
+  void ReportLoginGW(int code, bool ok);
+  // Whole bytes a record-layer write of `n` bytes must put on the wire.
+  int ExpectedWireBytes(size_t n) const;
+
+  LinkCallbacks cb_;
+  CSession_PkgMsg reassembly_;
+  ec::bytes payload_;
+  boost::lockfree::queue<task_data*> tasks_{1024};
+  std::atomic<bool> connected_{false};
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> connect_count_{0};
+  std::atomic<bool> socket_open_{false};  // an attempt or a link is under way
+  int wait_count_ = 0;
+  int established_count_ = 0;
+  std::atomic<bool> login_gw_ok_{false};
+  std::atomic<int> login_gw_error_{0};
+  std::atomic<int64_t> login_gw_sent_at_ms_{0};
+  std::atomic<bool> login_gw_fatal_{false};
+  ec::event login_gw_event_{true};
+  ec::event wake_{false};          // a task was queued while the thread was idle
+  ec::event stop_event_{true};     // set by Stop: cuts a back-off wait short
+  std::atomic<bool> idle_waiting_{false};
+  std::atomic<std::thread::id> thread_id_{};
+
+  mutable std::mutex config_mutex_;  // guards every member below
+  GatewayLoginInfo login_info_{};
+  std::string server_ip_;
+  uint16_t server_port_ = 0;
+  std::string cert_file_;
+  std::string session_id_;
+  std::string peer_ip_;
+  int32_t peer_port_ = 0;
+  const AdapterList* adapters_;
+  std::string counter_id_;
+  std::string operway_;
+  std::string terminal_source_;
+  std::string role_;
+  int32_t sys_shbond_type_ = 0;
+};
+
+}  // namespace ZOR
