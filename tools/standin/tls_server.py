@@ -209,7 +209,9 @@ class ServerOptions:
     """What the stand-in does on each connection.
 
     chain      list of DER certificates, the server's own first
-    key        the server's private key (RSA; anything else cannot decrypt)
+    key        the server's private key (RSA; anything else cannot decrypt), or
+               the path of a PEM file, loaded when first needed (loading an
+               8192-bit key takes seconds and most scripts never need it)
     suite      the cipher suite put in the ServerHello (any 16-bit value)
     flight     'per_record' | 'one_record' | 'split' (records of split_size bytes)
     segment    0: each flight in one write; N: writes of N bytes with a pause
@@ -244,6 +246,13 @@ class ServerOptions:
         self.session_id_len = session_id_len
         self.echo = echo
         self.hold = hold
+        self._key_lock = threading.Lock()
+
+    def private_key(self):
+        with self._key_lock:
+            if isinstance(self.key, str):
+                self.key = load_key(self.key)
+            return self.key
 
 
 # ---------------------------------------------------------------------------
@@ -455,10 +464,11 @@ class TlsServerConnection:
     def _derive_keys(self, encrypted):
         if self.suite not in SUITES:
             raise TlsError('no keys for suite %04x' % self.suite)
-        if not isinstance(self.opt.key, rsa.RSAPrivateKey):
+        key = self.opt.private_key()
+        if not isinstance(key, rsa.RSAPrivateKey):
             raise TlsError('server key cannot decrypt')
         try:
-            pre = self.opt.key.decrypt(encrypted, padding.PKCS1v15())
+            pre = key.decrypt(encrypted, padding.PKCS1v15())
         except ValueError as e:
             raise TlsError('premaster does not decrypt: %s' % e)
         if len(pre) != 48 or pre[:2] != b'\x03\x03':
@@ -672,7 +682,7 @@ def parse_args(argv):
 
 def options_from_args(a):
     chain = [load_certificate(c) for c in a.cert]
-    key = load_key(a.key) if a.key else None
+    key = a.key  # loaded when a ClientKeyExchange needs it
     if a.gen or not chain:
         key, der = generate(a.gen or 'rsa2048')
         chain = [der] + chain
