@@ -1,4 +1,4 @@
-// Cryptographic pieces of the gateway TLS client, over OpenSSL 3 libcrypto.
+// Cryptographic building blocks of the gateway TLS client, over OpenSSL 3 libcrypto.
 //
 // - suite_params: the four AES-CBC suites the client offers, with their key
 //   and MAC sizes.

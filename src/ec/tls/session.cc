@@ -265,12 +265,12 @@ bool session::NextIv(uint8_t* iv) {
 bool session::WritePlain(bytes* out, uint8_t type, const void* data, size_t n) {
   const auto* p = static_cast<const uint8_t*>(data);
   for (size_t off = 0; off < n;) {
-    size_t piece = std::min(kMaxWriteContent, n - off);
+    size_t chunk = std::min(kMaxWriteContent, n - off);
     uint8_t head[kRecordHeader];
-    PutHeader(head, type, piece);
+    PutHeader(head, type, chunk);
     out->Append(head, sizeof head);
-    out->Append(p + off, piece);
-    off += piece;
+    out->Append(p + off, chunk);
+    off += chunk;
   }
   return true;
 }
@@ -278,9 +278,9 @@ bool session::WritePlain(bytes* out, uint8_t type, const void* data, size_t n) {
 bool session::WriteEncrypted(bytes* out, uint8_t type, const void* data, size_t n) {
   const auto* p = static_cast<const uint8_t*>(data);
   for (size_t off = 0; off < n;) {
-    size_t piece = std::min(kMaxWriteContent, n - off);
-    if (EncryptRecord(out, type, p + off, piece) < 0) return false;
-    off += piece;
+    size_t chunk = std::min(kMaxWriteContent, n - off);
+    if (EncryptRecord(out, type, p + off, chunk) < 0) return false;
+    off += chunk;
   }
   return true;
 }

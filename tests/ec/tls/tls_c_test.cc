@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(All, SuiteAndFlight,
 
 TEST(TlsClient, RecordsSplitAcrossReadsOnPooledBuffers) {
   // The server writes 7 bytes at a time: records and handshake messages
-  // arrive in pieces; the buffers come from a pool like the library's.
+  // arrive in fragments; the buffers come from a pool like the library's.
   std::mutex lock;
   ec::memory pool(16384, 8, 262144, 8, 524288, 2, &lock);
   Standin s(ServerArgs("rsa2048", {"--segment", "7", "--segment-delay", "0.001", "--suite",
