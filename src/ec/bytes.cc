@@ -47,8 +47,16 @@ void bytes::Reserve(size_t n) {
 
 void bytes::Append(const void* src, size_t n) {
   if (src == nullptr || n == 0) return;
-  Grow(n);
-  memcpy(data_ + size_, src, n);
+  const auto* s = static_cast<const uint8_t*>(src);
+  if (data_ != nullptr && s >= data_ && s < data_ + capacity_) {
+    // Appending a piece of this buffer: Grow may move the storage.
+    size_t offset = static_cast<size_t>(s - data_);
+    Grow(n);
+    memmove(data_ + size_, data_ + offset, n);
+  } else {
+    Grow(n);
+    memcpy(data_ + size_, src, n);
+  }
   size_ += n;
 }
 

@@ -43,7 +43,7 @@ class fixbuf {
   void PutBytes(const void* src, size_t n) {
     if (src == nullptr || n == 0) return;
     Check(position, n);
-    memcpy(data + position, src, n);
+    memmove(data + position, src, n);
     position += n;
     if (size < position) size = position;
   }
@@ -51,7 +51,7 @@ class fixbuf {
   void Append(const void* src, size_t n) {
     if (src == nullptr || n == 0) return;
     Check(size, n);
-    memcpy(data + size, src, n);
+    memmove(data + size, src, n);
     size += n;
   }
 

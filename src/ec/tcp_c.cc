@@ -136,6 +136,8 @@ void tcp_c::PollReceive(int wait_ms) {
 
 int tcp_c::Send(const void* data, int length) {
   if (socket_ == kInvalidSocket || state_ < kConnected) return -1;
+  // A bad argument is the caller's error, not a reason to drop the link.
+  if (length < 0 || (data == nullptr && length > 0)) return -1;
   int r = send_all(socket_, data, length, TcpTiming().send_limit_ms);
   if (r < 0) Close();
   return r;

@@ -46,7 +46,8 @@ class tcp_c {
   tcp_c& operator=(const tcp_c&) = delete;
 
   // Sends on the connected socket (all bytes, for up to 4 s while the socket
-  // is full). -1 without any event when not connected; a socket error closes
+  // is full). -1 without any event when not connected or for a negative
+  // length or null data; a socket error closes
   // the connection with OnDisconnected and gives -1; a time-out gives the
   // partial count.
   virtual int Send(const void* data, int length);

@@ -27,6 +27,14 @@ std::string AnsiToUtf8(const std::string& ansi) {
   return Convert(platform::CodePage::kAnsi, ansi.data(), ansi.size());
 }
 
+std::string Utf8ToAnsi(const char* utf8) {
+  return utf8 == nullptr ? std::string() : Convert(platform::CodePage::kUtf8, utf8, strlen(utf8));
+}
+
+std::string AnsiToUtf8(const char* ansi) {
+  return ansi == nullptr ? std::string() : Convert(platform::CodePage::kAnsi, ansi, strlen(ansi));
+}
+
 const char* Utf8ToAnsiCStr(const char* utf8) {
   if (utf8 == nullptr || utf8[0] == '\0') return "";
   if (!platform::ConvertCodePage(platform::CodePage::kUtf8, utf8, strlen(utf8), &tls_ansi_text)) {

@@ -19,6 +19,9 @@ namespace ec {
 
 std::string Utf8ToAnsi(const std::string& utf8);
 std::string AnsiToUtf8(const std::string& ansi);
+// The same for NUL-ended texts; null gives an empty result.
+std::string Utf8ToAnsi(const char* utf8);
+std::string AnsiToUtf8(const char* ansi);
 const char* Utf8ToAnsiCStr(const char* utf8);
 const char* AnsiToUtf8CStr(const char* ansi);
 

@@ -57,6 +57,16 @@ TEST(EcBytes, AppendKeepsContentAcrossGrowth) {
   EXPECT_EQ(b.size(), expect.size());
 }
 
+// Appending a piece of the buffer itself while it has to grow.
+TEST(EcBytes, AppendOfItsOwnBytesSurvivesGrowth) {
+  ec::bytes b;
+  b.Append("abcd", 4);
+  ASSERT_EQ(b.capacity(), 4u);
+  b.Append(b.data(), 4);
+  b.Append(b.data() + 2, 4);
+  EXPECT_EQ(Str(b), "abcdabcdcdab");
+}
+
 TEST(EcBytes, PoolStorageIsWholeBlockAndGoesBackOnDestruction) {
   ec::memory pool(1024, 1, 0, 0, 0, 0);
   {

@@ -129,6 +129,10 @@ TEST(EcTcpClient, ConnectReceiveAndSend) {
   EXPECT_EQ(c.received, "hello");
   EXPECT_EQ(c.Send("abc", 3), 3);
   EXPECT_EQ(ReadSome(peer, 3), "abc");
+  // Bad arguments fail the call, not the connection.
+  EXPECT_EQ(c.Send("abc", -1), -1);
+  EXPECT_EQ(c.Send(nullptr, 3), -1);
+  EXPECT_EQ(c.state(), ec::tcp_c::kConnected);
   EXPECT_EQ(c.failed + c.disconnected, 0);
   close(peer);
 }

@@ -55,6 +55,8 @@ TEST(EcCodePage, ValidTextMatchesIconvBothWays) {
   EXPECT_EQ(ec::AnsiToUtf8("\xD6\xD0"), "\xE4\xB8\xAD");
   EXPECT_EQ(ec::Utf8ToAnsi(""), "");
   EXPECT_EQ(ec::AnsiToUtf8(""), "");
+  EXPECT_EQ(ec::Utf8ToAnsi(static_cast<const char*>(nullptr)), "");
+  EXPECT_EQ(ec::AnsiToUtf8(static_cast<const char*>(nullptr)), "");
 }
 
 // Invalid or unmappable input becomes '?' and the rest converts as usual. An
