@@ -101,17 +101,21 @@ int cIxomd::Init(const char* text) {
     if (!text || !*text) return IXOE_INITTEXT;
     md::InitFields f;
     md::ParseInitText(text, &f);
-    for (int i = 0; i < 2; ++i) {
-        if (f.has_host[i]) std::memcpy(host_[i], f.host[i], sizeof host_[i]);
-        if (f.has_port[i]) port_[i] = f.port[i];
-    }
-    if (f.has_mode) mode_ = f.mode;
-    if (f.has_user) std::memcpy(user_, f.user, sizeof user_);
-    if (f.has_password) std::memcpy(password_, f.password, sizeof password_);
-    for (int i = 0; i < 2; ++i) {
-        if (!host_[i][0]) continue;
-        std::snprintf(addr_[i], sizeof addr_[i], "%s:%d", host_[i], port_[i]);
-        servers_.fetch_add(1);
+    {
+        // Under mu_: the re-login thread reads these when it repeats a login.
+        std::lock_guard<std::mutex> g(mu_);
+        for (int i = 0; i < 2; ++i) {
+            if (f.has_host[i]) std::memcpy(host_[i], f.host[i], sizeof host_[i]);
+            if (f.has_port[i]) port_[i] = f.port[i];
+        }
+        if (f.has_mode) mode_ = f.mode;
+        if (f.has_user) std::memcpy(user_, f.user, sizeof user_);
+        if (f.has_password) std::memcpy(password_, f.password, sizeof password_);
+        for (int i = 0; i < 2; ++i) {
+            if (!host_[i][0]) continue;
+            std::snprintf(addr_[i], sizeof addr_[i], "%s:%d", host_[i], port_[i]);
+            servers_.fetch_add(1);
+        }
     }
     Log(40, "TEST", "%s", text);
     return IXO_OK;
