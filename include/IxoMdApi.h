@@ -20,6 +20,12 @@
 // case), username and password (up to 23 characters each). Every Init adds the hosts
 // it finds to the number of configured servers.
 //
+// Connections: Start logs in to every configured server and waits up to 12 s. A lost
+// connection or a failed attempt is repeated after a pause of 1 s that grows to 4 s,
+// until Stop; the subscription list is sent again after every successful login (keys
+// subscribed before the first login included). A subscription call sends its keys to
+// every logged-in server and waits up to 500 ms for the replies.
+//
 // Threads
 // - Init, Start, Stop, Release and the subscription operations are called by the
 //   application. Stop and Release wait for the library's threads and must never be
@@ -154,8 +160,9 @@ public:
     // A server's connection was lost or a connect attempt failed (at most once per
     // 12 s per server), and from Stop for each server that was connected.
     virtual void OnDisconnect(int server);
-    // Keys that failed to be sent or that a server refused; `result` is valid only
-    // during the call.
+    // Every subscription reply of a server (code 0: accepted, else refused, with its
+    // keys), and the keys that could not be sent (code -1 or 5). `result` is valid
+    // only during the call.
     virtual void OnSubscribeResult(const t_subresult* result);
     virtual void Reserved3();
 

@@ -107,11 +107,22 @@ TEST_F(IxomdTest, StartWithoutHostsReturnsAtOnce) {
     EXPECT_TRUE(spi_.Disconnects().empty());
 }
 
-TEST_F(IxomdTest, BadHostOrPortIsReportedByStart) {
-    api::cIxomd* md = Make();
-    md->Init("{ip0:127.0.0.1|port0:notaport}");
-    EXPECT_EQ(md->Start(), 150);
-    EXPECT_EQ(md->Stop(), 0);
+TEST_F(IxomdTest, FirstStageLoginFailuresAreReportedByStart) {
+    const struct {
+        const char* text;
+        int want;
+    } cases[] = {
+        {"{ip0:127.0.0.1|port0:notaport}", 150},
+        {"{ip0:127.0.0.1,/nonexistent/mcb.ini|port0:9000|connect_mode:SRCMCB}", 157},
+        {"{ip0:127.0.0.1|port0:9000|connect_mode:TACMCB}", 157},  // no INI path
+    };
+    for (const auto& c : cases) {
+        api::CIxoMdApi* md = api::CIxoMdApi::Register(&spi_);
+        md->Init(c.text);
+        EXPECT_EQ(md->Start(), c.want) << c.text;
+        EXPECT_EQ(md->Stop(), 0);
+        md->Release();
+    }
 }
 
 TEST_F(IxomdTest, SubscriptionsWithoutServerAreKept) {
