@@ -11,12 +11,12 @@ constexpr const char* kDumpVersionTag = "v1.0";
 std::string CrashDumpFolder() { return platform::ExeDir() + kDumpSubdir; }
 
 void InstallCrashDumpFilter() {
-  // Name format of the reports: "%s%s//%s-%04d%02d%02d-%02d%02d%02d-%ld-%ld.dmp"
-  // (folder, subfolder, tag, local date and time, process id, thread id).
-  platform::CrashReportPaths paths;
-  paths.folder = CrashDumpFolder();
-  paths.name_prefix = paths.folder + "//" + kDumpVersionTag;
-  platform::InstallCrashHandler(paths);
+    // Name format of the reports: "%s%s//%s-%04d%02d%02d-%02d%02d%02d-%ld-%ld.dmp"
+    // (folder, subfolder, tag, local date and time, process id, thread id).
+    platform::CrashReportPaths paths;
+    paths.folder = CrashDumpFolder();
+    paths.name_prefix = paths.folder + "//" + kDumpVersionTag;
+    platform::InstallCrashHandler(paths);
 }
 
 }  // namespace ec

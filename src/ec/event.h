@@ -17,23 +17,23 @@
 namespace ec {
 
 class event {
- public:
-  explicit event(bool manual_reset = false, bool initially_set = false)
-      : signalled_(initially_set), manual_reset_(manual_reset) {}
-  event(const event&) = delete;
-  event& operator=(const event&) = delete;
+public:
+    explicit event(bool manual_reset = false, bool initially_set = false)
+        : signalled_(initially_set), manual_reset_(manual_reset) {}
+    event(const event&) = delete;
+    event& operator=(const event&) = delete;
 
-  // True when the flag was or became set within `ms` milliseconds
-  // (ms <= 0: only looks).
-  bool Wait(int ms);
-  void Set();
-  void Reset();
+    // True when the flag was or became set within `ms` milliseconds
+    // (ms <= 0: only looks).
+    bool Wait(int ms);
+    void Set();
+    void Reset();
 
- private:
-  bool signalled_;
-  const bool manual_reset_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
+private:
+    bool signalled_;
+    const bool manual_reset_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
 };
 
 }  // namespace ec

@@ -20,30 +20,30 @@ constexpr int kLogMor = 31;
 constexpr int kLogDbg = 40;
 
 class ilog {
- public:
-  virtual ~ilog() = default;
-  virtual int Open() = 0;
-  // Returns the length of the formatted message, 0 when filtered out.
-  virtual int Add(int level, const char* format, ...) __attribute__((format(printf, 3, 4))) = 0;
-  virtual int GetLevel() = 0;
-  virtual void SetLevel(int level) = 0;
-  virtual void Close() = 0;
+public:
+    virtual ~ilog() = default;
+    virtual int Open() = 0;
+    // Returns the length of the formatted message, 0 when filtered out.
+    virtual int Add(int level, const char* format, ...) __attribute__((format(printf, 3, 4))) = 0;
+    virtual int GetLevel() = 0;
+    virtual void SetLevel(int level) = 0;
+    virtual void Close() = 0;
 };
 
 // Name printed for a level: "err", "wrn", "msg", "mor", "dbg", else "ndf".
 const char* LogLevelName(int level);
 
 class prtlog : public ilog {
- public:
-  explicit prtlog(int level) : level_(level) {}
-  int Open() override { return 0; }
-  int Add(int level, const char* format, ...) override __attribute__((format(printf, 3, 4)));
-  int GetLevel() override { return level_; }
-  void SetLevel(int level) override { level_ = level; }
-  void Close() override {}
+public:
+    explicit prtlog(int level) : level_(level) {}
+    int Open() override { return 0; }
+    int Add(int level, const char* format, ...) override __attribute__((format(printf, 3, 4)));
+    int GetLevel() override { return level_; }
+    void SetLevel(int level) override { level_ = level; }
+    void Close() override {}
 
- private:
-  int level_;
+private:
+    int level_;
 };
 
 }  // namespace ec

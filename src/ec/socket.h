@@ -39,8 +39,8 @@ socket_t connect_nonblock(const char* address, uint16_t port, int* result);
 // Time limits of the TCP and TLS clients, read at each use. The defaults are
 // the documented ones; tests shorten them.
 struct tcp_timing {
-  int send_limit_ms = 4000;          // limit of send_all for every Send
-  int connect_second_ms = 1000;      // length of one second of a connect time limit
+    int send_limit_ms = 4000;      // limit of send_all for every Send
+    int connect_second_ms = 1000;  // length of one second of a connect time limit
 };
 tcp_timing& TcpTiming();
 

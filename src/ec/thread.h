@@ -27,43 +27,43 @@ namespace ec {
 class event;
 
 class cThread {
- public:
-  using job_function = bool (*)(void* arg);
+public:
+    using job_function = bool (*)(void* arg);
 
-  cThread() = default;
-  virtual ~cThread();
-  cThread(const cThread&) = delete;
-  cThread& operator=(const cThread&) = delete;
+    cThread() = default;
+    virtual ~cThread();
+    cThread(const cThread&) = delete;
+    cThread& operator=(const cThread&) = delete;
 
-  virtual bool OnStart() { return true; }
-  virtual void OnStop() {}
-  virtual void RunOnce();
-  virtual void AfterRun() {}
+    virtual bool OnStart() { return true; }
+    virtual void OnStop() {}
+    virtual void RunOnce();
+    virtual void AfterRun() {}
 
-  // Starts the worker thread; does nothing when one was started before.
-  // `wake` is not owned and must outlive the thread.
-  void Start(event* wake, job_function job, void* arg);
+    // Starts the worker thread; does nothing when one was started before.
+    // `wake` is not owned and must outlive the thread.
+    void Start(event* wake, job_function job, void* arg);
 
-  // Asks the loop to end and joins the worker thread. Safe to call more than
-  // once and before Start.
-  void Stop();
+    // Asks the loop to end and joins the worker thread. Safe to call more than
+    // once and before Start.
+    void Stop();
 
-  bool IsRunning() const { return running_.load() != 0; }
-  bool StopRequested() const { return stop_.load() != 0; }
+    bool IsRunning() const { return running_.load() != 0; }
+    bool StopRequested() const { return stop_.load() != 0; }
 
- protected:
-  void ThreadLoop();
+protected:
+    void ThreadLoop();
 
- private:
-  bool OnWorkerThread() const { return worker_id_.load() == std::this_thread::get_id(); }
+private:
+    bool OnWorkerThread() const { return worker_id_.load() == std::this_thread::get_id(); }
 
-  std::atomic<int32_t> running_{0};
-  std::atomic<int32_t> stop_{0};
-  std::unique_ptr<std::thread> thread_;  // touched by the owner's threads only
-  std::atomic<std::thread::id> worker_id_{};  // set by the worker itself
-  event* wake_ = nullptr;
-  void* job_arg_ = nullptr;
-  job_function job_ = nullptr;
+    std::atomic<int32_t> running_{0};
+    std::atomic<int32_t> stop_{0};
+    std::unique_ptr<std::thread> thread_;       // touched by the owner's threads only
+    std::atomic<std::thread::id> worker_id_{};  // set by the worker itself
+    event* wake_ = nullptr;
+    void* job_arg_ = nullptr;
+    job_function job_ = nullptr;
 };
 
 }  // namespace ec

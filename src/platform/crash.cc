@@ -32,219 +32,228 @@ std::atomic<int> g_reporting{0};
 // ---- async-signal-safe text building ----------------------------------------
 
 class Text {
- public:
-  Text(char* buf, size_t cap) : buf_(buf), cap_(cap) { buf_[0] = '\0'; }
-  Text& Str(const char* s) {
-    while (*s != '\0' && len_ + 1 < cap_) buf_[len_++] = *s++;
-    buf_[len_] = '\0';
-    return *this;
-  }
-  Text& Dec(long v, int width = 0) {
-    char tmp[24];
-    int n = 0;
-    bool neg = v < 0;
-    unsigned long u = neg ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-    do {
-      tmp[n++] = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u != 0);
-    while (n < width) tmp[n++] = '0';
-    if (neg) tmp[n++] = '-';
-    char out[24];
-    for (int i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
-    out[n] = '\0';
-    return Str(out);
-  }
-  Text& Hex(uintptr_t v) {
-    char out[2 + 2 * sizeof(v) + 1];
-    out[0] = '0';
-    out[1] = 'x';
-    int n = 2;
-    bool started = false;
-    for (int shift = static_cast<int>(sizeof(v) * 8) - 4; shift >= 0; shift -= 4) {
-      unsigned d = (v >> shift) & 0xF;
-      if (d != 0 || started || shift == 0) {
-        out[n++] = "0123456789abcdef"[d];
-        started = true;
-      }
+public:
+    Text(char* buf, size_t cap) : buf_(buf), cap_(cap) { buf_[0] = '\0'; }
+    Text& Str(const char* s) {
+        while (*s != '\0' && len_ + 1 < cap_) buf_[len_++] = *s++;
+        buf_[len_] = '\0';
+        return *this;
     }
-    out[n] = '\0';
-    return Str(out);
-  }
-  const char* c_str() const { return buf_; }
-  size_t size() const { return len_; }
+    Text& Dec(long v, int width = 0) {
+        char tmp[24];
+        int n = 0;
+        bool neg = v < 0;
+        unsigned long u = neg ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        do {
+            tmp[n++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        while (n < width) tmp[n++] = '0';
+        if (neg) tmp[n++] = '-';
+        char out[24];
+        for (int i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
+        out[n] = '\0';
+        return Str(out);
+    }
+    Text& Hex(uintptr_t v) {
+        char out[2 + 2 * sizeof(v) + 1];
+        out[0] = '0';
+        out[1] = 'x';
+        int n = 2;
+        bool started = false;
+        for (int shift = static_cast<int>(sizeof(v) * 8) - 4; shift >= 0; shift -= 4) {
+            unsigned d = (v >> shift) & 0xF;
+            if (d != 0 || started || shift == 0) {
+                out[n++] = "0123456789abcdef"[d];
+                started = true;
+            }
+        }
+        out[n] = '\0';
+        return Str(out);
+    }
+    const char* c_str() const { return buf_; }
+    size_t size() const { return len_; }
 
- private:
-  char* buf_;
-  size_t cap_;
-  size_t len_ = 0;
+private:
+    char* buf_;
+    size_t cap_;
+    size_t len_ = 0;
 };
 
 void WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
 }
 
 // Civil date from days since 1970-01-01 (H. Hinnant's algorithm).
 void CivilFromDays(long z, long* y, int* m, int* d) {
-  z += 719468;
-  long era = (z >= 0 ? z : z - 146096) / 146097;
-  long doe = z - era * 146097;
-  long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = yoe + era * 400 + (*m <= 2 ? 1 : 0);
+    z += 719468;
+    long era = (z >= 0 ? z : z - 146096) / 146097;
+    long doe = z - era * 146097;
+    long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    long mp = (5 * doy + 2) / 153;
+    *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    *y = yoe + era * 400 + (*m <= 2 ? 1 : 0);
 }
 
 const char* SignalName(int sig) {
-  switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
-  }
+    switch (sig) {
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGBUS:
+            return "SIGBUS";
+        case SIGILL:
+            return "SIGILL";
+        case SIGFPE:
+            return "SIGFPE";
+        case SIGABRT:
+            return "SIGABRT";
+        default:
+            return "signal";
+    }
 }
 
 void WriteReport(int sig, const siginfo_t* info) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  long local = static_cast<long>(now.tv_sec) + g_utc_offset;
-  long days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
-  long secs = local - days * 86400;
-  long year;
-  int month, day;
-  CivilFromDays(days, &year, &month, &day);
-  long pid = static_cast<long>(getpid());
-  long tid = static_cast<long>(syscall(SYS_gettid));
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    long local = static_cast<long>(now.tv_sec) + g_utc_offset;
+    long days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    long secs = local - days * 86400;
+    long year;
+    int month, day;
+    CivilFromDays(days, &year, &month, &day);
+    long pid = static_cast<long>(getpid());
+    long tid = static_cast<long>(syscall(SYS_gettid));
 
-  mkdir(g_folder, 0755);  // EEXIST is fine; any other failure shows at open
-  char path_buf[kPathMax];
-  Text path(path_buf, sizeof(path_buf));
-  path.Str(g_prefix).Str("-").Dec(year, 4).Dec(month, 2).Dec(day, 2).Str("-");
-  path.Dec(secs / 3600, 2).Dec(secs / 60 % 60, 2).Dec(secs % 60, 2);
-  path.Str("-").Dec(pid).Str("-").Dec(tid).Str(".dmp");
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+    mkdir(g_folder, 0755);  // EEXIST is fine; any other failure shows at open
+    char path_buf[kPathMax];
+    Text path(path_buf, sizeof(path_buf));
+    path.Str(g_prefix).Str("-").Dec(year, 4).Dec(month, 2).Dec(day, 2).Str("-");
+    path.Dec(secs / 3600, 2).Dec(secs / 60 % 60, 2).Dec(secs % 60, 2);
+    path.Str("-").Dec(pid).Str("-").Dec(tid).Str(".dmp");
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
 
-  char line_buf[512];
-  Text line(line_buf, sizeof(line_buf));
-  line.Str("signal ").Dec(sig).Str(" (").Str(SignalName(sig)).Str(")");
-  line.Str(" code ").Dec(info != nullptr ? info->si_code : 0);
-  line.Str(" address ").Hex(info != nullptr ? reinterpret_cast<uintptr_t>(info->si_addr) : 0).Str("\n");
-  line.Str("pid ").Dec(pid).Str(" tid ").Dec(tid).Str("\n");
-  line.Str("time ").Dec(year, 4).Str("-").Dec(month, 2).Str("-").Dec(day, 2).Str(" ");
-  line.Dec(secs / 3600, 2).Str(":").Dec(secs / 60 % 60, 2).Str(":").Dec(secs % 60, 2).Str("\n");
-  line.Str("backtrace:\n");
-  WriteAll(fd, line.c_str(), line.size());
-  void* frames[64];
-  int n = backtrace(frames, 64);
-  backtrace_symbols_fd(frames, n, fd);
-  close(fd);
+    char line_buf[512];
+    Text line(line_buf, sizeof(line_buf));
+    line.Str("signal ").Dec(sig).Str(" (").Str(SignalName(sig)).Str(")");
+    line.Str(" code ").Dec(info != nullptr ? info->si_code : 0);
+    line.Str(" address ")
+        .Hex(info != nullptr ? reinterpret_cast<uintptr_t>(info->si_addr) : 0)
+        .Str("\n");
+    line.Str("pid ").Dec(pid).Str(" tid ").Dec(tid).Str("\n");
+    line.Str("time ").Dec(year, 4).Str("-").Dec(month, 2).Str("-").Dec(day, 2).Str(" ");
+    line.Dec(secs / 3600, 2).Str(":").Dec(secs / 60 % 60, 2).Str(":").Dec(secs % 60, 2).Str("\n");
+    line.Str("backtrace:\n");
+    WriteAll(fd, line.c_str(), line.size());
+    void* frames[64];
+    int n = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, n, fd);
+    close(fd);
 }
 
 void Handler(int sig, siginfo_t* info, void* context) {
-  int saved_errno = errno;
-  if (g_reporting.exchange(1) == 0 && !DebuggerAttached()) WriteReport(sig, info);
-  // Hand the signal on: put the earlier handler back and deliver the signal
-  // again. It is blocked while this handler runs, so it arrives on return
-  // (a faulting instruction would also simply fault again).
-  if (sig > 0 && sig < NSIG) sigaction(sig, &g_previous[sig], nullptr);
-  (void)context;
-  errno = saved_errno;
-  raise(sig);
+    int saved_errno = errno;
+    if (g_reporting.exchange(1) == 0 && !DebuggerAttached()) WriteReport(sig, info);
+    // Hand the signal on: put the earlier handler back and deliver the signal
+    // again. It is blocked while this handler runs, so it arrives on return
+    // (a faulting instruction would also simply fault again).
+    if (sig > 0 && sig < NSIG) sigaction(sig, &g_previous[sig], nullptr);
+    (void)context;
+    errno = saved_errno;
+    raise(sig);
 }
 
 struct AltStack {
-  void* mem = nullptr;
-  ~AltStack() {
-    if (mem == nullptr) return;
-    stack_t off{};
-    off.ss_flags = SS_DISABLE;
-    sigaltstack(&off, nullptr);
-    munmap(mem, kAltStackSize);
-  }
+    void* mem = nullptr;
+    ~AltStack() {
+        if (mem == nullptr) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        munmap(mem, kAltStackSize);
+    }
 };
 
 thread_local AltStack t_alt_stack;
 
 void CopyPath(char* dst, const std::string& src) {
-  size_t n = src.size() < kPathMax - 1 ? src.size() : kPathMax - 1;
-  memcpy(dst, src.data(), n);
-  dst[n] = '\0';
+    size_t n = src.size() < kPathMax - 1 ? src.size() : kPathMax - 1;
+    memcpy(dst, src.data(), n);
+    dst[n] = '\0';
 }
 
 }  // namespace
 
 void EnsureAltSignalStack() {
-  if (t_alt_stack.mem != nullptr) return;
-  void* mem = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mem == MAP_FAILED) return;
-  stack_t st{};
-  st.ss_sp = mem;
-  st.ss_size = kAltStackSize;
-  if (sigaltstack(&st, nullptr) != 0) {
-    munmap(mem, kAltStackSize);
-    return;
-  }
-  t_alt_stack.mem = mem;
+    if (t_alt_stack.mem != nullptr) return;
+    void* mem =
+        mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mem == MAP_FAILED) return;
+    stack_t st{};
+    st.ss_sp = mem;
+    st.ss_size = kAltStackSize;
+    if (sigaltstack(&st, nullptr) != 0) {
+        munmap(mem, kAltStackSize);
+        return;
+    }
+    t_alt_stack.mem = mem;
 }
 
 bool DebuggerAttached() {
-  int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[4096];
-  size_t len = 0;
-  for (;;) {
-    ssize_t r = read(fd, buf + len, sizeof(buf) - 1 - len);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    len += static_cast<size_t>(r);
-    if (len == sizeof(buf) - 1) break;
-  }
-  close(fd);
-  buf[len] = '\0';
-  static const char kKey[] = "TracerPid:";
-  for (size_t i = 0; i + sizeof(kKey) - 1 <= len; ++i) {
-    if (memcmp(buf + i, kKey, sizeof(kKey) - 1) != 0) continue;
-    const char* p = buf + i + sizeof(kKey) - 1;
-    while (*p == ' ' || *p == '\t') ++p;
-    return *p >= '1' && *p <= '9';
-  }
-  return false;
+    int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[4096];
+    size_t len = 0;
+    for (;;) {
+        ssize_t r = read(fd, buf + len, sizeof(buf) - 1 - len);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        len += static_cast<size_t>(r);
+        if (len == sizeof(buf) - 1) break;
+    }
+    close(fd);
+    buf[len] = '\0';
+    static const char kKey[] = "TracerPid:";
+    for (size_t i = 0; i + sizeof(kKey) - 1 <= len; ++i) {
+        if (memcmp(buf + i, kKey, sizeof(kKey) - 1) != 0) continue;
+        const char* p = buf + i + sizeof(kKey) - 1;
+        while (*p == ' ' || *p == '\t') ++p;
+        return *p >= '1' && *p <= '9';
+    }
+    return false;
 }
 
 bool InstallCrashHandler(const CrashReportPaths& paths) {
-  static std::once_flag once;
-  bool installed = false;
-  std::call_once(once, [&] {
-    CopyPath(g_folder, paths.folder);
-    CopyPath(g_prefix, paths.name_prefix);
-    time_t t = time(nullptr);
-    tm lt{};
-    if (localtime_r(&t, &lt) != nullptr) g_utc_offset = lt.tm_gmtoff;
-    // The first backtrace() loads the unwinder; do it now, not in the handler.
-    void* warm[4];
-    backtrace(warm, 4);
-    EnsureAltSignalStack();
-    for (int sig : kSignals) {
-      struct sigaction sa {};
-      sa.sa_sigaction = Handler;
-      sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
-      sigemptyset(&sa.sa_mask);
-      sigaction(sig, &sa, &g_previous[sig]);
-    }
-    installed = true;
-  });
-  return installed;
+    static std::once_flag once;
+    bool installed = false;
+    std::call_once(once, [&] {
+        CopyPath(g_folder, paths.folder);
+        CopyPath(g_prefix, paths.name_prefix);
+        time_t t = time(nullptr);
+        tm lt{};
+        if (localtime_r(&t, &lt) != nullptr) g_utc_offset = lt.tm_gmtoff;
+        // The first backtrace() loads the unwinder; do it now, not in the handler.
+        void* warm[4];
+        backtrace(warm, 4);
+        EnsureAltSignalStack();
+        for (int sig : kSignals) {
+            struct sigaction sa {};
+            sa.sa_sigaction = Handler;
+            sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+            sigemptyset(&sa.sa_mask);
+            sigaction(sig, &sa, &g_previous[sig]);
+        }
+        installed = true;
+    });
+    return installed;
 }
 
 }  // namespace platform

@@ -21,8 +21,8 @@
 namespace platform {
 
 struct CrashReportPaths {
-  std::string folder;       // created before the report is written
-  std::string name_prefix;  // path up to the first '-' of the file name
+    std::string folder;       // created before the report is written
+    std::string name_prefix;  // path up to the first '-' of the file name
 };
 
 // Installs the handlers once per process; later calls do nothing and return
