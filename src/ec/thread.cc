@@ -30,7 +30,8 @@ cThread::~cThread() {
 void cThread::RunOnce() { std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleepMs)); }
 
 void cThread::Start(event* wake, job_function job, void* arg) {
-    if (thread_ != nullptr) return;
+    if (started_) return;
+    started_ = true;
     wake_ = wake;
     job_ = job;
     job_arg_ = arg;
@@ -49,6 +50,8 @@ void cThread::Stop() {
     if (thread_ == nullptr) return;
     stop_.exchange(1);
     if (thread_->joinable()) thread_->join();
+    // Joined: the destructor has nothing left to wait for.
+    thread_.reset();
 }
 
 void cThread::ThreadLoop() {

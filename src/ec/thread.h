@@ -45,7 +45,7 @@ public:
     void Start(event* wake, job_function job, void* arg);
 
     // Asks the loop to end and joins the worker thread. Safe to call more than
-    // once and before Start.
+    // once and before Start; the object cannot be started again.
     void Stop();
 
     bool IsRunning() const { return running_.load() != 0; }
@@ -60,6 +60,7 @@ private:
     std::atomic<int32_t> running_{0};
     std::atomic<int32_t> stop_{0};
     std::unique_ptr<std::thread> thread_;       // touched by the owner's threads only
+    bool started_ = false;                      // a thread runs only once per object
     std::atomic<std::thread::id> worker_id_{};  // set by the worker itself
     event* wake_ = nullptr;
     void* job_arg_ = nullptr;
