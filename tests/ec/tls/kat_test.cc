@@ -220,7 +220,7 @@ TEST(TlsKnownAnswer, WrongServerFinishedGetsHandshakeFailureAlert) {
   EXPECT_FALSE(client.established());
 }
 
-INSTANTIATE_TEST_SUITE_P(Suites, HandshakeKnownAnswer,
+INSTANTIATE_TEST_SUITE_P(TlsSuites, HandshakeKnownAnswer,
                          ::testing::ValuesIn(kExpected), [](const auto& info) {
                            char name[16];
                            snprintf(name, sizeof name, "suite_%04X", info.param.id);

@@ -64,7 +64,7 @@ TEST_P(SuiteAndFlight, HandshakeAndDataBothWays) {
   EXPECT_EQ(c.disconnected, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, SuiteAndFlight,
+INSTANTIATE_TEST_SUITE_P(TlsEverySuite, SuiteAndFlight,
                          ::testing::Combine(::testing::Values("0x3d", "0x3c", "0x35", "0x2f"),
                                             ::testing::Values("per_record", "one_record",
                                                               "split")));
@@ -142,7 +142,7 @@ TEST_P(ServerKeys, HandshakeCompletesOnlyWithUsableRsaKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Chains, ServerKeys,
+    TlsChains, ServerKeys,
     ::testing::Values(
         KeyCase{"rsa2048_one_cert", ServerArgs("rsa2048"), true},
         KeyCase{"rsa2048_two_certs",
@@ -238,7 +238,7 @@ TEST_P(ServerFaults, EndAsSpecifiedWithExactAlertBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scripted, ServerFaults,
+    TlsScripted, ServerFaults,
     ::testing::Values(
         // handshake_failure (40), sent plain although writing is encrypted
         FaultCase{"wrong_finished", {"--fault", "wrong_finished"}, "15030300020228", 0, ""},
