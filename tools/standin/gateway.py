@@ -50,6 +50,8 @@ Commands (JSON, one a line) come on stdin with --control, and from the
         "record_size": k}   send the frames (and raw byte strings) back to back,
         cut into application-data records of k bytes (0: one record)
     {"cmd": "drop", "conn": n}               close the connection
+    {"cmd": "stall", "seconds": s, "conn": n}  stop reading from the connection
+        for s seconds (after the record being read), so that its sender blocks
     {"cmd": "close_listener"}                stop accepting connections
     {"cmd": "wait_envelopes", "count": n, "timeout": s}  ack once n envelopes
         were received in all
@@ -122,6 +124,7 @@ class Connection:
         self.lock = threading.Lock()
         self.closed = False
         self.session_id = ''
+        self.stall_until = 0.0
 
     def send_bytes(self, data, record_size=0):
         with self.lock:
@@ -235,6 +238,9 @@ class Gateway:
             conn.tls.handshake()
             self.emit(ev='established', conn=conn.id)
             while True:
+                pause = conn.stall_until - time.monotonic()
+                if pause > 0:
+                    time.sleep(pause)
                 data = conn.tls.recv()
                 if not data:
                     break
@@ -397,6 +403,12 @@ class Gateway:
             conn = self.conn_for(cmd)
             if conn is not None:
                 conn.close()
+        elif name == 'stall':
+            conn = self.conn_for(cmd)
+            if conn is None:
+                ok, text = False, 'no connection'
+            else:
+                conn.stall_until = time.monotonic() + float(cmd.get('seconds', 1))
         elif name == 'close_listener':
             self.accepting = False
             self.server.close()

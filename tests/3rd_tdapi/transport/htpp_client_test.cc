@@ -1,0 +1,331 @@
+// The gateway link end to end against the stand-in gateway over loopback:
+// sending and its completion of the envelope, frames as the gateway cuts
+// them, failed sends answered locally, reconnect back-off and the budget of
+// connections, stopping.
+#include "3rd_tdapi/transport/htpp_client.h"
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <regex>
+#include <thread>
+
+#include "3rd_tdapi/transport/process_state.h"
+#include "biz_adapter.pb.h"
+#include "ec/socket.h"
+#include "link_fixture.h"
+
+namespace testing_gw {
+namespace {
+
+using ZOR::HtppClient;
+
+class HtppClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TestLogFile(); }
+  void TearDown() override { ZOR::SetReconnectSettings(20, 5, 30); }
+
+  // Starts `client` against `gw` and waits for the gateway login.
+  void LogIn(RecordingClient& client, StandinGateway& gw) {
+    ZOR::GatewayLoginInfo info = TestLoginInfo();
+    ASSERT_EQ(0, client.Start("127.0.0.1", gw.port(), &info, true)) << HtppClient::GetLastErrorMsg();
+  }
+  FastTiming timing_{20};
+};
+
+TEST_F(HtppClientTest, StartRefusesBadAddressesAndSendNeedsALink) {
+  RecordingClient client;
+  zor::Htpp env;
+  EXPECT_EQ(14011, client.SendMsg(env));
+  EXPECT_STREQ(ZOR::HtppErrorText(14011), HtppClient::GetLastErrorMsg());
+  for (int port : {0, -1, 65536, 70000}) {
+    EXPECT_EQ(14001, client.Start("127.0.0.1", port, nullptr, false)) << port;
+    EXPECT_NE(nullptr, strstr(HtppClient::GetLastErrorMsg(), "Invalid ip:")) << port;
+  }
+  EXPECT_EQ(14001, client.Start(nullptr, 80, nullptr, false));
+  EXPECT_EQ(14001, client.Start("", 80, nullptr, false));
+  EXPECT_STREQ("empty ip:", HtppClient::GetLastErrorMsg());
+  EXPECT_EQ(nullptr, client.impl());
+  EXPECT_FALSE(client.IsConnected());
+  EXPECT_EQ("", client.GetServerAddr());
+}
+
+TEST_F(HtppClientTest, SendCompletesTheEnvelopeAndTheAnswerComesBack) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  ASSERT_TRUE(gw.Command(R"({"cmd":"login","answers":[{"mode":"ok","cid":"CID-1",
+      "fields":{"role":"ROLE-9","terminal_source":"GW-TS"}}]})"));
+  ASSERT_TRUE(gw.Command(R"({"cmd":"answer","msgtype":900004,"reply":{"data":"0a03600102"}})"));
+  RecordingClient client;
+  LogIn(client, gw);
+
+  zor::Htpp first;  // the session's own request: no seqno, no GUID, no route
+  first.set_msgtype(900004);
+  first.set_cid("caller-cid");
+  first.set_data("payload-1");
+  ASSERT_EQ(0, client.SendMsg(first));
+  EXPECT_EQ(100, first.ver());
+  EXPECT_NE(0, first.seqno());
+  EXPECT_EQ("CID-1", first.cid());
+  EXPECT_EQ("axqfs5qh", first.destid());
+  EXPECT_TRUE(std::regex_match(first.msg_guid(), std::regex("[0-9a-f]{32}")));
+  EXPECT_EQ(22, first.route().input_system_type());
+  EXPECT_EQ(7, first.route().trade_system_type());
+  EXPECT_EQ("GW-TS", first.route().terminal_source());  // the login answer's
+  EXPECT_EQ("SYS-SECRET-42", first.route().cl_system_id());
+  EXPECT_EQ("ROLE-9", first.route().cl_system_role());
+
+  zor::Htpp second;  // a caller's request id, GUID and route are kept
+  second.set_msgtype(900004);
+  second.set_seqno(77);
+  second.set_destid("other");
+  second.set_msg_guid("g-2");
+  second.mutable_route()->set_user_key("UK-2");
+  second.mutable_route()->set_terminal_source("MINE");
+  second.mutable_route()->set_cl_system_id("forged");
+  second.mutable_route()->set_cl_system_role("forged");
+  second.mutable_route()->set_input_system_type(9);
+  ASSERT_EQ(0, client.SendMsg(second));
+  EXPECT_EQ(77, second.seqno());
+  EXPECT_EQ("other", second.destid());
+  EXPECT_EQ("MINE", second.route().terminal_source());
+  EXPECT_EQ("SYS-SECRET-42", second.route().cl_system_id());
+  EXPECT_EQ("ROLE-9", second.route().cl_system_role());
+  EXPECT_EQ(9, second.route().input_system_type());
+
+  ASSERT_TRUE(gw.WaitEnvelopes(900004, 2));
+  auto sent = gw.Envelopes(900004);
+  // What went over the wire is exactly the completed envelope.
+  EXPECT_EQ(ToHex(first.SerializeAsString()), sent[0]->operator[]("payload").GetString());
+  EXPECT_EQ(ToHex(second.SerializeAsString()), sent[1]->operator[]("payload").GetString());
+
+  ASSERT_TRUE(client.WaitUntil([&] { return client.received.size() == 2; }));
+  EXPECT_EQ(900005, client.received[0].msgtype());
+  EXPECT_EQ(first.seqno(), client.received[0].seqno());
+  EXPECT_EQ(77, client.received[1].seqno());
+  EXPECT_EQ("UK-2", client.received[1].route().user_key());
+  EXPECT_EQ(FromHex("0a03600102"), client.received[1].data());
+}
+
+TEST_F(HtppClientTest, FramesCutAtEveryByteOrMergedArriveInOrder) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  RecordingClient client;
+  LogIn(client, gw);
+  auto push = [](int seqno) {
+    return R"({"fid":"put","msgtype":900006,"seqno":)" + std::to_string(seqno) + R"(,"data":"0a00"})";
+  };
+  // Three frames, each byte in its own TLS record.
+  ASSERT_TRUE(gw.Command(R"({"cmd":"send_frames","record_size":1,"frames":[)" + push(1) + "," + push(2) + "," +
+                         push(3) + "]}"));
+  // Sixty frames in one record, with a frame of the other kind and a frame of
+  // length 0 in between: both are stepped over.
+  std::string frames;
+  for (int i = 4; i <= 63; ++i) frames += (i > 4 ? "," : "") + push(i);
+  ASSERT_TRUE(gw.Command(R"({"cmd":"send_frames","frames":[)" + frames + "]}"));
+  ASSERT_TRUE(gw.Command(R"({"cmd":"send_frames","raw":["f51100000003010203","f51000000000"]})"));
+  ASSERT_TRUE(gw.Command(R"({"cmd":"send_frames","record_size":7,"frames":[)" + push(64) + "]}"));
+  ASSERT_TRUE(client.WaitUntil([&] { return client.received.size() >= 64; }));
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(i + 1, client.received[i].seqno());
+  // An invalid first byte empties the buffer with the frame behind it; the
+  // link stays up and the next frame is read.
+  ASSERT_TRUE(gw.Command(R"({"cmd":"send_frames","raw":["00"]})"));
+  ASSERT_TRUE(gw.Command(R"({"cmd":"send_frames","frames":[)" + push(65) + "]}"));
+  ASSERT_NE(std::string::npos, WaitLogContains("Invalid pkg, nbytes:").find("Invalid pkg, nbytes:"));
+  ASSERT_TRUE(gw.Command(R"({"cmd":"send_frames","frames":[)" + push(66) + "]}"));
+  ASSERT_TRUE(client.WaitUntil([&] {
+    return !client.received.empty() && client.received.back().seqno() == 66;
+  }));
+  EXPECT_EQ(65u, client.received.size());
+  EXPECT_TRUE(client.IsLoginGW());
+  EXPECT_TRUE(client.disconnects.empty());
+}
+
+TEST_F(HtppClientTest, ShortTlsSendClosesTheLinkAndAnswersLocally) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  RecordingClient client;
+  LogIn(client, gw);
+  ASSERT_TRUE(gw.Command(R"({"cmd":"stall","seconds":3})"));
+  ec::TcpTiming().send_limit_ms = 300;
+  zor::Htpp big;
+  big.set_msgtype(900004);
+  big.set_seqno(31);
+  big.set_data(std::string(48 << 20, 'b'));  // far more than the socket buffers hold
+  ASSERT_EQ(0, client.SendMsg(big));
+  ASSERT_TRUE(client.WaitUntil([&] { return !client.received.empty(); }, 15000));
+  const zor::Htpp& a = client.received[0];
+  EXPECT_EQ(900005, a.msgtype());
+  EXPECT_EQ(31, a.seqno());
+  EXPECT_EQ(zor::Htpp::ret, a.fid());
+  biz_adapter::OrderResponse rsp;
+  ASSERT_TRUE(rsp.ParseFromString(a.data()));
+  EXPECT_EQ(14003, rsp.fix_param().ret_code());
+  ASSERT_TRUE(client.WaitUntil([&] { return !client.disconnects.empty(); }));
+}
+
+TEST_F(HtppClientTest, FrameQueuedWhileTheLinkIsDownIsAnsweredWithoutTouchingTheNextLink) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  RecordingClient client;
+  LogIn(client, gw);
+  std::atomic<bool> injected{false};
+  // Inside the disconnect callback the link is down; queue frames there as an
+  // application thread would have done just before the loss.
+  client.on_disconnect_hook = [&] {
+    if (injected.exchange(true)) return;
+    for (int32_t t : {900004, 920006, 910010}) {
+      auto msg = ZOR::MsgPool()->borrowObject();
+      msg->seqno = t % 1000;
+      msg->msgtype = t;
+      zor::Htpp env;
+      env.set_msgtype(t);
+      ZOR::HtppPack::encode(env, msg->frame);
+      EXPECT_EQ(0, client.impl()->SendMsg(msg));
+    }
+  };
+  ASSERT_TRUE(gw.Command(R"({"cmd":"drop"})"));
+  ASSERT_TRUE(client.WaitUntil([&] { return client.received.size() == 3; }));
+  EXPECT_EQ(900005, client.received[0].msgtype());
+  EXPECT_EQ(920007, client.received[1].msgtype());
+  EXPECT_EQ(910011, client.received[2].msgtype());
+  // The link comes back and logs in; no frame went to the gateway.
+  ASSERT_TRUE(client.WaitUntil([&] { return client.logins.size() == 2; }));
+  EXPECT_EQ(0, client.logins[1].first);
+  EXPECT_EQ(1u, client.disconnects.size());
+  EXPECT_EQ(0u, gw.CountEnvelopes(900004));
+  EXPECT_EQ(2u, gw.CountEnvelopes(12));
+}
+
+TEST_F(HtppClientTest, LostLinkReportsReconnectsBeforeTheNewLoginAndClearsSessionValues) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  ASSERT_TRUE(gw.Command(R"({"cmd":"login","answers":[{"mode":"ok","cid":"A","fields":{"counter_id":"C1"}},
+      {"mode":"silent"}]})"));
+  RecordingClient client;
+  LogIn(client, gw);
+  EXPECT_EQ(0, client.reconnects);  // not for the first session
+  ASSERT_TRUE(gw.Command(R"({"cmd":"drop"})"));
+  ASSERT_TRUE(client.WaitUntil([&] { return client.reconnects == 1; }));
+  EXPECT_EQ(1u, client.disconnects.size());
+  EXPECT_EQ(1u, client.reconnect_before_login[0]);  // before any answer to the second login
+  EXPECT_TRUE(client.IsConnected());
+  EXPECT_FALSE(client.IsLoginGW());
+  EXPECT_EQ("", client.GetSessionId());
+  EXPECT_EQ("", client.GetCounterId());
+  EXPECT_EQ(2, client.impl()->connect_count());
+}
+
+// Reads the back-off waits logged for connections to `port`, once `count`
+// of them reached the log (the logger writes asynchronously).
+std::vector<int> LoggedWaits(int port, size_t count) {
+  std::regex line("Connect failed, server:127\\.0\\.0\\.1:" + std::to_string(port) +
+                  ", session_id:, wait_count:\\d+, wait_sec:(\\d+)");
+  std::vector<int> waits;
+  for (int attempt = 0; attempt < 100 && waits.size() < count; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string log = WaitLogContains("127.0.0.1:" + std::to_string(port));
+    waits.clear();
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+      waits.push_back(std::stoi((*it)[1]));
+  }
+  return waits;
+}
+
+TEST_F(HtppClientTest, RefusedConnectionsBackOffByThreeAndStopAfterTheBudget) {
+  ZOR::SetReconnectSettings(4, 5, 30);
+  const int port = ClosedPort();
+  RecordingClient client;
+  auto t0 = Clock::now();
+  ASSERT_EQ(0, client.Start("127.0.0.1", port, nullptr, false));
+  // max_connect 4: five connections in the object's life, each failure reported.
+  ASSERT_TRUE(client.WaitUntil([&] { return client.disconnects.size() == 5; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(5u, client.disconnects.size());
+  EXPECT_EQ(5, client.impl()->connect_count());
+  // Waits of base + 3n "seconds" (20 ms each here) separate the attempts.
+  const int expected_ms[] = {100, 160, 220, 280};
+  for (int i = 0; i < 4; ++i) {
+    auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(client.disconnects[i + 1] -
+                                                                       client.disconnects[i]).count();
+    EXPECT_GE(gap, expected_ms[i] - 5) << i;
+    EXPECT_LT(gap, expected_ms[i] + 150) << i;
+  }
+  (void)t0;
+  EXPECT_EQ((std::vector<int>{5, 8, 11, 14, 17}), LoggedWaits(port, 5));
+  // The budget is spent: a new login says so instead of returning 0.
+  EXPECT_EQ(14008, client.Start("127.0.0.1", port, nullptr, false));
+  EXPECT_NE(nullptr, strstr(HtppClient::GetLastErrorMsg(), "No connection attempts left"));
+}
+
+TEST_F(HtppClientTest, WaitsRestartAtTheBaseOnceAboveTheMaximum) {
+  ZOR::GetLinkTiming().second_ms = 2;
+  ZOR::SetReconnectSettings(11, 5, 30);
+  const int port = ClosedPort();
+  RecordingClient client;
+  ASSERT_EQ(0, client.Start("127.0.0.1", port, nullptr, false));
+  ASSERT_TRUE(client.WaitUntil([&] { return client.disconnects.size() == 12; }));
+  EXPECT_EQ((std::vector<int>{5, 8, 11, 14, 17, 20, 23, 26, 29, 5, 8, 11}), LoggedWaits(port, 12));
+}
+
+TEST_F(HtppClientTest, ConnectThatFailsAtOnceTakesTheFailurePathWithItsWait) {
+  ZOR::SetReconnectSettings(2, 5, 30);
+  RecordingClient client;
+  // Not a dotted IPv4 address: the open fails before any socket exists.
+  ASSERT_EQ(0, client.Start("256.1.1.1", 9, nullptr, false));
+  ASSERT_TRUE(client.WaitUntil([&] { return client.disconnects.size() == 3; }));
+  auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(client.disconnects[1] -
+                                                                     client.disconnects[0]).count();
+  EXPECT_GE(gap, 95);  // the 5-"second" wait, not an immediate retry
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(3u, client.disconnects.size());
+  EXPECT_EQ(14008, client.Start("256.1.1.1", 9, nullptr, false));
+}
+
+double ProcessCpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+TEST_F(HtppClientTest, StopIsPromptIdleLinkDoesNotSpinAndReleaseInCallbackIsRefused) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  ZOR::GetLinkTiming().second_ms = 1000;  // the real 5 s back-off
+  ZOR::GetLinkTiming().destroy_grace_ms = 100;
+  auto client = std::make_unique<RecordingClient>();
+  std::atomic<int> refused{0};
+  client->on_login_hook = [&](int) {
+    if (client->OnNetworkThread() && !client->Shutdown()) ++refused;
+  };
+  LogIn(*client, gw);
+  ASSERT_TRUE(client->WaitUntil([&] { return !client->logins.empty(); }));
+  EXPECT_EQ(1, refused.load());
+  EXPECT_FALSE(client->OnNetworkThread());
+  EXPECT_TRUE(client->IsLoginGW());  // the refused release changed nothing
+
+  // Stopped and idle: the network thread waits instead of spinning.
+  client->Stop();
+  ASSERT_TRUE(gw.WaitFor([](const std::vector<std::string>& evs) {
+    for (auto& e : evs)
+      if (e.find("\"closed\"") != std::string::npos) return true;
+    return false;
+  }));
+  double cpu0 = ProcessCpuMs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LT(ProcessCpuMs() - cpu0, 100.0);
+  EXPECT_TRUE(client->disconnects.empty());  // no disconnect callback while stopping
+
+  // A link that is up is released without sleeping the 5 s back-off.
+  RecordingClient* raw = client.get();
+  raw->on_login_hook = nullptr;
+  ZOR::GatewayLoginInfo info = TestLoginInfo();
+  ASSERT_EQ(0, raw->Start("127.0.0.1", gw.port(), &info, true));
+  auto t0 = Clock::now();
+  client.reset();
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+  EXPECT_LT(took, 2000);
+}
+
+}  // namespace
+}  // namespace testing_gw
