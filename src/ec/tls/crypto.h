@@ -27,10 +27,10 @@ constexpr uint16_t kRsaAes256CbcSha = 0x0035;
 constexpr uint16_t kRsaAes128CbcSha = 0x002F;
 
 struct suite_params {
-  uint16_t id;
-  uint8_t mac_len;  // 20 (HMAC-SHA1) or 32 (HMAC-SHA256); also the MAC key size
-  uint8_t key_len;  // AES key bytes: 16 or 32
-  bool sha256;      // record MAC digest
+    uint16_t id;
+    uint8_t mac_len;  // 20 (HMAC-SHA1) or 32 (HMAC-SHA256); also the MAC key size
+    uint8_t key_len;  // AES key bytes: 16 or 32
+    bool sha256;      // record MAC digest
 };
 
 // The four suites of the offer, in offer order.
@@ -42,57 +42,57 @@ const suite_params* FindSuite(uint16_t id);
 // TLS 1.2 PRF with HMAC-SHA256: P_SHA256(secret, seed) cut to `out_len`
 // bytes. The seed starts with the ASCII label (no terminator). False when
 // an HMAC step fails.
-bool tls_prf(const void* secret, size_t secret_len, const void* seed, size_t seed_len,
-             void* out, size_t out_len);
+bool tls_prf(const void* secret, size_t secret_len, const void* seed, size_t seed_len, void* out,
+             size_t out_len);
 
 // One HMAC key kept in a context for the life of a connection direction.
 class hmac_key {
- public:
-  hmac_key() = default;
-  ~hmac_key();
-  hmac_key(const hmac_key&) = delete;
-  hmac_key& operator=(const hmac_key&) = delete;
+public:
+    hmac_key() = default;
+    ~hmac_key();
+    hmac_key(const hmac_key&) = delete;
+    hmac_key& operator=(const hmac_key&) = delete;
 
-  // Keys the context with SHA-256 or SHA-1. False on failure (context unkeyed).
-  bool SetKey(const void* key, size_t len, bool sha256);
-  void Clear();
-  bool keyed() const { return keyed_; }
-  size_t mac_len() const { return mac_len_; }
+    // Keys the context with SHA-256 or SHA-1. False on failure (context unkeyed).
+    bool SetKey(const void* key, size_t len, bool sha256);
+    void Clear();
+    bool keyed() const { return keyed_; }
+    size_t mac_len() const { return mac_len_; }
 
-  // Starts a new MAC with the same key; then Update any number of times and
-  // Final into `out` (mac_len() bytes).
-  bool Begin();
-  bool Update(const void* data, size_t n);
-  bool Final(uint8_t* out);
+    // Starts a new MAC with the same key; then Update any number of times and
+    // Final into `out` (mac_len() bytes).
+    bool Begin();
+    bool Update(const void* data, size_t n);
+    bool Final(uint8_t* out);
 
- private:
-  EVP_MAC_CTX* ctx_ = nullptr;
-  bool keyed_ = false;
-  size_t mac_len_ = 0;
+private:
+    EVP_MAC_CTX* ctx_ = nullptr;
+    bool keyed_ = false;
+    size_t mac_len_ = 0;
 };
 
 // One AES-CBC key (128 or 256 bits) kept in a context, padding off.
 class cbc_key {
- public:
-  cbc_key() = default;
-  ~cbc_key();
-  cbc_key(const cbc_key&) = delete;
-  cbc_key& operator=(const cbc_key&) = delete;
+public:
+    cbc_key() = default;
+    ~cbc_key();
+    cbc_key(const cbc_key&) = delete;
+    cbc_key& operator=(const cbc_key&) = delete;
 
-  bool SetKey(const void* key, size_t len, bool encrypt);
-  void Clear();
-  bool keyed() const { return keyed_; }
+    bool SetKey(const void* key, size_t len, bool encrypt);
+    void Clear();
+    bool keyed() const { return keyed_; }
 
-  // Starts a record under `iv` (16 bytes); the key stays.
-  bool Begin(const uint8_t* iv);
-  // Processes whole 16-byte blocks: `n` must be a multiple of 16 over the
-  // whole record. `out` may equal `in` but must not overlap it otherwise.
-  bool Update(const uint8_t* in, size_t n, uint8_t* out);
+    // Starts a record under `iv` (16 bytes); the key stays.
+    bool Begin(const uint8_t* iv);
+    // Processes whole 16-byte blocks: `n` must be a multiple of 16 over the
+    // whole record. `out` may equal `in` but must not overlap it otherwise.
+    bool Update(const uint8_t* in, size_t n, uint8_t* out);
 
- private:
-  EVP_CIPHER_CTX* ctx_ = nullptr;
-  bool keyed_ = false;
-  bool encrypt_ = true;
+private:
+    EVP_CIPHER_CTX* ctx_ = nullptr;
+    bool keyed_ = false;
+    bool encrypt_ = true;
 };
 
 // Hex dump for log lines. Empties `text` and fills it with lines of 16 bytes:

@@ -47,58 +47,58 @@ constexpr size_t kMaxPinnedKey = 1024;
 constexpr size_t kMaxRsaOutput = 512;  // server keys of up to 4096 bits
 
 class sessionclient : public session {
- public:
-  sessionclient(uint32_t ucid, memory* pool, ilog* log);
-  ~sessionclient() override;
+public:
+    sessionclient(uint32_t ucid, memory* pool, ilog* log);
+    ~sessionclient() override;
 
-  // The session's Reset, then the server's certificate and key are dropped
-  // and the handshake buffer emptied. The pin stays.
-  void Reset() override;
-  int OnRecord(const uint8_t* rec, size_t len, bytes* out, bytes* app) override;
+    // The session's Reset, then the server's certificate and key are dropped
+    // and the handshake buffer emptied. The pin stays.
+    void Reset() override;
+    int OnRecord(const uint8_t* rec, size_t len, bytes* out, bytes* app) override;
 
-  // Fresh client random, the ClientHello stored and written to `out` as one
-  // plain handshake record. False without a handshake store.
-  bool MakeClientHello(bytes* out);
+    // Fresh client random, the ClientHello stored and written to `out` as one
+    // plain handshake record. False without a handshake store.
+    bool MakeClientHello(bytes* out);
 
-  // Payload of one handshake record. Returns kParseFailed, kParseNothing or
-  // kParseFinished; the client flight or an alert is appended to `out`.
-  int OnHandshake(const uint8_t* payload, size_t n, bytes* out);
+    // Payload of one handshake record. Returns kParseFailed, kParseNothing or
+    // kParseFinished; the client flight or an alert is appended to `out`.
+    int OnHandshake(const uint8_t* payload, size_t n, bytes* out);
 
-  // Installs the pinned public key (bit-string contents of the certificate's
-  // subjectPublicKey); false above 1024 bytes, the previous pin then stays.
-  bool SetPin(const uint8_t* key, size_t len);
-  uint32_t pin_len() const { return pin_len_; }
+    // Installs the pinned public key (bit-string contents of the certificate's
+    // subjectPublicKey); false above 1024 bytes, the previous pin then stays.
+    bool SetPin(const uint8_t* key, size_t len);
+    uint32_t pin_len() const { return pin_len_; }
 
- protected:
-  // Where the handshake stands; each message moves it forward once.
-  enum class step : uint8_t {
-    server_hello,       // ClientHello sent
-    certificate,        // ServerHello accepted
-    server_hello_done,  // Certificate accepted (ServerKeyExchange, CertificateRequest may come)
-    change_cipher_spec, // client flight sent, waiting for the server's ChangeCipherSpec
-    finished,           // reading encrypted, waiting for the server Finished
-    done,               // established; the handshake store is gone
-  };
+protected:
+    // Where the handshake stands; each message moves it forward once.
+    enum class step : uint8_t {
+        server_hello,       // ClientHello sent
+        certificate,        // ServerHello accepted
+        server_hello_done,  // Certificate accepted (ServerKeyExchange, CertificateRequest may come)
+        change_cipher_spec,  // client flight sent, waiting for the server's ChangeCipherSpec
+        finished,            // reading encrypted, waiting for the server Finished
+        done,                // established; the handshake store is gone
+    };
 
-  int OnMessage(const uint8_t* msg, size_t len, bytes* out);
-  bool OnServerHello(const uint8_t* msg, size_t len);
-  bool OnCertificate(const uint8_t* msg, size_t len);
-  bool OnServerHelloDone(const uint8_t* msg, size_t len, bytes* out);
-  bool MakeClientKeyExchange(bytes* out);
-  bool MakeClientFinished(bytes* out);
-  bool CheckServerFinished(const uint8_t* msg, size_t len, bytes* out);
-  // First 12 bytes of PRF(master, label + SHA-256 of the stored messages).
-  bool VerifyData(const char* label, bool with_client_finished, uint8_t* out);
-  void DropServerKey();
+    int OnMessage(const uint8_t* msg, size_t len, bytes* out);
+    bool OnServerHello(const uint8_t* msg, size_t len);
+    bool OnCertificate(const uint8_t* msg, size_t len);
+    bool OnServerHelloDone(const uint8_t* msg, size_t len, bytes* out);
+    bool MakeClientKeyExchange(bytes* out);
+    bool MakeClientFinished(bytes* out);
+    bool CheckServerFinished(const uint8_t* msg, size_t len, bytes* out);
+    // First 12 bytes of PRF(master, label + SHA-256 of the stored messages).
+    bool VerifyData(const char* label, bool with_client_finished, uint8_t* out);
+    void DropServerKey();
 
-  step step_ = step::server_hello;
-  bool seen_key_exchange_ = false;
-  bool seen_cert_request_ = false;
-  EVP_PKEY* server_pkey_ = nullptr;   // public key of the server certificate
-  X509* server_cert_ = nullptr;      // first certificate of the server's chain
-  uint32_t pin_len_ = 0;             // 0: no pin
-  uint8_t pin_[kMaxPinnedKey] = {};
-  bytes hs_buf_;                     // record payloads until whole messages are there
+    step step_ = step::server_hello;
+    bool seen_key_exchange_ = false;
+    bool seen_cert_request_ = false;
+    EVP_PKEY* server_pkey_ = nullptr;  // public key of the server certificate
+    X509* server_cert_ = nullptr;      // first certificate of the server's chain
+    uint32_t pin_len_ = 0;             // 0: no pin
+    uint8_t pin_[kMaxPinnedKey] = {};
+    bytes hs_buf_;  // record payloads until whole messages are there
 };
 
 // Reads a DER certificate file (< 8192 bytes) and copies its public-key

@@ -43,53 +43,53 @@ class memory;
 class ilog;
 
 class tls_c : public tcp_c {
- public:
-  enum TlsState : int32_t {
-    kTlsNone = 0,         // sending goes out plain; a handshake may be running
-    kTlsEstablished = 2,  // sending is encrypted
-  };
+public:
+    enum TlsState : int32_t {
+        kTlsNone = 0,         // sending goes out plain; a handshake may be running
+        kTlsEstablished = 2,  // sending is encrypted
+    };
 
-  // `pool` (may be null) gives the work buffers and the session's buffers;
-  // `log` (may be null) is handed to the session. Both must outlive this.
-  tls_c(memory* pool, ilog* log);
-  ~tls_c() override;
+    // `pool` (may be null) gives the work buffers and the session's buffers;
+    // `log` (may be null) is handed to the session. Both must outlive this.
+    tls_c(memory* pool, ilog* log);
+    ~tls_c() override;
 
-  // TLS state 2: the data goes out as application-data records of at most
-  // 16292 bytes each, all in one socket write; the result counts record
-  // bytes (headers, IVs, MACs, padding). A session that is not established,
-  // or a record that cannot be made, closes the connection (OnDisconnected
-  // when one was open) and gives -1.
-  // TLS state 0: the bytes go out as they are (ec::tcp_c::Send).
-  int Send(const void* data, int length) override;
+    // TLS state 2: the data goes out as application-data records of at most
+    // 16292 bytes each, all in one socket write; the result counts record
+    // bytes (headers, IVs, MACs, padding). A session that is not established,
+    // or a record that cannot be made, closes the connection (OnDisconnected
+    // when one was open) and gives -1.
+    // TLS state 0: the bytes go out as they are (ec::tcp_c::Send).
+    int Send(const void* data, int length) override;
 
-  // Socket options, then the session's Reset and the ClientHello.
-  void OnConnected() override;
-  // TLS state back to 0.
-  void OnDisconnected() override;
-  void OnRecv(const void* data, int length) override;
+    // Socket options, then the session's Reset and the ClientHello.
+    void OnConnected() override;
+    // TLS state back to 0.
+    void OnDisconnected() override;
+    void OnRecv(const void* data, int length) override;
 
-  // The server Finished was verified; the connection is ready for Send.
-  virtual void OnTlsEstablished() = 0;
-  // Decrypted application data, valid only during the call.
-  virtual void OnAppData(const void* data, int length) = 0;
+    // The server Finished was verified; the connection is ready for Send.
+    virtual void OnTlsEstablished() = 0;
+    // Decrypted application data, valid only during the call.
+    virtual void OnAppData(const void* data, int length) = 0;
 
-  int32_t tls_state() const { return tls_state_; }
-  // For initca, before Open.
-  tls::sessionclient& session() { return session_; }
-  const tls::sessionclient& session() const { return session_; }
+    int32_t tls_state() const { return tls_state_; }
+    // For initca, before Open.
+    tls::sessionclient& session() { return session_; }
+    const tls::sessionclient& session() const { return session_; }
 
- protected:
-  // Sends bytes as they are. A socket error or a short write closes the
-  // connection with OnDisconnected. False when nothing could be sent.
-  bool SendWire(const bytes& buf);
-  bool connected() const { return socket_ != kInvalidSocket && state_ == kConnected; }
+protected:
+    // Sends bytes as they are. A socket error or a short write closes the
+    // connection with OnDisconnected. False when nothing could be sent.
+    bool SendWire(const bytes& buf);
+    bool connected() const { return socket_ != kInvalidSocket && state_ == kConnected; }
 
-  int32_t tls_state_ = kTlsNone;
-  bool established_reported_ = false;  // OnTlsEstablished ran for this connection
-  uint32_t connection_ = 0;            // counts connections (OnConnected)
-  memory* pool_;
-  ilog* log_;
-  tls::sessionclient session_;
+    int32_t tls_state_ = kTlsNone;
+    bool established_reported_ = false;  // OnTlsEstablished ran for this connection
+    uint32_t connection_ = 0;            // counts connections (OnConnected)
+    memory* pool_;
+    ilog* log_;
+    tls::sessionclient session_;
 };
 
 }  // namespace ec

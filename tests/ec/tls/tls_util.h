@@ -27,13 +27,13 @@ void WriteFile(const std::string& path, const Bytes& data);
 
 // A fresh directory under /tmp, removed with its files at destruction.
 class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+public:
+    TempDir();
+    ~TempDir();
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
 
- private:
-  std::string path_;
+private:
+    std::string path_;
 };
 
 // Runs a shell command; returns its standard output (binary safe). Fails the
@@ -51,29 +51,29 @@ Bytes OpensslRsaDecrypt(const std::string& key_pem, const Bytes& data);
 // an ephemeral port, killed at destruction. Its stdout events are read as
 // lines "name args...".
 class Standin {
- public:
-  explicit Standin(const std::vector<std::string>& args);
-  ~Standin();
-  uint16_t port() const { return port_; }
-  // Waits for the next event named `name` (skipping others); returns its
-  // argument text, or "<timeout>".
-  std::string Wait(const std::string& name, int timeout_ms = 10000);
-  // True when an event named `name` arrives within the time.
-  bool Saw(const std::string& name, int timeout_ms = 10000) {
-    return Wait(name, timeout_ms) != "<timeout>";
-  }
-  // Every event line read so far.
-  const std::vector<std::string>& lines() const { return lines_; }
+public:
+    explicit Standin(const std::vector<std::string>& args);
+    ~Standin();
+    uint16_t port() const { return port_; }
+    // Waits for the next event named `name` (skipping others); returns its
+    // argument text, or "<timeout>".
+    std::string Wait(const std::string& name, int timeout_ms = 10000);
+    // True when an event named `name` arrives within the time.
+    bool Saw(const std::string& name, int timeout_ms = 10000) {
+        return Wait(name, timeout_ms) != "<timeout>";
+    }
+    // Every event line read so far.
+    const std::vector<std::string>& lines() const { return lines_; }
 
- private:
-  bool ReadLine(std::string* line, int timeout_ms);
-  pid_t pid_ = -1;
-  int in_fd_ = -1;
-  int out_fd_ = -1;
-  std::string buf_;
-  size_t next_ = 0;  // first line not yet consumed by Wait
-  std::vector<std::string> lines_;
-  uint16_t port_ = 0;
+private:
+    bool ReadLine(std::string* line, int timeout_ms);
+    pid_t pid_ = -1;
+    int in_fd_ = -1;
+    int out_fd_ = -1;
+    std::string buf_;
+    size_t next_ = 0;  // first line not yet consumed by Wait
+    std::vector<std::string> lines_;
+    uint16_t port_ = 0;
 };
 
 // Stand-in arguments for a server with one of the committed keys.
@@ -82,35 +82,35 @@ std::vector<std::string> ServerArgs(const std::string& key_name,
 
 // A tls_c that records what happens to it.
 class Client : public ec::tls_c {
- public:
-  explicit Client(ec::memory* pool = nullptr, ec::ilog* log = nullptr) : ec::tls_c(pool, log) {}
-  void OnTlsEstablished() override {
-    ++established;
-    if (on_established) on_established();
-  }
-  void OnAppData(const void* data, int n) override {
-    const auto* p = static_cast<const uint8_t*>(data);
-    app.insert(app.end(), p, p + n);
-    ++app_calls;
-    app_established_at_call.push_back(established);
-  }
-  void OnDisconnected() override {
-    ec::tls_c::OnDisconnected();
-    ++disconnected;
-  }
-  void OnConnectFailed() override { ++connect_failed; }
+public:
+    explicit Client(ec::memory* pool = nullptr, ec::ilog* log = nullptr) : ec::tls_c(pool, log) {}
+    void OnTlsEstablished() override {
+        ++established;
+        if (on_established) on_established();
+    }
+    void OnAppData(const void* data, int n) override {
+        const auto* p = static_cast<const uint8_t*>(data);
+        app.insert(app.end(), p, p + n);
+        ++app_calls;
+        app_established_at_call.push_back(established);
+    }
+    void OnDisconnected() override {
+        ec::tls_c::OnDisconnected();
+        ++disconnected;
+    }
+    void OnConnectFailed() override { ++connect_failed; }
 
-  // Polls until `done` holds or the time runs out; returns `done()`.
-  bool PollUntil(const std::function<bool()>& done, int timeout_ms = 10000);
-  bool Connect(uint16_t port) { return Open("127.0.0.1", port, 5); }
+    // Polls until `done` holds or the time runs out; returns `done()`.
+    bool PollUntil(const std::function<bool()>& done, int timeout_ms = 10000);
+    bool Connect(uint16_t port) { return Open("127.0.0.1", port, 5); }
 
-  int established = 0;
-  int disconnected = 0;
-  int connect_failed = 0;
-  int app_calls = 0;
-  std::vector<int> app_established_at_call;
-  Bytes app;
-  std::function<void()> on_established;
+    int established = 0;
+    int disconnected = 0;
+    int connect_failed = 0;
+    int app_calls = 0;
+    std::vector<int> app_established_at_call;
+    Bytes app;
+    std::function<void()> on_established;
 };
 
 }  // namespace tlstest
