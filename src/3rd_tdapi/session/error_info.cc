@@ -14,8 +14,8 @@ namespace {
 thread_local ErrorInfo tls_error_info{};
 
 struct TextRow {
-  int code;
-  const char* utf8;
+    int code;
+    const char* utf8;
 };
 
 // Kept in UTF-8 in the source and handed out in CP936.
@@ -70,31 +70,32 @@ constexpr const char* kUndefinedUtf8 = "未定义对应的错误消息";
 constexpr size_t kRows = sizeof(kTexts) / sizeof(kTexts[0]);
 
 std::string ToAnsi(const char* utf8) {
-  std::string out;
-  if (!platform::ConvertCodePage(platform::CodePage::kUtf8, utf8, strlen(utf8), &out)) out.clear();
-  return out;
+    std::string out;
+    if (!platform::ConvertCodePage(platform::CodePage::kUtf8, utf8, strlen(utf8), &out))
+        out.clear();
+    return out;
 }
 
 // The CP936 forms, converted once on first use (thread-safe static init).
 struct AnsiTable {
-  std::string texts[kRows];
-  std::string undefined;
-  AnsiTable() {
-    for (size_t i = 0; i < kRows; ++i) texts[i] = ToAnsi(kTexts[i].utf8);
-    undefined = ToAnsi(kUndefinedUtf8);
-  }
+    std::string texts[kRows];
+    std::string undefined;
+    AnsiTable() {
+        for (size_t i = 0; i < kRows; ++i) texts[i] = ToAnsi(kTexts[i].utf8);
+        undefined = ToAnsi(kUndefinedUtf8);
+    }
 };
 
 const AnsiTable& Ansi() {
-  static const AnsiTable table;
-  return table;
+    static const AnsiTable table;
+    return table;
 }
 
 int RowOf(int code) {
-  if (code == 0) return 0;
-  // Rows 1.. hold 14000..14043 in order.
-  if (code >= 14000 && code <= 14043) return code - 14000 + 1;
-  return -1;
+    if (code == 0) return 0;
+    // Rows 1.. hold 14000..14043 in order.
+    if (code >= 14000 && code <= 14043) return code - 14000 + 1;
+    return -1;
 }
 
 static_assert(kRows == 45, "the table holds 0 and 14000..14043");
@@ -102,54 +103,54 @@ static_assert(kRows == 45, "the table holds 0 and 14000..14043");
 }  // namespace
 
 const char* ErrorText(int code) {
-  int row = RowOf(code);
-  return row < 0 ? Ansi().undefined.c_str() : Ansi().texts[row].c_str();
+    int row = RowOf(code);
+    return row < 0 ? Ansi().undefined.c_str() : Ansi().texts[row].c_str();
 }
 
 const char* ErrorTextUtf8(int code) {
-  int row = RowOf(code);
-  return row < 0 ? kUndefinedUtf8 : kTexts[row].utf8;
+    int row = RowOf(code);
+    return row < 0 ? kUndefinedUtf8 : kTexts[row].utf8;
 }
 
 ErrorInfo* GetLastErrorInfo() { return &tls_error_info; }
 
 void ClearLastError() {
-  tls_error_info.errcode = 0;
-  tls_error_info.errmsg[0] = '\0';
+    tls_error_info.errcode = 0;
+    tls_error_info.errmsg[0] = '\0';
 }
 
 void CopyText(char* dst, size_t size, const char* src) {
-  if (size == 0) return;
-  size_t n = 0;
-  if (src != nullptr) {
-    while (n + 1 < size && src[n] != '\0') ++n;
-    memcpy(dst, src, n);
-  }
-  dst[n] = '\0';
+    if (size == 0) return;
+    size_t n = 0;
+    if (src != nullptr) {
+        while (n + 1 < size && src[n] != '\0') ++n;
+        memcpy(dst, src, n);
+    }
+    dst[n] = '\0';
 }
 
 void SetErrorInfo(ErrorInfo* err, int code, const char* text) {
-  err->errcode = code;
-  CopyText(err->errmsg, text);
+    err->errcode = code;
+    CopyText(err->errmsg, text);
 }
 
 void FormatErrorInfo(ErrorInfo* err, int code, const char* fmt, ...) {
-  err->errcode = code;
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(err->errmsg, sizeof(err->errmsg), fmt, ap);
-  va_end(ap);
+    err->errcode = code;
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(err->errmsg, sizeof(err->errmsg), fmt, ap);
+    va_end(ap);
 }
 
 int RaiseError(int code, const char* fmt, ...) {
-  ErrorInfo* err = &tls_error_info;
-  err->errcode = code;
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(err->errmsg, sizeof(err->errmsg), fmt, ap);
-  va_end(ap);
-  ZLOG_ERROR("{}", err->errmsg);
-  return code;
+    ErrorInfo* err = &tls_error_info;
+    err->errcode = code;
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(err->errmsg, sizeof(err->errmsg), fmt, ap);
+    va_end(ap);
+    ZLOG_ERROR("{}", err->errmsg);
+    return code;
 }
 
 }  // namespace ZOR

@@ -20,34 +20,34 @@ namespace ZOR {
 
 // The library's own codes (back-end and gateway codes pass through unchanged).
 enum ErrorCode : int32_t {
-  kOk = 0,
-  kErrInternal = 14000,
-  kErrInvalidParam = 14001,
-  kErrTimeout = 14002,
-  kErrSendFailed = 14003,
-  kErrBadPacket = 14004,
-  kErrPackFailed = 14005,
-  kErrUnpackFailed = 14006,
-  kErrNoMemory = 14007,
-  kErrInitFailed = 14008,
-  kErrNotConnected = 14009,
-  kErrLoginGWFailed = 14010,
-  kErrNotInitialized = 14011,
-  kErrGWRoute = 14012,
-  kErrGWLogic = 14013,
-  kErrGWKeyField = 14014,
-  kErrGWParse = 14015,
-  kErrNoData = 14020,
-  kErrGWCannotHandle = 14022,
-  kErrGWFlowLimit = 14023,
-  kErrAccountDisabled = 14024,
-  kErrExceedMax = 14027,
-  kErrNotSupported = 14030,
-  kErrBufferTooSmall = 14031,
-  kErrNoSecuid = 14032,
-  kErrQueryServerFailed = 14033,
-  kErrServerAnswerInvalid = 14035,
-  kErrEmptyAnswer = 14042,
+    kOk = 0,
+    kErrInternal = 14000,
+    kErrInvalidParam = 14001,
+    kErrTimeout = 14002,
+    kErrSendFailed = 14003,
+    kErrBadPacket = 14004,
+    kErrPackFailed = 14005,
+    kErrUnpackFailed = 14006,
+    kErrNoMemory = 14007,
+    kErrInitFailed = 14008,
+    kErrNotConnected = 14009,
+    kErrLoginGWFailed = 14010,
+    kErrNotInitialized = 14011,
+    kErrGWRoute = 14012,
+    kErrGWLogic = 14013,
+    kErrGWKeyField = 14014,
+    kErrGWParse = 14015,
+    kErrNoData = 14020,
+    kErrGWCannotHandle = 14022,
+    kErrGWFlowLimit = 14023,
+    kErrAccountDisabled = 14024,
+    kErrExceedMax = 14027,
+    kErrNotSupported = 14030,
+    kErrBufferTooSmall = 14031,
+    kErrNoSecuid = 14032,
+    kErrQueryServerFailed = 14033,
+    kErrServerAnswerInvalid = 14035,
+    kErrEmptyAnswer = 14042,
 };
 
 // Fixed text of a code in the ANSI code page (CP936); "no message defined"
@@ -82,21 +82,21 @@ void CopyText(char* dst, size_t size, const char* src);
 
 template <size_t N>
 inline void CopyText(char (&dst)[N], const char* src) {
-  CopyText(dst, N, src);
+    CopyText(dst, N, src);
 }
 
 // Length of a caller's char array, read within its declared width.
 template <size_t N>
 inline size_t FieldLen(const char (&field)[N]) {
-  size_t n = 0;
-  while (n < N && field[n] != '\0') ++n;
-  return n;
+    size_t n = 0;
+    while (n < N && field[n] != '\0') ++n;
+    return n;
 }
 
 // A caller's char array as a text, read within its declared width.
 template <size_t N>
 inline std::string FieldStr(const char (&field)[N]) {
-  return std::string(field, FieldLen(field));
+    return std::string(field, FieldLen(field));
 }
 
 }  // namespace ZOR

@@ -29,15 +29,15 @@ std::string AccountServerQueryBody(const std::string& cust_branchid, const std::
 // missing or of the wrong kind leaves its field as initialised here and is
 // named in `missing` (in key order).
 struct AccountServerAnswer {
-  bool valid = false;       // a non-empty JSON array
-  int parse_error = 0;      // the reader's error number, 0 when it parsed
-  std::string gt_serverid;  // at most 8 characters
-  int32_t gt_sysnodeid = 0;
-  char asset = 0;           // first character of asset_prop, 0 when not taken
-  char gt_clearchange_flag = ' ';
-  char gt_tradechange_flag = ' ';
-  std::string missing[5];
-  int missing_count = 0;
+    bool valid = false;       // a non-empty JSON array
+    int parse_error = 0;      // the reader's error number, 0 when it parsed
+    std::string gt_serverid;  // at most 8 characters
+    int32_t gt_sysnodeid = 0;
+    char asset = 0;  // first character of asset_prop, 0 when not taken
+    char gt_clearchange_flag = ' ';
+    char gt_tradechange_flag = ' ';
+    std::string missing[5];
+    int missing_count = 0;
 };
 
 AccountServerAnswer ParseAccountServerAnswer(const std::string& json);

@@ -17,34 +17,34 @@
 namespace ZOR {
 
 class SessionLink {
- public:
-  virtual ~SessionLink() = default;
+public:
+    virtual ~SessionLink() = default;
 
-  // Starts the link with the gateway-login identity; 0 or an error code with
-  // its text in LastErrorMsg().
-  virtual int Start(const char* ip, int port, const GatewayLoginInfo* info, bool wait) = 0;
-  // Completes, frames and queues the envelope; 0 or an error code with its
-  // text in LastErrorMsg(). The envelope keeps the changes made.
-  virtual int SendMsg(zor::Htpp& envelope) = 0;
-  // Text of the calling thread's last link failure.
-  virtual const char* LastErrorMsg() = 0;
-  // The process-wide logger set-up: 0 or an error code.
-  virtual int InitLogger(const char* file, const char* level, const char* version) = 0;
+    // Starts the link with the gateway-login identity; 0 or an error code with
+    // its text in LastErrorMsg().
+    virtual int Start(const char* ip, int port, const GatewayLoginInfo* info, bool wait) = 0;
+    // Completes, frames and queues the envelope; 0 or an error code with its
+    // text in LastErrorMsg(). The envelope keeps the changes made.
+    virtual int SendMsg(zor::Htpp& envelope) = 0;
+    // Text of the calling thread's last link failure.
+    virtual const char* LastErrorMsg() = 0;
+    // The process-wide logger set-up: 0 or an error code.
+    virtual int InitLogger(const char* file, const char* level, const char* version) = 0;
 
-  virtual bool IsConnected() = 0;
-  virtual bool IsLoginGW() = 0;
-  virtual int GetLoginGWError() = 0;
-  virtual std::string GetServerAddr() = 0;
-  virtual std::string GetCounterId() = 0;
-  virtual std::string GetOperway() = 0;
-  virtual std::string GetTerminalSource() = 0;
-  virtual std::string GetPeerIp() = 0;
-  virtual int GetPeerPort() = 0;
-  virtual std::string GetRole() = 0;
-  virtual int GetSysShbondType() = 0;
-  virtual std::string GetClSystemId() = 0;
-  virtual std::string GetLocalIp() = 0;
-  virtual std::string GetLocalMac() = 0;
+    virtual bool IsConnected() = 0;
+    virtual bool IsLoginGW() = 0;
+    virtual int GetLoginGWError() = 0;
+    virtual std::string GetServerAddr() = 0;
+    virtual std::string GetCounterId() = 0;
+    virtual std::string GetOperway() = 0;
+    virtual std::string GetTerminalSource() = 0;
+    virtual std::string GetPeerIp() = 0;
+    virtual int GetPeerPort() = 0;
+    virtual std::string GetRole() = 0;
+    virtual int GetSysShbondType() = 0;
+    virtual std::string GetClSystemId() = 0;
+    virtual std::string GetLocalIp() = 0;
+    virtual std::string GetLocalMac() = 0;
 };
 
 }  // namespace ZOR

@@ -35,394 +35,410 @@ constexpr const char* kLoginFailTexts[] = {"Code=E0012", "Code=E0013", "Code=E00
 
 // The role mismatch text, handed out in the ANSI code page.
 const char* RoleMismatchText() {
-  static const std::string text = ec::Utf8ToAnsi("SystemId配置的角色与当前使用的SDK不匹配，请联系运维核实");
-  return text.c_str();
+    static const std::string text =
+        ec::Utf8ToAnsi("SystemId配置的角色与当前使用的SDK不匹配，请联系运维核实");
+    return text.c_str();
 }
 
 int DecimalInt(const std::string& text) {
-  long long v = strtoll(text.c_str(), nullptr, 10);
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int>(v);
+    long long v = strtoll(text.c_str(), nullptr, 10);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(v);
 }
 
 bool IsFinalRefusal(int ret_code, const std::string& ret_msg) {
-  for (int code : kLoginFailCodes)
-    if (code == ret_code) return true;
-  for (const char* text : kLoginFailTexts)
-    if (ret_msg.find(text) != std::string::npos) return true;
-  return false;
+    for (int code : kLoginFailCodes)
+        if (code == ret_code) return true;
+    for (const char* text : kLoginFailTexts)
+        if (ret_msg.find(text) != std::string::npos) return true;
+    return false;
 }
 
 void FillSecurityAccount(const biz_adapter::SecurityAccount& in, SecurityAccount* out) {
-  CopyText(out->market, GetMarketName(in.market()));
-  CopyText(out->secuid, in.secuid().c_str());
-  CopyText(out->fund_id, in.fund_id().c_str());
-  out->account_type = static_cast<int16_t>(AssetPropToAccountType(in.asset_prop().empty() ? 0 : in.asset_prop()[0]));
-  out->stkholder_status = in.stkholder_status().empty() ? ' ' : in.stkholder_status()[0];
-  out->gt_secucls = in.gt_secucls().empty() ? ' ' : in.gt_secucls()[0];
+    CopyText(out->market, GetMarketName(in.market()));
+    CopyText(out->secuid, in.secuid().c_str());
+    CopyText(out->fund_id, in.fund_id().c_str());
+    out->account_type = static_cast<int16_t>(
+        AssetPropToAccountType(in.asset_prop().empty() ? 0 : in.asset_prop()[0]));
+    out->stkholder_status = in.stkholder_status().empty() ? ' ' : in.stkholder_status()[0];
+    out->gt_secucls = in.gt_secucls().empty() ? ' ' : in.gt_secucls()[0];
 }
 
 std::string EnvelopeKeys(const zor::Htpp& h) {
-  return "seqno:" + std::to_string(h.seqno()) + ", msgtype:" + std::to_string(h.msgtype()) +
-         ", msg_guid:" + h.msg_guid() + ", cid:" + h.cid();
+    return "seqno:" + std::to_string(h.seqno()) + ", msgtype:" + std::to_string(h.msgtype()) +
+           ", msg_guid:" + h.msg_guid() + ", cid:" + h.cid();
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- Login
 
-int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account_info, const char* terminal_info) {
-  ClearLastError();
-  _login_fatal = false;
-  ec::InstallCrashDumpFilter();
+int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account_info,
+                            const char* terminal_info) {
+    ClearLastError();
+    _login_fatal = false;
+    ec::InstallCrashDumpFilter();
 
-  SessionProcessState& proc = SessionProcess();
-  std::lock_guard<std::mutex> login_lock(proc.login_mutex);
-  if (proc.market_codes.empty()) MarketCodeTable();
-  proc.login_fail_codes.insert(std::begin(kLoginFailCodes), std::end(kLoginFailCodes));
-  proc.login_fail_texts.insert(std::begin(kLoginFailTexts), std::end(kLoginFailTexts));
+    SessionProcessState& proc = SessionProcess();
+    std::lock_guard<std::mutex> login_lock(proc.login_mutex);
+    if (proc.market_codes.empty()) MarketCodeTable();
+    proc.login_fail_codes.insert(std::begin(kLoginFailCodes), std::end(kLoginFailCodes));
+    proc.login_fail_texts.insert(std::begin(kLoginFailTexts), std::end(kLoginFailTexts));
 
-  if (!proc.logger_created) {
-    std::string file = proc.log_path.empty() ? GetExeDir() + "log/zor_trader.log" : proc.log_path + "/zor_trader.log";
-    if (proc.log_level.empty()) proc.log_level = "info";
-    int rc = link_->InitLogger(file.c_str(), proc.log_level.c_str(), kLoggerVersion);
+    if (!proc.logger_created) {
+        std::string file = proc.log_path.empty() ? GetExeDir() + "log/zor_trader.log"
+                                                 : proc.log_path + "/zor_trader.log";
+        if (proc.log_level.empty()) proc.log_level = "info";
+        int rc = link_->InitLogger(file.c_str(), proc.log_level.c_str(), kLoggerVersion);
+        if (rc != 0) {
+            SetErrorInfo(GetLastErrorInfo(), rc, link_->LastErrorMsg());
+            return rc;
+        }
+        proc.logger_created = true;
+    }
+
+    if (account_info == nullptr) return RaiseError(kErrInvalidParam, "account_info is null");
+    const AccountInfo& a = *account_info;
+    struct Required {
+        size_t len;
+        const char* text;
+    } const required[] = {
+        {FieldLen(a.account_id), "account_info.account_id length:%zu <= 0"},
+        {FieldLen(a.account_pwd), "account_info.account_pwd length:%zu <= 0"},
+        {FieldLen(a.cust_orgid), "account_info.cust_orgid length:%zu <= 0"},
+        {FieldLen(a.cust_branchid), "account_info.cust_branchid length:%zu <= 0"},
+        {FieldLen(a.cl_system_id), "account_info.cl_system_id length:%zu <= 0"},
+    };
+    for (const Required& r : required) {
+        if (r.len == 0) return RaiseError(kErrInvalidParam, r.text, r.len);
+    }
+    if (int rc = CheckTerminalInfo(terminal_info)) return rc;
+
+    GatewayLoginInfo gw{};
+    snprintf(gw.trade_account_id, sizeof(gw.trade_account_id), "%s_%s",
+             FieldStr(a.cust_orgid).c_str(), FieldStr(a.account_id).c_str());
+    CopyText(gw.client_system_id, FieldStr(a.cl_system_id).c_str());
+    CopyText(gw.client_version, kClientVersion);
+
+    // The identity goes into the login block before the link starts: the
+    // gateway login it triggers reads it for the account-server query.
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _state.account_pwd = FieldStr(a.account_pwd);
+        LoginRsp& b = _state.login_rsp;
+        b.account_type = a.account_type;
+        CopyText(b.account_id, FieldStr(a.account_id).c_str());
+        CopyText(b.cust_orgid, FieldStr(a.cust_orgid).c_str());
+        CopyText(b.cust_branchid, FieldStr(a.cust_branchid).c_str());
+        _state.terminal_info = ec::AnsiToUtf8CStr(terminal_info);
+    }
+
+    int rc = link_->Start(ip, port, &gw, false);
     if (rc != 0) {
-      SetErrorInfo(GetLastErrorInfo(), rc, link_->LastErrorMsg());
-      return rc;
+        SetErrorInfo(GetLastErrorInfo(), rc, link_->LastErrorMsg());
+        return rc;
     }
-    proc.logger_created = true;
-  }
 
-  if (account_info == nullptr) return RaiseError(kErrInvalidParam, "account_info is null");
-  const AccountInfo& a = *account_info;
-  struct Required {
-    size_t len;
-    const char* text;
-  } const required[] = {
-      {FieldLen(a.account_id), "account_info.account_id length:%zu <= 0"},
-      {FieldLen(a.account_pwd), "account_info.account_pwd length:%zu <= 0"},
-      {FieldLen(a.cust_orgid), "account_info.cust_orgid length:%zu <= 0"},
-      {FieldLen(a.cust_branchid), "account_info.cust_branchid length:%zu <= 0"},
-      {FieldLen(a.cl_system_id), "account_info.cl_system_id length:%zu <= 0"},
-  };
-  for (const Required& r : required) {
-    if (r.len == 0) return RaiseError(kErrInvalidParam, r.text, r.len);
-  }
-  if (int rc = CheckTerminalInfo(terminal_info)) return rc;
-
-  GatewayLoginInfo gw{};
-  snprintf(gw.trade_account_id, sizeof(gw.trade_account_id), "%s_%s", FieldStr(a.cust_orgid).c_str(),
-           FieldStr(a.account_id).c_str());
-  CopyText(gw.client_system_id, FieldStr(a.cl_system_id).c_str());
-  CopyText(gw.client_version, kClientVersion);
-
-  // The identity goes into the login block before the link starts: the
-  // gateway login it triggers reads it for the account-server query.
-  {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _state.account_pwd = FieldStr(a.account_pwd);
-    LoginRsp& b = _state.login_rsp;
-    b.account_type = a.account_type;
-    CopyText(b.account_id, FieldStr(a.account_id).c_str());
-    CopyText(b.cust_orgid, FieldStr(a.cust_orgid).c_str());
-    CopyText(b.cust_branchid, FieldStr(a.cust_branchid).c_str());
-    _state.terminal_info = ec::AnsiToUtf8CStr(terminal_info);
-  }
-
-  int rc = link_->Start(ip, port, &gw, false);
-  if (rc != 0) {
-    SetErrorInfo(GetLastErrorInfo(), rc, link_->LastErrorMsg());
-    return rc;
-  }
-
-  if (link_->IsConnected() && link_->IsLoginGW()) {
-    _last_login_time = LoginClockNow();
-    if (_has_server_id) {
-      if (int c = SendLoginRequest()) return RaiseError(c, "Send LoginRequest failed:%s", ErrorText(c));
-    } else {
-      AccountInfo info{};
-      GetAccountInfo(&info);
-      if (int c = QueryAccountServerId(&info))
-        return RaiseError(c, "Send QueryAccountServerId failed:%s", ErrorText(c));
+    if (link_->IsConnected() && link_->IsLoginGW()) {
+        _last_login_time = LoginClockNow();
+        if (_has_server_id) {
+            if (int c = SendLoginRequest())
+                return RaiseError(c, "Send LoginRequest failed:%s", ErrorText(c));
+        } else {
+            AccountInfo info{};
+            GetAccountInfo(&info);
+            if (int c = QueryAccountServerId(&info))
+                return RaiseError(c, "Send QueryAccountServerId failed:%s", ErrorText(c));
+        }
     }
-  }
-  return 0;
+    return 0;
 }
 
 // ---------------------------------------------------------------- requests
 
 int TraderCommonImpl::QueryAccountServerId(const AccountInfo* info) {
-  biz_adapter::MicroServiceRequest req;
-  req.set_req_ip(link_->GetLocalIp());
-  req.set_function_id(kAccountServerFunction);
-  req.set_tar_sys(kMicroServiceTarget);
-  req.set_request_content(
-      AccountServerQueryBody(FieldStr(info->cust_branchid), FieldStr(info->cust_orgid), FieldStr(info->account_id)));
-  req.set_internal_req(true);
-  int rc = SendReq<biz_adapter::MicroServiceRequest>(this, req, kMicroServiceRequestType, 0, nullptr);
-  if (rc == 0) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _state.query_guid = req.msg_id();
-  }
-  return rc;
+    biz_adapter::MicroServiceRequest req;
+    req.set_req_ip(link_->GetLocalIp());
+    req.set_function_id(kAccountServerFunction);
+    req.set_tar_sys(kMicroServiceTarget);
+    req.set_request_content(AccountServerQueryBody(
+        FieldStr(info->cust_branchid), FieldStr(info->cust_orgid), FieldStr(info->account_id)));
+    req.set_internal_req(true);
+    int rc =
+        SendReq<biz_adapter::MicroServiceRequest>(this, req, kMicroServiceRequestType, 0, nullptr);
+    if (rc == 0) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _state.query_guid = req.msg_id();
+    }
+    return rc;
 }
 
 int TraderCommonImpl::SendLoginRequest() {
-  biz_adapter::LoginRequest req;
-  return SendReq(this, req, kLoginRequestType, 0);
+    biz_adapter::LoginRequest req;
+    return SendReq(this, req, kLoginRequestType, 0);
 }
 
 void TraderCommonImpl::ReportLoginFailure(int code, const char* text) {
-  LoginRsp rsp{};
-  FillAccount(this, &rsp);
-  ErrorInfo err{};
-  SetErrorInfo(&err, code, text);
-  if (_on_login) _on_login(&rsp, &err);
+    LoginRsp rsp{};
+    FillAccount(this, &rsp);
+    ErrorInfo err{};
+    SetErrorInfo(&err, code, text);
+    if (_on_login) _on_login(&rsp, &err);
 }
 
 // ---------------------------------------------------------------- gateway login
 
 void TraderCommonImpl::OnLoginGW(int code, const char* text) {
-  if (!_on_login) {
-    ZLOG_ERROR("_on_login is nullptr");
-    return;
-  }
-  if (code != 0) {
-    ReportLoginFailure(code, text);
-    return;
-  }
-  if (DecimalInt(link_->GetRole()) != 0) {
-    ZLOG_ERROR("{}", RoleMismatchText());
-    ReportLoginFailure(kErrInvalidParam, RoleMismatchText());
-    return;
-  }
-  std::string counter = link_->GetCounterId();
-  if (!counter.empty()) _trade_system_type = DecimalInt(counter);
-  if (_login_fatal) return;
+    if (!_on_login) {
+        ZLOG_ERROR("_on_login is nullptr");
+        return;
+    }
+    if (code != 0) {
+        ReportLoginFailure(code, text);
+        return;
+    }
+    if (DecimalInt(link_->GetRole()) != 0) {
+        ZLOG_ERROR("{}", RoleMismatchText());
+        ReportLoginFailure(kErrInvalidParam, RoleMismatchText());
+        return;
+    }
+    std::string counter = link_->GetCounterId();
+    if (!counter.empty()) _trade_system_type = DecimalInt(counter);
+    if (_login_fatal) return;
 
-  _last_login_time = LoginClockNow();
-  AccountInfo info{};
-  GetAccountInfo(&info);
-  if (int c = QueryAccountServerId(&info)) {
-    char text_buf[257];
-    snprintf(text_buf, sizeof(text_buf), "Send QueryAccountServerId failed:%s", ErrorText(c));
-    ZLOG_ERROR("{}", text_buf);
-    ReportLoginFailure(c, text_buf);
-  }
+    _last_login_time = LoginClockNow();
+    AccountInfo info{};
+    GetAccountInfo(&info);
+    if (int c = QueryAccountServerId(&info)) {
+        char text_buf[257];
+        snprintf(text_buf, sizeof(text_buf), "Send QueryAccountServerId failed:%s", ErrorText(c));
+        ZLOG_ERROR("{}", text_buf);
+        ReportLoginFailure(c, text_buf);
+    }
 }
 
 // ---------------------------------------------------------------- account server
 
 void TraderCommonImpl::OnMicroServiceResponse(const zor::Htpp& htpp) {
-  biz_adapter::MicroServiceResponse rsp;
-  ErrorInfo err{};
-  const bool parsed = rsp.ParseFromString(htpp.data());
-  if (!parsed) ReportParseFailure(htpp, &err);
+    biz_adapter::MicroServiceResponse rsp;
+    ErrorInfo err{};
+    const bool parsed = rsp.ParseFromString(htpp.data());
+    if (!parsed) ReportParseFailure(htpp, &err);
 
-  // The answer to the library's own query: flagged by the back end, or
-  // recognised by its GUID when the flag could not be read.
-  bool internal = parsed && rsp.internal_req();
-  if (!parsed && !htpp.msg_guid().empty()) {
-    internal = WithLoginState([&](const LoginState& s) { return s.query_guid == htpp.msg_guid(); });
-  }
-  if (internal) {
-    if (parsed) {
-      OnQueryAccountServerId(htpp, rsp);
-    } else if (_on_login) {
-      LoginRsp out{};
-      FillAccount(this, &out);
-      _on_login(&out, &err);
-    } else {
-      ZLOG_ERROR("_on_login is nullptr, {}", EnvelopeKeys(htpp));
+    // The answer to the library's own query: flagged by the back end, or
+    // recognised by its GUID when the flag could not be read.
+    bool internal = parsed && rsp.internal_req();
+    if (!parsed && !htpp.msg_guid().empty()) {
+        internal =
+            WithLoginState([&](const LoginState& s) { return s.query_guid == htpp.msg_guid(); });
     }
-    return;
-  }
+    if (internal) {
+        if (parsed) {
+            OnQueryAccountServerId(htpp, rsp);
+        } else if (_on_login) {
+            LoginRsp out{};
+            FillAccount(this, &out);
+            _on_login(&out, &err);
+        } else {
+            ZLOG_ERROR("_on_login is nullptr, {}", EnvelopeKeys(htpp));
+        }
+        return;
+    }
 
-  if (!_on_micro_service_rsp) {
-    ZLOG_ERROR("_on_micro_service_rsp is nullptr, {}", EnvelopeKeys(htpp));
-    return;
-  }
-  MicroServiceRsp out{};
-  FillAccount(this, &out);
-  if (parsed) {
-    out.call_status = rsp.call_status();
-    CopyText(out.error_code, rsp.error_code().c_str());
-    CopyText(out.error_info, rsp.error_info().c_str());
-    CopyText(out.error_extra, rsp.error_extra().c_str());
-    out.response_list_first = rsp.response_list_first().data();
-    out.response_list_first_len = static_cast<int32_t>(rsp.response_list_first().size());
-    out.response_list_second = rsp.response_list_second().data();
-    out.response_list_second_len = static_cast<int32_t>(rsp.response_list_second().size());
-  } else {
-    out.call_status = false;
-    snprintf(out.error_code, sizeof(out.error_code), "%d", err.errcode);
-    CopyText(out.error_info, err.errmsg);
-  }
-  _on_micro_service_rsp(&out, htpp.seqno());
+    if (!_on_micro_service_rsp) {
+        ZLOG_ERROR("_on_micro_service_rsp is nullptr, {}", EnvelopeKeys(htpp));
+        return;
+    }
+    MicroServiceRsp out{};
+    FillAccount(this, &out);
+    if (parsed) {
+        out.call_status = rsp.call_status();
+        CopyText(out.error_code, rsp.error_code().c_str());
+        CopyText(out.error_info, rsp.error_info().c_str());
+        CopyText(out.error_extra, rsp.error_extra().c_str());
+        out.response_list_first = rsp.response_list_first().data();
+        out.response_list_first_len = static_cast<int32_t>(rsp.response_list_first().size());
+        out.response_list_second = rsp.response_list_second().data();
+        out.response_list_second_len = static_cast<int32_t>(rsp.response_list_second().size());
+    } else {
+        out.call_status = false;
+        snprintf(out.error_code, sizeof(out.error_code), "%d", err.errcode);
+        CopyText(out.error_info, err.errmsg);
+    }
+    _on_micro_service_rsp(&out, htpp.seqno());
 }
 
-void TraderCommonImpl::OnQueryAccountServerId(const zor::Htpp& htpp, const biz_adapter::MicroServiceResponse& rsp) {
-  if (!_on_login) {
-    ZLOG_ERROR("_on_login is nullptr, {}", EnvelopeKeys(htpp));
-    return;
-  }
-  LoginRsp block{};
-  FillAccount(this, &block);
-  block.gt_clearchange_flag = ' ';
-  block.gt_tradechange_flag = ' ';
-
-  // A failed call or unreadable data still leads to the business login,
-  // without a located server: some back ends route without one.
-  if (!rsp.call_status()) {
-    ZLOG_INFO("OnQueryAccountServerId failed, msRsp:{}", rsp.ShortDebugString());
-  } else {
-    const std::string& json = rsp.response_list_first();
-    AccountServerAnswer ans = ParseAccountServerAnswer(json);
-    if (!ans.valid) {
-      ZLOG_INFO("OnQueryAccountServerId, Parse error:{} or document is invalid json array, response_list_first:{}",
-                ans.parse_error, json);
-    } else {
-      for (int i = 0; i < ans.missing_count; ++i) {
-        ZLOG_INFO("OnQueryAccountServerId, {} not exist or invalid type, response_list_first:{}", ans.missing[i],
-                  json);
-      }
-      CopyText(block.gt_serverid, ans.gt_serverid.c_str());
-      block.gt_sysnodeid = ans.gt_sysnodeid;
-      block.gt_clearchange_flag = ans.gt_clearchange_flag;
-      block.gt_tradechange_flag = ans.gt_tradechange_flag;
-      if (int type = AssetPropToAccountType(ans.asset)) block.account_type = static_cast<int16_t>(type);
-      if (block.gt_sysnodeid > 0 && ans.asset != 0) {
-        if (int t = TradeSystemTypeFromNode(block.gt_sysnodeid, ans.asset, block.gt_serverid))
-          _trade_system_type = t;
-      }
-      ZLOG_INFO("OnQueryAccountServerId success, route:{}, response_list_first:{}", htpp.route().ShortDebugString(),
-                json);
+void TraderCommonImpl::OnQueryAccountServerId(const zor::Htpp& htpp,
+                                              const biz_adapter::MicroServiceResponse& rsp) {
+    if (!_on_login) {
+        ZLOG_ERROR("_on_login is nullptr, {}", EnvelopeKeys(htpp));
+        return;
     }
-  }
-  if (block.gt_sysnodeid > 0) _has_server_id = true;
+    LoginRsp block{};
+    FillAccount(this, &block);
+    block.gt_clearchange_flag = ' ';
+    block.gt_tradechange_flag = ' ';
 
-  UpdateLoginState([&block](LoginState& s) {
-    s.login_rsp = block;
-    s.query_guid.clear();
-  });
+    // A failed call or unreadable data still leads to the business login,
+    // without a located server: some back ends route without one.
+    if (!rsp.call_status()) {
+        ZLOG_INFO("OnQueryAccountServerId failed, msRsp:{}", rsp.ShortDebugString());
+    } else {
+        const std::string& json = rsp.response_list_first();
+        AccountServerAnswer ans = ParseAccountServerAnswer(json);
+        if (!ans.valid) {
+            ZLOG_INFO(
+                "OnQueryAccountServerId, Parse error:{} or document is invalid json array, "
+                "response_list_first:{}",
+                ans.parse_error, json);
+        } else {
+            for (int i = 0; i < ans.missing_count; ++i) {
+                ZLOG_INFO(
+                    "OnQueryAccountServerId, {} not exist or invalid type, response_list_first:{}",
+                    ans.missing[i], json);
+            }
+            CopyText(block.gt_serverid, ans.gt_serverid.c_str());
+            block.gt_sysnodeid = ans.gt_sysnodeid;
+            block.gt_clearchange_flag = ans.gt_clearchange_flag;
+            block.gt_tradechange_flag = ans.gt_tradechange_flag;
+            if (int type = AssetPropToAccountType(ans.asset))
+                block.account_type = static_cast<int16_t>(type);
+            if (block.gt_sysnodeid > 0 && ans.asset != 0) {
+                if (int t =
+                        TradeSystemTypeFromNode(block.gt_sysnodeid, ans.asset, block.gt_serverid))
+                    _trade_system_type = t;
+            }
+            ZLOG_INFO("OnQueryAccountServerId success, route:{}, response_list_first:{}",
+                      htpp.route().ShortDebugString(), json);
+        }
+    }
+    if (block.gt_sysnodeid > 0) _has_server_id = true;
 
-  if (int c = SendLoginRequest()) {
-    ErrorInfo err{};
-    FormatErrorInfo(&err, c, "Send LoginRequest failed:%s", ErrorText(c));
-    ZLOG_ERROR("{}", err.errmsg);
-    _on_login(&block, &err);
-  }
+    UpdateLoginState([&block](LoginState& s) {
+        s.login_rsp = block;
+        s.query_guid.clear();
+    });
+
+    if (int c = SendLoginRequest()) {
+        ErrorInfo err{};
+        FormatErrorInfo(&err, c, "Send LoginRequest failed:%s", ErrorText(c));
+        ZLOG_ERROR("{}", err.errmsg);
+        _on_login(&block, &err);
+    }
 }
 
 // ---------------------------------------------------------------- business login
 
 void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
-  if (!_on_login) {
-    ZLOG_ERROR("_on_login is nullptr, {}", EnvelopeKeys(htpp));
-    return;
-  }
-  LoginRsp block{};
-  std::string pwd;
-  WithLoginState([&](const LoginState& s) {
-    block = s.login_rsp;
-    pwd = s.account_pwd;
-  });
+    if (!_on_login) {
+        ZLOG_ERROR("_on_login is nullptr, {}", EnvelopeKeys(htpp));
+        return;
+    }
+    LoginRsp block{};
+    std::string pwd;
+    WithLoginState([&](const LoginState& s) {
+        block = s.login_rsp;
+        pwd = s.account_pwd;
+    });
 
-  biz_adapter::LoginResponse rsp;
-  if (!rsp.ParseFromString(htpp.data())) {
-    ZLOG_ERROR("Decode LoginResponse failed, htpp: {}", htpp.ShortDebugString());
-    ErrorInfo err{};
-    SetErrorInfo(&err, kErrBadPacket, ErrorText(kErrBadPacket));
-    _on_login(&block, &err);
-    return;
-  }
-  // No password reaches the log.
-  biz_common::FixParam* fix = rsp.mutable_fix_param();
-  fix->clear_login_account_pwd();
-  fix->clear_account_pwd();
+    biz_adapter::LoginResponse rsp;
+    if (!rsp.ParseFromString(htpp.data())) {
+        ZLOG_ERROR("Decode LoginResponse failed, htpp: {}", htpp.ShortDebugString());
+        ErrorInfo err{};
+        SetErrorInfo(&err, kErrBadPacket, ErrorText(kErrBadPacket));
+        _on_login(&block, &err);
+        return;
+    }
+    // No password reaches the log.
+    biz_common::FixParam* fix = rsp.mutable_fix_param();
+    fix->clear_login_account_pwd();
+    fix->clear_account_pwd();
 
-  if (fix->ret_code() != 0) {
-    ZLOG_ERROR("LoginResponse failed, loginRsp: {}", rsp.ShortDebugString());
-    ErrorInfo err{};
-    SetErrorInfo(&err, fix->ret_code(), ec::Utf8ToAnsiCStr(fix->ret_msg().c_str()));
-    _on_login(&block, &err);
-    if (IsFinalRefusal(fix->ret_code(), fix->ret_msg())) _login_fatal = true;
-    return;
-  }
+    if (fix->ret_code() != 0) {
+        ZLOG_ERROR("LoginResponse failed, loginRsp: {}", rsp.ShortDebugString());
+        ErrorInfo err{};
+        SetErrorInfo(&err, fix->ret_code(), ec::Utf8ToAnsiCStr(fix->ret_msg().c_str()));
+        _on_login(&block, &err);
+        if (IsFinalRefusal(fix->ret_code(), fix->ret_msg())) _login_fatal = true;
+        return;
+    }
 
-  // The answer replaces both shareholder lists whole: nothing of an earlier
-  // login may survive beyond the answer's count.
-  for (SecurityAccount& e : block.accounts) e = SecurityAccount{};
-  for (SecurityAccount& e : block.ext_accounts) e = SecurityAccount{};
-  block.cust_name[0] = '\0';
+    // The answer replaces both shareholder lists whole: nothing of an earlier
+    // login may survive beyond the answer's count.
+    for (SecurityAccount& e : block.accounts) e = SecurityAccount{};
+    for (SecurityAccount& e : block.ext_accounts) e = SecurityAccount{};
+    block.cust_name[0] = '\0';
 
-  CopyText(block.cust_id, fix->cust_id().c_str());
-  CopyText(block.user_code, rsp.user_code().c_str());
-  CopyText(block.user_token, rsp.user_token().c_str());
-  CopyText(block.token_serial_no, rsp.token_serial_no().c_str());
-  CopyText(block.cif_account, rsp.cif_account().c_str());
-  CopyText(block.branch_no, rsp.branch_no().c_str());
-  block.sys_shbond_type = static_cast<int16_t>(link_->GetSysShbondType());
-  if (!rsp.user_code().empty()) {
-    std::string digest =
-        ec::PasswordDigest(rsp.user_code().data(), rsp.user_code().size(), pwd.data(), pwd.size());
-    CopyText(block.password_digest, digest.c_str());
-  }
-  for (int i = 0; i < rsp.accounts_size(); ++i) {
-    const biz_adapter::SecurityAccount& in = rsp.accounts(i);
-    if (i < 10) FillSecurityAccount(in, &block.accounts[i]);
-    if (!in.cust_name().empty() && block.cust_name[0] == '\0')
-      CopyText(block.cust_name, ec::Utf8ToAnsiCStr(in.cust_name().c_str()));
-  }
-  for (int i = 0; i < rsp.ext_accounts_size() && i < 10; ++i) FillSecurityAccount(rsp.ext_accounts(i), &block.ext_accounts[i]);
-  std::string operway = link_->GetOperway();
-  if (!operway.empty()) block.operway = operway[0];
+    CopyText(block.cust_id, fix->cust_id().c_str());
+    CopyText(block.user_code, rsp.user_code().c_str());
+    CopyText(block.user_token, rsp.user_token().c_str());
+    CopyText(block.token_serial_no, rsp.token_serial_no().c_str());
+    CopyText(block.cif_account, rsp.cif_account().c_str());
+    CopyText(block.branch_no, rsp.branch_no().c_str());
+    block.sys_shbond_type = static_cast<int16_t>(link_->GetSysShbondType());
+    if (!rsp.user_code().empty()) {
+        std::string digest = ec::PasswordDigest(rsp.user_code().data(), rsp.user_code().size(),
+                                                pwd.data(), pwd.size());
+        CopyText(block.password_digest, digest.c_str());
+    }
+    for (int i = 0; i < rsp.accounts_size(); ++i) {
+        const biz_adapter::SecurityAccount& in = rsp.accounts(i);
+        if (i < 10) FillSecurityAccount(in, &block.accounts[i]);
+        if (!in.cust_name().empty() && block.cust_name[0] == '\0')
+            CopyText(block.cust_name, ec::Utf8ToAnsiCStr(in.cust_name().c_str()));
+    }
+    for (int i = 0; i < rsp.ext_accounts_size() && i < 10; ++i)
+        FillSecurityAccount(rsp.ext_accounts(i), &block.ext_accounts[i]);
+    std::string operway = link_->GetOperway();
+    if (!operway.empty()) block.operway = operway[0];
 
-  UpdateLoginState([&block](LoginState& s) { s.login_rsp = block; });
-  // The application's copy carries only the first list; GetSecuids has both.
-  for (SecurityAccount& e : block.ext_accounts) e = SecurityAccount{};
-  _is_login = true;
-  ZLOG_INFO("LoginResponse success, seqno:{}, cid:{}, msg_guid:{}, user_key:{}, loginRsp:{}", htpp.seqno(), htpp.cid(),
-            htpp.msg_guid(), htpp.route().user_key(), rsp.ShortDebugString());
-  ErrorInfo ok{};
-  _on_login(&block, &ok);
+    UpdateLoginState([&block](LoginState& s) { s.login_rsp = block; });
+    // The application's copy carries only the first list; GetSecuids has both.
+    for (SecurityAccount& e : block.ext_accounts) e = SecurityAccount{};
+    _is_login = true;
+    ZLOG_INFO("LoginResponse success, seqno:{}, cid:{}, msg_guid:{}, user_key:{}, loginRsp:{}",
+              htpp.seqno(), htpp.cid(), htpp.msg_guid(), htpp.route().user_key(),
+              rsp.ShortDebugString());
+    ErrorInfo ok{};
+    _on_login(&block, &ok);
 }
 
 // ---------------------------------------------------------------- retry
 
 bool TraderCommonImpl::LoginRetryDue() const {
-  if (_is_login || _login_fatal) return false;
-  const int limit = LoginRetryCount();
-  if (limit != 0 && _login_retry_times >= limit) return false;
-  const int64_t last = _last_login_time;
-  if (last <= 0) return false;
-  return LoginClockNow() - last >= LoginRetryInterval();
+    if (_is_login || _login_fatal) return false;
+    const int limit = LoginRetryCount();
+    if (limit != 0 && _login_retry_times >= limit) return false;
+    const int64_t last = _last_login_time;
+    if (last <= 0) return false;
+    return LoginClockNow() - last >= LoginRetryInterval();
 }
 
 void TraderCommonImpl::OnIdle() {
-  if (!LoginRetryDue()) return;
-  ++_login_retry_times;
-  _last_login_time = LoginClockNow();
-  SendPendingStep();
+    if (!LoginRetryDue()) return;
+    ++_login_retry_times;
+    _last_login_time = LoginClockNow();
+    SendPendingStep();
 }
 
 void TraderCommonImpl::SendPendingStep() {
-  const bool located = _has_server_id;
-  int c = 0;
-  if (located) {
-    c = SendLoginRequest();
-  } else {
-    AccountInfo info{};
-    GetAccountInfo(&info);
-    c = QueryAccountServerId(&info);
-  }
-  if (c == 0) return;
-  char text[257];
-  snprintf(text, sizeof(text), located ? "Send LoginRequest failed:%s" : "Send QueryAccountServerId failed:%s",
-           ErrorText(c));
-  ZLOG_ERROR("{}", text);
-  ReportLoginFailure(c, text);
+    const bool located = _has_server_id;
+    int c = 0;
+    if (located) {
+        c = SendLoginRequest();
+    } else {
+        AccountInfo info{};
+        GetAccountInfo(&info);
+        c = QueryAccountServerId(&info);
+    }
+    if (c == 0) return;
+    char text[257];
+    snprintf(text, sizeof(text),
+             located ? "Send LoginRequest failed:%s" : "Send QueryAccountServerId failed:%s",
+             ErrorText(c));
+    ZLOG_ERROR("{}", text);
+    ReportLoginFailure(c, text);
 }
 
 }  // namespace ZOR

@@ -43,7 +43,8 @@ constexpr int32_t kInputSystemType = 22;
 // The non-template body of SendReq: fills the envelope, the route and `fix`
 // (the request's own header), serializes `request` and sends it.
 int SendWithHeader(TraderCommonImpl* session, const google::protobuf::MessageLite& request,
-                   biz_common::FixParam* fix, int32_t msgtype, int32_t request_id, const char* msg_guid);
+                   biz_common::FixParam* fix, int32_t msgtype, int32_t request_id,
+                   const char* msg_guid);
 
 // Sends a request that carries `fix_param` as field 1. msg_guid null or
 // empty: a fresh GUID. 0 when queued, else the code (calling thread's
@@ -52,19 +53,23 @@ int SendWithHeader(TraderCommonImpl* session, const google::protobuf::MessageLit
 template <typename Request>
 int SendReq(TraderCommonImpl* session, Request& request, int32_t msgtype, int32_t request_id,
             const char* msg_guid = nullptr) {
-  return SendWithHeader(session, request, request.mutable_fix_param(), msgtype, request_id, msg_guid);
+    return SendWithHeader(session, request, request.mutable_fix_param(), msgtype, request_id,
+                          msg_guid);
 }
 
 // The micro-service request has no common header: only the route's
 // user_key comes from the session, no gt_serverid is set, and the fresh GUID
 // also becomes the request's msg_id. msg_guid is ignored.
 template <>
-int SendReq<biz_adapter::MicroServiceRequest>(TraderCommonImpl* session, biz_adapter::MicroServiceRequest& request,
-                                              int32_t msgtype, int32_t request_id, const char* msg_guid);
+int SendReq<biz_adapter::MicroServiceRequest>(TraderCommonImpl* session,
+                                              biz_adapter::MicroServiceRequest& request,
+                                              int32_t msgtype, int32_t request_id,
+                                              const char* msg_guid);
 
 // Appends the occupied entries of the first shareholder list of `login_rsp`
 // to fix->secuid_info. The caller holds the session mutex.
-void FillSecuidInfo(TraderCommonImpl* session, biz_common::FixParam* fix, const LoginRsp& login_rsp);
+void FillSecuidInfo(TraderCommonImpl* session, biz_common::FixParam* fix,
+                    const LoginRsp& login_rsp);
 
 // 14006 with "Parse failed, seqno:%d, msgtype:%d, cid:%s" in `error`, and the
 // envelope logged.
@@ -77,20 +82,20 @@ int CheckRetCode(const zor::Htpp& htpp, const biz_common::FixParam& fix, ErrorIn
 // end's ret_code with `error` filled. An answer without fix_param is a success.
 template <typename Response>
 int ParseRsp(const zor::Htpp& htpp, Response* response, ErrorInfo* error) {
-  if (!response->ParseFromString(htpp.data())) return ReportParseFailure(htpp, error);
-  return CheckRetCode(htpp, response->fix_param(), error);
+    if (!response->ParseFromString(htpp.data())) return ReportParseFailure(htpp, error);
+    return CheckRetCode(htpp, response->fix_param(), error);
 }
 
 // Copies the session's account head into the same-named fields of `out`
 // (either field order); other fields untouched.
 template <typename Struct>
 void FillAccount(TraderCommonImpl* session, Struct* out) {
-  session->WithLoginState([out](const LoginState& s) {
-    CopyText(out->account_id, s.login_rsp.account_id);
-    out->account_type = s.login_rsp.account_type;
-    CopyText(out->cust_orgid, s.login_rsp.cust_orgid);
-    CopyText(out->cust_branchid, s.login_rsp.cust_branchid);
-  });
+    session->WithLoginState([out](const LoginState& s) {
+        CopyText(out->account_id, s.login_rsp.account_id);
+        out->account_type = s.login_rsp.account_type;
+        CopyText(out->cust_orgid, s.login_rsp.cust_orgid);
+        CopyText(out->cust_branchid, s.login_rsp.cust_branchid);
+    });
 }
 
 }  // namespace ZOR

@@ -11,7 +11,7 @@
 namespace ZOR {
 
 struct SessionTiming {
-  std::atomic<int> second_ms{1000};
+    std::atomic<int> second_ms{1000};
 };
 
 SessionTiming& GetSessionTiming();

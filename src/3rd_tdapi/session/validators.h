@@ -50,11 +50,13 @@ int CheckOrderFields(int32_t index, const std::string& symbol, int order_type, i
 // symbol (char[33]), order_type, side and volume.
 template <typename Order>
 int CheckOrderItem(Order* item, int32_t index) {
-  if (item == nullptr) return RaiseError(kErrInvalidParam, "Invalid order[%d], order is null", index);
-  int rc = CheckOrderFields(index, FieldStr(item->symbol), item->order_type, item->side, item->volume);
-  if (rc != 0) return rc;
-  item->cl_order_id[sizeof(item->cl_order_id) - 1] = '\0';
-  return 0;
+    if (item == nullptr)
+        return RaiseError(kErrInvalidParam, "Invalid order[%d], order is null", index);
+    int rc =
+        CheckOrderFields(index, FieldStr(item->symbol), item->order_type, item->side, item->volume);
+    if (rc != 0) return rc;
+    item->cl_order_id[sizeof(item->cl_order_id) - 1] = '\0';
+    return 0;
 }
 
 // Cancel item check for a session whose back-end system type is
@@ -85,12 +87,14 @@ int CheckPaperType(char value, bool required);
 // cl_order_id, cl_cancel_id, each char[33]).
 template <typename Req>
 int CheckETFSubscriptCancelReq(Req* req) {
-  if (req == nullptr) return RaiseError(kErrInvalidParam, "Invalid ETFSubscriptCancelReq, cancel is null");
-  if (req->order_id[0] == '\0')
-    return RaiseError(kErrInvalidParam, "Invalid ETFSubscriptCancelReq, len(order_id):%zu", size_t{0});
-  req->cl_order_id[sizeof(req->cl_order_id) - 1] = '\0';
-  req->cl_cancel_id[sizeof(req->cl_cancel_id) - 1] = '\0';
-  return 0;
+    if (req == nullptr)
+        return RaiseError(kErrInvalidParam, "Invalid ETFSubscriptCancelReq, cancel is null");
+    if (req->order_id[0] == '\0')
+        return RaiseError(kErrInvalidParam, "Invalid ETFSubscriptCancelReq, len(order_id):%zu",
+                          size_t{0});
+    req->cl_order_id[sizeof(req->cl_order_id) - 1] = '\0';
+    req->cl_cancel_id[sizeof(req->cl_cancel_id) - 1] = '\0';
+    return 0;
 }
 
 // Delimited lists; items are trimmed of spaces and checked in order.

@@ -16,30 +16,30 @@ namespace ZOR {
 namespace testing_support {
 
 class BackendStandin {
- public:
-  BackendStandin();
-  ~BackendStandin();
+public:
+    BackendStandin();
+    ~BackendStandin();
 
-  int port() const { return port_; }
-  // Sends one JSON command object (without "id") and waits for its ack.
-  bool Command(const std::string& json, int timeout_ms = 10000);
-  // Event lines (JSON) whose "ev" is `ev`.
-  std::vector<std::string> Events(const std::string& ev);
-  // Waits until at least `count` events `ev` arrived.
-  bool WaitEvents(const std::string& ev, size_t count, int timeout_ms = 10000);
+    int port() const { return port_; }
+    // Sends one JSON command object (without "id") and waits for its ack.
+    bool Command(const std::string& json, int timeout_ms = 10000);
+    // Event lines (JSON) whose "ev" is `ev`.
+    std::vector<std::string> Events(const std::string& ev);
+    // Waits until at least `count` events `ev` arrived.
+    bool WaitEvents(const std::string& ev, size_t count, int timeout_ms = 10000);
 
- private:
-  void ReadLoop();
+private:
+    void ReadLoop();
 
-  pid_t pid_ = -1;
-  int to_child_ = -1;
-  int from_child_ = -1;
-  int port_ = 0;
-  int next_id_ = 1;
-  std::thread reader_;
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::vector<std::string> events_;
+    pid_t pid_ = -1;
+    int to_child_ = -1;
+    int from_child_ = -1;
+    int port_ = 0;
+    int next_id_ = 1;
+    std::thread reader_;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::vector<std::string> events_;
 };
 
 // A string member of a JSON object text ("" when absent).

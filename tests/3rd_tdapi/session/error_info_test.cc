@@ -14,8 +14,8 @@ namespace {
 using testing_support::RunCommand;
 
 struct TextCase {
-  int code;
-  const char* utf8;
+    int code;
+    const char* utf8;
 };
 
 // The texts as the error table lists them, independent of the library's copy.
@@ -73,66 +73,66 @@ const TextCase kTexts[] = {
 };
 
 TEST(ErrorText, EveryCodeIsTheIconvCp936FormOfItsText) {
-  // One iconv run over all texts, one per line.
-  std::string input;
-  for (const TextCase& c : kTexts) input += std::string(c.utf8) + "\n";
-  int status = -1;
-  std::string cp936 = RunCommand("iconv -f UTF-8 -t CP936", input, &status);
-  ASSERT_EQ(status, 0);
-  size_t pos = 0;
-  for (const TextCase& c : kTexts) {
-    size_t nl = cp936.find('\n', pos);
-    ASSERT_NE(nl, std::string::npos);
-    std::string expected = cp936.substr(pos, nl - pos);
-    pos = nl + 1;
-    EXPECT_EQ(std::string(ErrorText(c.code)), expected) << "code " << c.code;
-    EXPECT_STREQ(ErrorTextUtf8(c.code), c.utf8) << "code " << c.code;
-  }
+    // One iconv run over all texts, one per line.
+    std::string input;
+    for (const TextCase& c : kTexts) input += std::string(c.utf8) + "\n";
+    int status = -1;
+    std::string cp936 = RunCommand("iconv -f UTF-8 -t CP936", input, &status);
+    ASSERT_EQ(status, 0);
+    size_t pos = 0;
+    for (const TextCase& c : kTexts) {
+        size_t nl = cp936.find('\n', pos);
+        ASSERT_NE(nl, std::string::npos);
+        std::string expected = cp936.substr(pos, nl - pos);
+        pos = nl + 1;
+        EXPECT_EQ(std::string(ErrorText(c.code)), expected) << "code " << c.code;
+        EXPECT_STREQ(ErrorTextUtf8(c.code), c.utf8) << "code " << c.code;
+    }
 }
 
 TEST(ErrorInfoRecord, EachThreadStartsEmptyAndKeepsItsOwn) {
-  RaiseError(14001, "main thread failure");
-  ErrorInfo seen{-5, "x"};
-  std::thread t([&] {
-    seen = *GetLastErrorInfo();
-    RaiseError(14009, "other thread");
-  });
-  t.join();
-  EXPECT_EQ(seen.errcode, 0);
-  EXPECT_STREQ(seen.errmsg, "");
-  EXPECT_EQ(GetLastErrorInfo()->errcode, 14001);
-  EXPECT_STREQ(GetLastErrorInfo()->errmsg, "main thread failure");
-  ClearLastError();
-  EXPECT_EQ(GetLastErrorInfo()->errcode, 0);
-  EXPECT_STREQ(GetLastErrorInfo()->errmsg, "");
+    RaiseError(14001, "main thread failure");
+    ErrorInfo seen{-5, "x"};
+    std::thread t([&] {
+        seen = *GetLastErrorInfo();
+        RaiseError(14009, "other thread");
+    });
+    t.join();
+    EXPECT_EQ(seen.errcode, 0);
+    EXPECT_STREQ(seen.errmsg, "");
+    EXPECT_EQ(GetLastErrorInfo()->errcode, 14001);
+    EXPECT_STREQ(GetLastErrorInfo()->errmsg, "main thread failure");
+    ClearLastError();
+    EXPECT_EQ(GetLastErrorInfo()->errcode, 0);
+    EXPECT_STREQ(GetLastErrorInfo()->errmsg, "");
 }
 
 TEST(ErrorInfoRecord, LongTextsAreCutTo256Characters) {
-  std::string long_text(300, 'x');
-  EXPECT_EQ(RaiseError(14001, "%s", long_text.c_str()), 14001);
-  EXPECT_EQ(strlen(GetLastErrorInfo()->errmsg), 256u);
+    std::string long_text(300, 'x');
+    EXPECT_EQ(RaiseError(14001, "%s", long_text.c_str()), 14001);
+    EXPECT_EQ(strlen(GetLastErrorInfo()->errmsg), 256u);
 
-  ErrorInfo e;
-  memset(&e, 'z', sizeof(e));
-  SetErrorInfo(&e, 7, long_text.c_str());
-  EXPECT_EQ(e.errcode, 7);
-  EXPECT_EQ(std::string(e.errmsg), std::string(256, 'x'));
-  SetErrorInfo(&e, 8, nullptr);
-  EXPECT_STREQ(e.errmsg, "");
+    ErrorInfo e;
+    memset(&e, 'z', sizeof(e));
+    SetErrorInfo(&e, 7, long_text.c_str());
+    EXPECT_EQ(e.errcode, 7);
+    EXPECT_EQ(std::string(e.errmsg), std::string(256, 'x'));
+    SetErrorInfo(&e, 8, nullptr);
+    EXPECT_STREQ(e.errmsg, "");
 }
 
 TEST(CallerText, UnterminatedArraysAreReadWithinTheirWidth) {
-  struct {
-    char field[4];
-    char after[4];
-  } s;
-  memcpy(s.field, "ABCD", 4);
-  memcpy(s.after, "EFG", 4);
-  EXPECT_EQ(FieldLen(s.field), 4u);
-  EXPECT_EQ(FieldStr(s.field), "ABCD");
-  char dst[3];
-  CopyText(dst, s.field);
-  EXPECT_STREQ(dst, "AB");
+    struct {
+        char field[4];
+        char after[4];
+    } s;
+    memcpy(s.field, "ABCD", 4);
+    memcpy(s.after, "EFG", 4);
+    EXPECT_EQ(FieldLen(s.field), 4u);
+    EXPECT_EQ(FieldStr(s.field), "ABCD");
+    char dst[3];
+    CopyText(dst, s.field);
+    EXPECT_STREQ(dst, "AB");
 }
 
 }  // namespace

@@ -10,101 +10,105 @@ namespace {
 using testing_support::RunCommand;
 
 TEST(AccountServerQuery, FundIdForms) {
-  struct {
-    const char* org;
-    const char* account;
-    const char* fundid;
-  } const rows[] = {
-      {"12", "8001", "0300120000008001"},
-      {"1234", "1234567890", "0312341234567890"},  // 10 characters: numeric form
-      {"12", "9999999999", "0300129999999999"},    // above 2147483647, still exact
-      {"12", "3000000000", "0300123000000000"},
-      {"12", "12345678901", "0312345678901"},      // 11 characters: unchanged
-      {"7", "ABC", "0300070000000000"},            // not numeric reads as 0
-      {"1", "1234567890123456", "031234567890123456"},
-  };
-  for (const auto& r : rows) EXPECT_EQ(AccountServerFundId(r.org, r.account), r.fundid) << r.account;
-  // Long ids are cut to 31 characters.
-  EXPECT_EQ(AccountServerFundId("1", std::string(40, '9')), "03" + std::string(29, '9'));
+    struct {
+        const char* org;
+        const char* account;
+        const char* fundid;
+    } const rows[] = {
+        {"12", "8001", "0300120000008001"},
+        {"1234", "1234567890", "0312341234567890"},  // 10 characters: numeric form
+        {"12", "9999999999", "0300129999999999"},    // above 2147483647, still exact
+        {"12", "3000000000", "0300123000000000"},
+        {"12", "12345678901", "0312345678901"},  // 11 characters: unchanged
+        {"7", "ABC", "0300070000000000"},        // not numeric reads as 0
+        {"1", "1234567890123456", "031234567890123456"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(AccountServerFundId(r.org, r.account), r.fundid) << r.account;
+    // Long ids are cut to 31 characters.
+    EXPECT_EQ(AccountServerFundId("1", std::string(40, '9')), "03" + std::string(29, '9'));
 }
 
 TEST(AccountServerQuery, BodyIsWhatPythonJsonDumpsGives) {
-  struct {
-    const char* branch;
-    const char* org;
-    const char* account;
-  } const rows[] = {
-      {"0101", "12", "8001"},
-      {"a\"b\\c/d", "99", "12345678901"},  // quoting and escapes
-      {"", "0", "0"},
-  };
-  for (const auto& r : rows) {
-    std::string body = AccountServerQueryBody(r.branch, r.org, r.account);
-    std::string fundid = AccountServerFundId(r.org, r.account);
-    std::string script = std::string(ZOR_PYTHON) +
-                         " -c 'import json,sys; a=sys.stdin.read().split(\"\\n\"); "
-                         "sys.stdout.write(json.dumps({\"branch_no\": a[0], \"fundid\": a[1]}, "
-                         "separators=(\",\", \":\")))'";
-    int status = -1;
-    std::string expected = RunCommand(script, std::string(r.branch) + "\n" + fundid, &status);
-    ASSERT_EQ(status, 0);
-    EXPECT_EQ(body, expected);
-  }
-  EXPECT_EQ(AccountServerQueryBody("0101", "12", "8001"), "{\"branch_no\":\"0101\",\"fundid\":\"0300120000008001\"}");
+    struct {
+        const char* branch;
+        const char* org;
+        const char* account;
+    } const rows[] = {
+        {"0101", "12", "8001"},
+        {"a\"b\\c/d", "99", "12345678901"},  // quoting and escapes
+        {"", "0", "0"},
+    };
+    for (const auto& r : rows) {
+        std::string body = AccountServerQueryBody(r.branch, r.org, r.account);
+        std::string fundid = AccountServerFundId(r.org, r.account);
+        std::string script = std::string(ZOR_PYTHON) +
+                             " -c 'import json,sys; a=sys.stdin.read().split(\"\\n\"); "
+                             "sys.stdout.write(json.dumps({\"branch_no\": a[0], \"fundid\": a[1]}, "
+                             "separators=(\",\", \":\")))'";
+        int status = -1;
+        std::string expected = RunCommand(script, std::string(r.branch) + "\n" + fundid, &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(body, expected);
+    }
+    EXPECT_EQ(AccountServerQueryBody("0101", "12", "8001"),
+              "{\"branch_no\":\"0101\",\"fundid\":\"0300120000008001\"}");
 }
 
 TEST(AccountServerAnswer, KeysMissingOrOfTheWrongKind) {
-  AccountServerAnswer a = ParseAccountServerAnswer(
-      "[{\"gt_serverid\":\"040021234\",\"gt_sysnodeid\":\"40\",\"asset_prop\":\"0x\","
-      "\"gt_clearchange_flag\":\"Y\",\"gt_tradechange_flag\":\"N\"},{\"gt_sysnodeid\":\"3\"}]");
-  EXPECT_TRUE(a.valid);
-  EXPECT_EQ(a.gt_serverid, "04002123");  // at most 8 characters
-  EXPECT_EQ(a.gt_sysnodeid, 40);
-  EXPECT_EQ(a.asset, '0');
-  EXPECT_EQ(a.gt_clearchange_flag, 'Y');
-  EXPECT_EQ(a.gt_tradechange_flag, 'N');
-  EXPECT_EQ(a.missing_count, 0);
+    AccountServerAnswer a = ParseAccountServerAnswer(
+        "[{\"gt_serverid\":\"040021234\",\"gt_sysnodeid\":\"40\",\"asset_prop\":\"0x\","
+        "\"gt_clearchange_flag\":\"Y\",\"gt_tradechange_flag\":\"N\"},{\"gt_sysnodeid\":\"3\"}]");
+    EXPECT_TRUE(a.valid);
+    EXPECT_EQ(a.gt_serverid, "04002123");  // at most 8 characters
+    EXPECT_EQ(a.gt_sysnodeid, 40);
+    EXPECT_EQ(a.asset, '0');
+    EXPECT_EQ(a.gt_clearchange_flag, 'Y');
+    EXPECT_EQ(a.gt_tradechange_flag, 'N');
+    EXPECT_EQ(a.missing_count, 0);
 
-  AccountServerAnswer b = ParseAccountServerAnswer("[{\"gt_sysnodeid\":40,\"asset_prop\":\"\",\"gt_serverid\":\"S\"}]");
-  EXPECT_TRUE(b.valid);
-  EXPECT_EQ(b.gt_sysnodeid, 0);
-  EXPECT_EQ(b.asset, 0);
-  EXPECT_EQ(b.gt_clearchange_flag, ' ');
-  ASSERT_EQ(b.missing_count, 4);
-  EXPECT_EQ(b.missing[0], "gt_sysnodeid");
-  EXPECT_EQ(b.missing[3], "gt_tradechange_flag");
+    AccountServerAnswer b = ParseAccountServerAnswer(
+        "[{\"gt_sysnodeid\":40,\"asset_prop\":\"\",\"gt_serverid\":\"S\"}]");
+    EXPECT_TRUE(b.valid);
+    EXPECT_EQ(b.gt_sysnodeid, 0);
+    EXPECT_EQ(b.asset, 0);
+    EXPECT_EQ(b.gt_clearchange_flag, ' ');
+    ASSERT_EQ(b.missing_count, 4);
+    EXPECT_EQ(b.missing[0], "gt_sysnodeid");
+    EXPECT_EQ(b.missing[3], "gt_tradechange_flag");
 
-  AccountServerAnswer c = ParseAccountServerAnswer("[42]");  // not an object: every key missing
-  EXPECT_TRUE(c.valid);
-  EXPECT_EQ(c.missing_count, 5);
+    AccountServerAnswer c = ParseAccountServerAnswer("[42]");  // not an object: every key missing
+    EXPECT_TRUE(c.valid);
+    EXPECT_EQ(c.missing_count, 5);
 
-  for (const char* broken : {"", "[]", "{}", "[{", "\"x\""}) {
-    AccountServerAnswer d = ParseAccountServerAnswer(broken);
-    EXPECT_FALSE(d.valid) << broken;
-  }
-  EXPECT_NE(ParseAccountServerAnswer("[{").parse_error, 0);
-  EXPECT_EQ(ParseAccountServerAnswer("[]").parse_error, 0);
+    for (const char* broken : {"", "[]", "{}", "[{", "\"x\""}) {
+        AccountServerAnswer d = ParseAccountServerAnswer(broken);
+        EXPECT_FALSE(d.valid) << broken;
+    }
+    EXPECT_NE(ParseAccountServerAnswer("[{").parse_error, 0);
+    EXPECT_EQ(ParseAccountServerAnswer("[]").parse_error, 0);
 }
 
 TEST(LoginMapping, AssetAndNodeTables) {
-  EXPECT_EQ(AssetPropToAccountType('0'), 1);
-  EXPECT_EQ(AssetPropToAccountType('1'), 4);
-  EXPECT_EQ(AssetPropToAccountType('a'), 3);
-  EXPECT_EQ(AssetPropToAccountType('A'), 0);
-  struct {
-    int node;
-    char asset;
-    const char* server;
-    int type;
-  } const rows[] = {
-      {3, 'x', "", 1},          {39, '0', "", 27},         {40, '0', "04001xx", 23}, {40, '0', "04002", 10},
-      {40, '0', "0400", 11},    {200, '1', "", 11},        {96, '0', "", 8},         {96, '1', "", 9},
-      {96, 'a', "", 10},        {96, 'z', "", 27},         {97, '0', "", 5},         {97, '1', "", 2},
-      {97, 'a', "", 27},        {98, '0', "", 4},          {98, '1', "", 2},         {99, '0', "", 3},
-      {99, '1', "", 2},         {99, 'q', "", 27},         {1, '0', "", 0},          {41, '0', "04001", 0},
-  };
-  for (const auto& r : rows)
-    EXPECT_EQ(TradeSystemTypeFromNode(r.node, r.asset, r.server), r.type) << r.node << " " << r.asset;
+    EXPECT_EQ(AssetPropToAccountType('0'), 1);
+    EXPECT_EQ(AssetPropToAccountType('1'), 4);
+    EXPECT_EQ(AssetPropToAccountType('a'), 3);
+    EXPECT_EQ(AssetPropToAccountType('A'), 0);
+    struct {
+        int node;
+        char asset;
+        const char* server;
+        int type;
+    } const rows[] = {
+        {3, 'x', "", 1},       {39, '0', "", 27},  {40, '0', "04001xx", 23}, {40, '0', "04002", 10},
+        {40, '0', "0400", 11}, {200, '1', "", 11}, {96, '0', "", 8},         {96, '1', "", 9},
+        {96, 'a', "", 10},     {96, 'z', "", 27},  {97, '0', "", 5},         {97, '1', "", 2},
+        {97, 'a', "", 27},     {98, '0', "", 4},   {98, '1', "", 2},         {99, '0', "", 3},
+        {99, '1', "", 2},      {99, 'q', "", 27},  {1, '0', "", 0},          {41, '0', "04001", 0},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(TradeSystemTypeFromNode(r.node, r.asset, r.server), r.type)
+            << r.node << " " << r.asset;
 }
 
 }  // namespace

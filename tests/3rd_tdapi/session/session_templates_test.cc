@@ -15,213 +15,219 @@ using testing_support::ProtocDecode;
 using testing_support::SessionUnderTest;
 
 void SetEntry(SecurityAccount* e, const char* market, const char* secuid, char status, char cls) {
-  *e = SecurityAccount{};
-  snprintf(e->market, sizeof(e->market), "%s", market);
-  snprintf(e->secuid, sizeof(e->secuid), "%s", secuid);
-  e->stkholder_status = status;
-  e->gt_secucls = cls;
+    *e = SecurityAccount{};
+    snprintf(e->market, sizeof(e->market), "%s", market);
+    snprintf(e->secuid, sizeof(e->secuid), "%s", secuid);
+    e->stkholder_status = status;
+    e->gt_secucls = cls;
 }
 
 class Templates : public ::testing::Test {
- protected:
-  void SetUp() override {
-    s_.session->UpdateLoginState([](LoginState& st) {
-      LoginRsp& b = st.login_rsp;
-      snprintf(b.account_id, sizeof(b.account_id), "%s", "8001");
-      b.account_type = -2;
-      snprintf(b.cust_orgid, sizeof(b.cust_orgid), "%s", "12");
-      snprintf(b.cust_branchid, sizeof(b.cust_branchid), "%s", "0101");
-      snprintf(b.cust_id, sizeof(b.cust_id), "%s", "C77");
-      snprintf(b.user_code, sizeof(b.user_code), "%s", "U9");
-      snprintf(b.gt_serverid, sizeof(b.gt_serverid), "%s", "04002");
-      SetEntry(&b.accounts[1], "sh", "A111", '0', 'b');
-      SetEntry(&b.accounts[3], "SZ", "B222", '\0', 'c');
-      SetEntry(&b.accounts[4], "ZZ", "C333", '1', ' ');
-      SetEntry(&b.ext_accounts[0], "SH", "E999", '0', '0');
-      st.account_pwd = "pw123456";
-      st.terminal_info = "TERM-\xe4\xb8\xad";
-    });
-  }
-  SessionUnderTest s_;
+protected:
+    void SetUp() override {
+        s_.session->UpdateLoginState([](LoginState& st) {
+            LoginRsp& b = st.login_rsp;
+            snprintf(b.account_id, sizeof(b.account_id), "%s", "8001");
+            b.account_type = -2;
+            snprintf(b.cust_orgid, sizeof(b.cust_orgid), "%s", "12");
+            snprintf(b.cust_branchid, sizeof(b.cust_branchid), "%s", "0101");
+            snprintf(b.cust_id, sizeof(b.cust_id), "%s", "C77");
+            snprintf(b.user_code, sizeof(b.user_code), "%s", "U9");
+            snprintf(b.gt_serverid, sizeof(b.gt_serverid), "%s", "04002");
+            SetEntry(&b.accounts[1], "sh", "A111", '0', 'b');
+            SetEntry(&b.accounts[3], "SZ", "B222", '\0', 'c');
+            SetEntry(&b.accounts[4], "ZZ", "C333", '1', ' ');
+            SetEntry(&b.ext_accounts[0], "SH", "E999", '0', '0');
+            st.account_pwd = "pw123456";
+            st.terminal_info = "TERM-\xe4\xb8\xad";
+        });
+    }
+    SessionUnderTest s_;
 };
 
 TEST_F(Templates, RequestCarriesTheSessionHeaderAndRoute) {
-  biz_adapter::OrderRequest req;
-  req.mutable_detail()->set_code("600000");
-  ASSERT_EQ(SendReq(s_.session.get(), req, 900004, 77), 0);
-  ASSERT_EQ(s_.link->SentCount(), 1u);
-  zor::Htpp env = s_.link->LastSent();
+    biz_adapter::OrderRequest req;
+    req.mutable_detail()->set_code("600000");
+    ASSERT_EQ(SendReq(s_.session.get(), req, 900004, 77), 0);
+    ASSERT_EQ(s_.link->SentCount(), 1u);
+    zor::Htpp env = s_.link->LastSent();
 
-  // The envelope as the gateway would read it.
-  std::string env_text = ProtocDecode("zor.Htpp", env.SerializeAsString());
-  EXPECT_NE(env_text.find("seqno: 77\n"), std::string::npos) << env_text;
-  EXPECT_NE(env_text.find("msgtype: 900004\n"), std::string::npos) << env_text;
-  EXPECT_NE(env_text.find("fid: get\n"), std::string::npos) << env_text;
-  EXPECT_NE(env_text.find("destid: \"axqfs5qh\"\n"), std::string::npos) << env_text;
-  EXPECT_NE(env_text.find("gt_serverid: \"04002\"\n"), std::string::npos) << env_text;
-  EXPECT_TRUE(std::regex_search(env_text, std::regex("msg_guid: \"[0-9a-f]{32}\"\n"))) << env_text;
-  const char* route_lines[] = {
-      "  input_system_type: 22\n", "  user_key: \"12_0101_8001\"\n", "  terminal_source: \"TS1\"\n",
-      "  gt_serverid: \"04002\"\n", "  cl_system_id: \"SYS1\"\n",   "  cl_system_role: \"0\"\n",
-      "  sys_shbond_type: 3\n",
-  };
-  for (const char* line : route_lines) EXPECT_NE(env_text.find(line), std::string::npos) << line << env_text;
+    // The envelope as the gateway would read it.
+    std::string env_text = ProtocDecode("zor.Htpp", env.SerializeAsString());
+    EXPECT_NE(env_text.find("seqno: 77\n"), std::string::npos) << env_text;
+    EXPECT_NE(env_text.find("msgtype: 900004\n"), std::string::npos) << env_text;
+    EXPECT_NE(env_text.find("fid: get\n"), std::string::npos) << env_text;
+    EXPECT_NE(env_text.find("destid: \"axqfs5qh\"\n"), std::string::npos) << env_text;
+    EXPECT_NE(env_text.find("gt_serverid: \"04002\"\n"), std::string::npos) << env_text;
+    EXPECT_TRUE(std::regex_search(env_text, std::regex("msg_guid: \"[0-9a-f]{32}\"\n")))
+        << env_text;
+    const char* route_lines[] = {
+        "  input_system_type: 22\n",    "  user_key: \"12_0101_8001\"\n",
+        "  terminal_source: \"TS1\"\n", "  gt_serverid: \"04002\"\n",
+        "  cl_system_id: \"SYS1\"\n",   "  cl_system_role: \"0\"\n",
+        "  sys_shbond_type: 3\n",
+    };
+    for (const char* line : route_lines)
+        EXPECT_NE(env_text.find(line), std::string::npos) << line << env_text;
 
-  // The request's header, decoded from the envelope's data.
-  std::string req_text = ProtocDecode("biz_adapter.OrderRequest", env.data());
-  const char* expected_fix =
-      "fix_param {\n"
-      "  account_id: \"8001\"\n"
-      "  account_type: -2\n"
-      "  account_pwd: \"pw123456\"\n"
-      "  cust_orgid: \"12\"\n"
-      "  cust_branchid: \"0101\"\n"
-      "  terminal_info: \"TERM-\\344\\270\\255\"\n"
-      "  cust_id: \"C77\"\n"
-      "  access_sys_info: \"IIP:10.1.2.3;IPORT:40001;LIP:192.168.1.10;MAC:00:11:22:33:44:55\"\n"
-      "  secuid: \"A111\"\n"
-      "  operway: \"e\"\n"
-      "  user_code: \"U9\"\n"
-      "  secuid_info {\n"
-      "    market: 1\n"
-      "    secuid: \"A111\"\n"
-      "    stkholder_status: \"0\"\n"
-      "    gt_secucls: \"b\"\n"
-      "  }\n"
-      "  secuid_info {\n"
-      "    market: 2\n"
-      "    secuid: \"B222\"\n"
-      "    stkholder_status: \"\\000\"\n"
-      "    gt_secucls: \"c\"\n"
-      "  }\n"
-      "  secuid_info {\n"
-      "    secuid: \"C333\"\n"
-      "    stkholder_status: \"1\"\n"
-      "    gt_secucls: \" \"\n"
-      "  }\n"
-      "}\n"
-      "detail {\n"
-      "  code: \"600000\"\n"
-      "}\n";
-  EXPECT_EQ(req_text, expected_fix);
+    // The request's header, decoded from the envelope's data.
+    std::string req_text = ProtocDecode("biz_adapter.OrderRequest", env.data());
+    const char* expected_fix =
+        "fix_param {\n"
+        "  account_id: \"8001\"\n"
+        "  account_type: -2\n"
+        "  account_pwd: \"pw123456\"\n"
+        "  cust_orgid: \"12\"\n"
+        "  cust_branchid: \"0101\"\n"
+        "  terminal_info: \"TERM-\\344\\270\\255\"\n"
+        "  cust_id: \"C77\"\n"
+        "  access_sys_info: \"IIP:10.1.2.3;IPORT:40001;LIP:192.168.1.10;MAC:00:11:22:33:44:55\"\n"
+        "  secuid: \"A111\"\n"
+        "  operway: \"e\"\n"
+        "  user_code: \"U9\"\n"
+        "  secuid_info {\n"
+        "    market: 1\n"
+        "    secuid: \"A111\"\n"
+        "    stkholder_status: \"0\"\n"
+        "    gt_secucls: \"b\"\n"
+        "  }\n"
+        "  secuid_info {\n"
+        "    market: 2\n"
+        "    secuid: \"B222\"\n"
+        "    stkholder_status: \"\\000\"\n"
+        "    gt_secucls: \"c\"\n"
+        "  }\n"
+        "  secuid_info {\n"
+        "    secuid: \"C333\"\n"
+        "    stkholder_status: \"1\"\n"
+        "    gt_secucls: \" \"\n"
+        "  }\n"
+        "}\n"
+        "detail {\n"
+        "  code: \"600000\"\n"
+        "}\n";
+    EXPECT_EQ(req_text, expected_fix);
 }
 
 TEST_F(Templates, CallerValuesThatStayAndOnesThatAreReplaced) {
-  biz_adapter::QueryOrderRequest req;
-  biz_common::FixParam* fix = req.mutable_fix_param();
-  fix->set_terminal_info("caller terminal");
-  fix->set_account_id("someone else");
-  fix->add_secuid_info()->set_secuid("FIRST");
-  s_.link->cl_system_id = "SYS2";
-  ASSERT_EQ(SendReq(s_.session.get(), req, 900028, 5, ""), 0);
-  EXPECT_EQ(fix->terminal_info(), "caller terminal");
-  EXPECT_EQ(fix->account_id(), "8001");
-  ASSERT_EQ(fix->secuid_info_size(), 4);
-  EXPECT_EQ(fix->secuid_info(0).secuid(), "FIRST");
-  EXPECT_EQ(fix->secuid_info(1).secuid(), "A111");
-  zor::Htpp env = s_.link->LastSent();
-  EXPECT_EQ(env.msg_guid().size(), 32u);  // an empty GUID argument counts as none
-  EXPECT_EQ(env.route().cl_system_id(), "SYS2");
+    biz_adapter::QueryOrderRequest req;
+    biz_common::FixParam* fix = req.mutable_fix_param();
+    fix->set_terminal_info("caller terminal");
+    fix->set_account_id("someone else");
+    fix->add_secuid_info()->set_secuid("FIRST");
+    s_.link->cl_system_id = "SYS2";
+    ASSERT_EQ(SendReq(s_.session.get(), req, 900028, 5, ""), 0);
+    EXPECT_EQ(fix->terminal_info(), "caller terminal");
+    EXPECT_EQ(fix->account_id(), "8001");
+    ASSERT_EQ(fix->secuid_info_size(), 4);
+    EXPECT_EQ(fix->secuid_info(0).secuid(), "FIRST");
+    EXPECT_EQ(fix->secuid_info(1).secuid(), "A111");
+    zor::Htpp env = s_.link->LastSent();
+    EXPECT_EQ(env.msg_guid().size(), 32u);  // an empty GUID argument counts as none
+    EXPECT_EQ(env.route().cl_system_id(), "SYS2");
 }
 
 TEST_F(Templates, GivenGuidSeqnoZeroAndNoServer) {
-  s_.session->UpdateLoginState([](LoginState& st) {
-    st.login_rsp.gt_serverid[0] = '\0';
-    st.login_rsp.accounts[0] = SecurityAccount{};
-    st.login_rsp.accounts[1] = SecurityAccount{};
-  });
-  biz_adapter::LoginRequest req;
-  ASSERT_EQ(SendReq(s_.session.get(), req, 900002, 0, "myguid"), 0);
-  zor::Htpp env = s_.link->LastSent();
-  EXPECT_EQ(env.msg_guid(), "myguid");
-  EXPECT_EQ(env.seqno(), 0);
-  EXPECT_TRUE(env.gt_serverid().empty());
-  EXPECT_TRUE(env.route().gt_serverid().empty());
-  // Entries 0 and 1 free: no secuid, but the later entries are still listed.
-  EXPECT_EQ(req.fix_param().secuid(), "");
-  EXPECT_EQ(req.fix_param().secuid_info_size(), 2);
+    s_.session->UpdateLoginState([](LoginState& st) {
+        st.login_rsp.gt_serverid[0] = '\0';
+        st.login_rsp.accounts[0] = SecurityAccount{};
+        st.login_rsp.accounts[1] = SecurityAccount{};
+    });
+    biz_adapter::LoginRequest req;
+    ASSERT_EQ(SendReq(s_.session.get(), req, 900002, 0, "myguid"), 0);
+    zor::Htpp env = s_.link->LastSent();
+    EXPECT_EQ(env.msg_guid(), "myguid");
+    EXPECT_EQ(env.seqno(), 0);
+    EXPECT_TRUE(env.gt_serverid().empty());
+    EXPECT_TRUE(env.route().gt_serverid().empty());
+    // Entries 0 and 1 free: no secuid, but the later entries are still listed.
+    EXPECT_EQ(req.fix_param().secuid(), "");
+    EXPECT_EQ(req.fix_param().secuid_info_size(), 2);
 }
 
 TEST_F(Templates, MicroServiceRequestHasNoHeader) {
-  biz_adapter::MicroServiceRequest req;
-  req.set_function_id("F1");
-  ASSERT_EQ(SendReq<biz_adapter::MicroServiceRequest>(s_.session.get(), req, 900182, 9, "ignored"), 0);
-  zor::Htpp env = s_.link->LastSent();
-  EXPECT_EQ(env.msg_guid().size(), 32u);
-  EXPECT_EQ(req.msg_id(), env.msg_guid());
-  EXPECT_TRUE(env.gt_serverid().empty());
-  EXPECT_TRUE(env.route().gt_serverid().empty());
-  EXPECT_EQ(env.route().user_key(), "12_0101_8001");
-  EXPECT_EQ(env.route().trade_system_type(), 0);
-  biz_adapter::MicroServiceRequest sent;
-  ASSERT_TRUE(sent.ParseFromString(env.data()));
-  EXPECT_EQ(sent.msg_id(), env.msg_guid());
+    biz_adapter::MicroServiceRequest req;
+    req.set_function_id("F1");
+    ASSERT_EQ(
+        SendReq<biz_adapter::MicroServiceRequest>(s_.session.get(), req, 900182, 9, "ignored"), 0);
+    zor::Htpp env = s_.link->LastSent();
+    EXPECT_EQ(env.msg_guid().size(), 32u);
+    EXPECT_EQ(req.msg_id(), env.msg_guid());
+    EXPECT_TRUE(env.gt_serverid().empty());
+    EXPECT_TRUE(env.route().gt_serverid().empty());
+    EXPECT_EQ(env.route().user_key(), "12_0101_8001");
+    EXPECT_EQ(env.route().trade_system_type(), 0);
+    biz_adapter::MicroServiceRequest sent;
+    ASSERT_TRUE(sent.ParseFromString(env.data()));
+    EXPECT_EQ(sent.msg_id(), env.msg_guid());
 }
 
 TEST_F(Templates, SendFailureLeavesTheLinkTextInTheRecord) {
-  s_.link->send_result = 14010;
-  s_.link->error_text = std::string(300, 'e');
-  biz_adapter::QueryFundRequest req;
-  ClearLastError();
-  EXPECT_EQ(SendReq(s_.session.get(), req, 900022, 3), 14010);
-  EXPECT_EQ(GetLastErrorInfo()->errcode, 14010);
-  EXPECT_EQ(std::string(GetLastErrorInfo()->errmsg), std::string(256, 'e'));
+    s_.link->send_result = 14010;
+    s_.link->error_text = std::string(300, 'e');
+    biz_adapter::QueryFundRequest req;
+    ClearLastError();
+    EXPECT_EQ(SendReq(s_.session.get(), req, 900022, 3), 14010);
+    EXPECT_EQ(GetLastErrorInfo()->errcode, 14010);
+    EXPECT_EQ(std::string(GetLastErrorInfo()->errmsg), std::string(256, 'e'));
 }
 
 TEST(ParseRsp, OutcomesOfAnAnswer) {
-  biz_adapter::OrderResponse ok;
-  ok.mutable_detail()->set_cl_order_id("c1");
-  biz_adapter::OrderResponse refused;
-  refused.mutable_fix_param()->set_ret_code(-1);
-  refused.mutable_fix_param()->set_ret_msg(std::string("\xe4\xb8\xad") + std::string(300, 'r'));
+    biz_adapter::OrderResponse ok;
+    ok.mutable_detail()->set_cl_order_id("c1");
+    biz_adapter::OrderResponse refused;
+    refused.mutable_fix_param()->set_ret_code(-1);
+    refused.mutable_fix_param()->set_ret_msg(std::string("\xe4\xb8\xad") + std::string(300, 'r'));
 
-  ErrorInfo err{};
-  biz_adapter::OrderResponse out;
-  EXPECT_EQ(ParseRsp(Envelope(900005, biz_adapter::OrderResponse()), &out, &err), 0);  // no header at all
-  EXPECT_EQ(ParseRsp(Envelope(900005, ok), &out, &err), 0);
-  EXPECT_EQ(out.detail().cl_order_id(), "c1");
-  EXPECT_EQ(err.errcode, 0);
+    ErrorInfo err{};
+    biz_adapter::OrderResponse out;
+    EXPECT_EQ(ParseRsp(Envelope(900005, biz_adapter::OrderResponse()), &out, &err),
+              0);  // no header at all
+    EXPECT_EQ(ParseRsp(Envelope(900005, ok), &out, &err), 0);
+    EXPECT_EQ(out.detail().cl_order_id(), "c1");
+    EXPECT_EQ(err.errcode, 0);
 
-  EXPECT_EQ(ParseRsp(Envelope(900005, refused), &out, &err), -1);
-  EXPECT_EQ(err.errcode, -1);
-  std::string msg(err.errmsg);
-  EXPECT_EQ(msg.size(), 256u);
-  EXPECT_EQ(msg.substr(0, 2), "\xd6\xd0");  // converted to the ANSI code page
+    EXPECT_EQ(ParseRsp(Envelope(900005, refused), &out, &err), -1);
+    EXPECT_EQ(err.errcode, -1);
+    std::string msg(err.errmsg);
+    EXPECT_EQ(msg.size(), 256u);
+    EXPECT_EQ(msg.substr(0, 2), "\xd6\xd0");  // converted to the ANSI code page
 
-  zor::Htpp bad = Envelope(900005, ok, 42);
-  bad.set_data("\x0a\xff");  // truncated header
-  ErrorInfo perr{};
-  EXPECT_EQ(ParseRsp(bad, &out, &perr), 14006);
-  EXPECT_STREQ(perr.errmsg, "Parse failed, seqno:42, msgtype:900005, cid:S1");
+    zor::Htpp bad = Envelope(900005, ok, 42);
+    bad.set_data("\x0a\xff");  // truncated header
+    ErrorInfo perr{};
+    EXPECT_EQ(ParseRsp(bad, &out, &perr), 14006);
+    EXPECT_STREQ(perr.errmsg, "Parse failed, seqno:42, msgtype:900005, cid:S1");
 
-  // Invalid UTF-8 in a string field fails the parse.
-  biz_adapter::OrderResponse raw;
-  raw.mutable_fix_param()->set_ret_msg("x");
-  std::string bytes = raw.SerializeAsString();
-  bytes.back() = '\xff';
-  zor::Htpp utf = Envelope(900005, ok);
-  utf.set_data(bytes);
-  EXPECT_EQ(ParseRsp(utf, &out, &perr), 14006);
+    // Invalid UTF-8 in a string field fails the parse.
+    biz_adapter::OrderResponse raw;
+    raw.mutable_fix_param()->set_ret_msg("x");
+    std::string bytes = raw.SerializeAsString();
+    bytes.back() = '\xff';
+    zor::Htpp utf = Envelope(900005, ok);
+    utf.set_data(bytes);
+    EXPECT_EQ(ParseRsp(utf, &out, &perr), 14006);
 }
 
 TEST_F(Templates, FillAccountServesBothFieldOrders) {
-  s_.session->UpdateLoginState([](LoginState& st) {
-    snprintf(st.login_rsp.account_id, sizeof(st.login_rsp.account_id), "%s", "1234567890123456");
-  });
-  TradeDetail head_first;
-  memset(&head_first, 0x7f, sizeof(head_first));
-  FillAccount(s_.session.get(), &head_first);
-  EXPECT_STREQ(head_first.account_id, "1234567890123456");
-  EXPECT_EQ(head_first.account_type, -2);
-  EXPECT_STREQ(head_first.cust_orgid, "12");
-  EXPECT_STREQ(head_first.cust_branchid, "0101");
-  EXPECT_EQ(head_first.order_id[0], 0x7f);  // other fields untouched
+    s_.session->UpdateLoginState([](LoginState& st) {
+        snprintf(st.login_rsp.account_id, sizeof(st.login_rsp.account_id), "%s",
+                 "1234567890123456");
+    });
+    TradeDetail head_first;
+    memset(&head_first, 0x7f, sizeof(head_first));
+    FillAccount(s_.session.get(), &head_first);
+    EXPECT_STREQ(head_first.account_id, "1234567890123456");
+    EXPECT_EQ(head_first.account_type, -2);
+    EXPECT_STREQ(head_first.cust_orgid, "12");
+    EXPECT_STREQ(head_first.cust_branchid, "0101");
+    EXPECT_EQ(head_first.order_id[0], 0x7f);  // other fields untouched
 
-  TransferFundDetail type_last{};
-  FillAccount(s_.session.get(), &type_last);
-  EXPECT_STREQ(type_last.account_id, "1234567890123456");
-  EXPECT_STREQ(type_last.cust_branchid, "0101");
-  EXPECT_EQ(type_last.account_type, -2);
+    TransferFundDetail type_last{};
+    FillAccount(s_.session.get(), &type_last);
+    EXPECT_STREQ(type_last.account_id, "1234567890123456");
+    EXPECT_STREQ(type_last.cust_branchid, "0101");
+    EXPECT_EQ(type_last.account_type, -2);
 }
 
 }  // namespace
