@@ -162,6 +162,22 @@ TEST_F(SessionEndToEnd, LoginReachesOnLoginWithTheMappedAnswer) {
     EXPECT_EQ(log.find("pw123456"), std::string::npos);
 }
 
+TEST_F(SessionEndToEnd, TwelveAccountsFillTheTenEntriesAndTheEleventhNames) {
+    ASSERT_TRUE(backend_.Command(
+        R"({"cmd":"business_login","answers":[{"mode":"ok","accounts":12,"ext_accounts":10,"cust_name_at":10,"cust_name":"李四"}]})"));
+    Client c;
+    Login(c);
+    ASSERT_TRUE(WaitLogins(c, 1));
+    const LoginRsp r = c.spi.LastLogin().rsp;
+    EXPECT_STREQ(r.accounts[9].secuid, "A009");
+    EXPECT_EQ(std::string(r.cust_name), ec::Utf8ToAnsi("李四"));
+    SecurityAccount all[20];
+    int count = 20;
+    ASSERT_EQ(c.session->GetSecuids(all, &count, false), 0);
+    EXPECT_EQ(count, 20);
+    EXPECT_STREQ(all[19].secuid, "X009");
+}
+
 TEST_F(SessionEndToEnd, BrokenLocateAnswersStillLogIn) {
     const char* variants[] = {
         R"({"cmd":"locate","answers":[{"mode":"raw","json":"[{"}]})",
