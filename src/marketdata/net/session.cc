@@ -102,6 +102,7 @@ void CUiCls::Log(int level, const char* fmt, ...) {
 }
 
 void CUiCls::BuildRequest(const char* user, const char* password, int mode) {
+  std::lock_guard<std::mutex> g(req_mu_);
   std::memset(login_req_, 0, sizeof login_req_);
   StoreU16(login_req_, kMsgLogin);
   StoreU16(login_req_ + 2, kLoginRequestSize);
@@ -201,7 +202,15 @@ int CUiCls::SendSubscribe(const char* key, bool all_codes) {
 
 int CUiCls::SendUnsubscribe(const char* key) { return SendEntry(kMsgUnsubscribe, key, false, false); }
 
-size_t CUiCls::McbWorkerCount() const { return workers_ ? workers_->WorkerCount() : 0; }
+size_t CUiCls::McbWorkerCount() {
+  std::lock_guard<std::mutex> g(login_lock_);
+  return workers_ ? workers_->WorkerCount() : 0;
+}
+
+mcb::t_mcbfilter CUiCls::FilterTable() {
+  std::lock_guard<std::mutex> g(login_lock_);
+  return filter_;
+}
 
 // ---- handlers of the client ------------------------------------------------------
 
@@ -216,7 +225,9 @@ void CUiCls::OnTick() {
 }
 
 int CUiCls::BuildLoginRequest(const uint8_t** payload) {
-  *payload = login_req_;
+  std::lock_guard<std::mutex> g(req_mu_);
+  std::memcpy(req_copy_, login_req_, sizeof req_copy_);
+  *payload = req_copy_;
   return static_cast<int>(kLoginRequestSize);
 }
 
@@ -248,6 +259,7 @@ int CUiCls::OnLoginReply(const uint8_t* payload, size_t length) {
 }
 
 void CUiCls::StartMcbWorkers() {
+  std::lock_guard<std::mutex> g(login_lock_);  // the INI items are reloaded by Login
   uint32_t count = LoadU32(login_block_ + 44);
   if (count > mcb::kFilterEntries) count = mcb::kFilterEntries;
   filter_.count = count;
@@ -264,22 +276,23 @@ void CUiCls::StartMcbWorkers() {
   if (workers_->WorkerCount() > 0) return;  // started by an earlier 10036 already
   ec::cLog* log;
   {
-    std::lock_guard<std::mutex> g(log_mu_);
+    std::lock_guard<std::mutex> lg(log_mu_);
     log = log_.get();
   }
   for (size_t i = 0; i < cfg_.ItemCount(); ++i) {
     const ec::t_mcbitem& it = cfg_.Item(i);
     uint8_t first = it.channels[0];
     bool added;
-    if (mode_ == kModeFPGAMCB && first == 199) {
+    int mode = mode_.load();
+    if (mode == kModeFPGAMCB && first == 199) {
       added = workers_->AddFpgaSzWorker(it.localip, it.mip, it.mport, log);
-    } else if (mode_ == kModeFPGAMCB && first == 200) {
+    } else if (mode == kModeFPGAMCB && first == 200) {
       added = workers_->AddFpgaShWorker(it.localip, it.mip, it.mport, log);
-    } else if (mode_ == kModeTACMCB && first == 199) {
+    } else if (mode == kModeTACMCB && first == 199) {
       added = workers_->AddTacSzWorker(it.localip, it.mip, it.mport, log);
-    } else if (mode_ == kModeTACMCB && first == 200) {
+    } else if (mode == kModeTACMCB && first == 200) {
       added = workers_->AddTacShWorker(it.localip, it.mip, it.mport, log);
-    } else if (mode_ == kModeMDGWMCB && first == 199) {
+    } else if (mode == kModeMDGWMCB && first == 199) {
       added = workers_->AddMdgwWorker(it.localip, it.mip, it.mport, log);
     } else {
       added = workers_->AddChannelWorker(it.localip, it.mip, it.mport, it.channels,
@@ -322,7 +335,7 @@ void CUiCls::OnMessage(uint8_t* payload, size_t length) {
         StoreU16(payload, kMsgBatch);
         fn_(payload, user_);
       }
-      if (IsMulticastMode(mode_)) StartMcbWorkers();
+      if (IsMulticastMode(mode_.load())) StartMcbWorkers();
       return;
     default:
       return;

@@ -28,6 +28,7 @@
 // entries {char key[24]; int32 -1 (0 for 10017); u8 all-codes; u8 reserved[3]}.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -100,12 +101,13 @@ class CUiCls : public ZAV::CMsgClient {
     return mcb::MatchSubscription(table, key);
   }
 
-  int Mode() const { return mode_; }
-  // The last login request built and the kept login block (for inspection).
-  const uint8_t* LoginRequest() const { return login_req_; }
+  int Mode() const { return mode_.load(); }
+  // For inspection: the login block kept from the last answer (stable from the
+  // connected event until the next login), a copy of the filter table, the number of
+  // multicast workers.
   const uint8_t* LoginBlock() const { return login_block_; }
-  const mcb::t_mcbfilter& FilterTable() const { return filter_; }
-  size_t McbWorkerCount() const;
+  mcb::t_mcbfilter FilterTable();
+  size_t McbWorkerCount();
 
  protected:
   void SetSocketOptions(int sock) override;
@@ -130,9 +132,14 @@ class CUiCls : public ZAV::CMsgClient {
 
   MdMessageFn fn_;
   void* user_;
-  int mode_ = kModeNR;
+  std::atomic<int> mode_{kModeNR};
   std::mutex login_lock_;
+  // The request is built by Login and read by the connecting thread; its own lock,
+  // because the connecting thread must never wait for the login lock (a sender
+  // holding it may be waiting for the socket lock that the connect holds).
+  std::mutex req_mu_;
   uint8_t login_req_[kLoginRequestSize];
+  uint8_t req_copy_[kLoginRequestSize];  // what the handshake sends
   uint8_t sub_msg_[8 + kSubEntrySize * kSubMaxEntries];
   uint8_t login_block_[kLoginBlockSize];
   mcb::t_mcbfilter filter_;

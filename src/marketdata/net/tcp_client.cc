@@ -192,7 +192,7 @@ int CTcpC::Connect(const char* host, uint16_t port, int timeout_s, bool async) {
   ring_.Reset();  // pending events are dropped
   if (sock_.load() >= 0) return 0;
   {
-    std::lock_guard<std::mutex> g(sock_lock_);
+    std::lock_guard<std::mutex> g(params_mu_);
     if (host && *host) {
       std::strncpy(host_, host, sizeof host_ - 1);
       host_[sizeof host_ - 1] = '\0';
@@ -223,7 +223,16 @@ int CTcpC::ConnectNow(bool from_event_thread) {
     close(pending_close_);
     pending_close_ = -1;
   }
-  int fd = platform::TimedConnect(host_, port_, timeout_s_ * 1000);
+  char host[sizeof host_];
+  uint16_t port;
+  int timeout_s;
+  {
+    std::lock_guard<std::mutex> p(params_mu_);
+    std::memcpy(host, host_, sizeof host);
+    port = port_;
+    timeout_s = timeout_s_;
+  }
+  int fd = platform::TimedConnect(host, port, timeout_s * 1000);
   if (fd < 0) {
     PostText("TCPC_ERR_CONNECT");
     return 2;

@@ -196,6 +196,8 @@ class CTcpC {
   CEventRing ring_;
   std::mutex connect_mu_;  // one synchronous connect at a time
   std::mutex sock_lock_;
+  std::mutex params_mu_;   // host_, port_, timeout_s_ (not the socket lock: a
+                           // connect in progress must not hold up a new request)
   char host_[16] = {0};
   uint16_t port_ = 0;
   int timeout_s_ = 4;

@@ -148,7 +148,8 @@ void Recorder::Add(const uint8_t* msg) {
     msgs_.push_back(m);
     cv_.notify_all();
   }
-  if (hook) hook(m, hook_arg);
+  std::lock_guard<std::mutex> g(hook_mu_);
+  if (hook_) hook_(m, hook_arg_);
 }
 
 bool Recorder::Next(uint16_t type, Msg* out, int timeout_ms) {

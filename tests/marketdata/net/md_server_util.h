@@ -63,13 +63,20 @@ class Recorder {
   bool Next(uint16_t type, Msg* out, int timeout_ms = 10000);
   std::vector<Msg> Snapshot();
   // Hook run on the delivering thread after a message is recorded.
-  void (*hook)(const Msg& m, void* arg) = nullptr;
-  void* hook_arg = nullptr;
+  using Hook = void (*)(const Msg& m, void* arg);
+  void SetHook(Hook h, void* arg) {
+    std::lock_guard<std::mutex> g(hook_mu_);
+    hook_ = h;
+    hook_arg_ = arg;
+  }
 
  private:
   std::mutex mu_;
   std::condition_variable cv_;
   std::vector<Msg> msgs_;
+  std::mutex hook_mu_;  // held while the hook runs, so SetHook(nullptr) waits for it
+  Hook hook_ = nullptr;
+  void* hook_arg_ = nullptr;
   size_t taken_[65536] = {0};
 };
 

@@ -299,8 +299,7 @@ struct Resubscriber {
 
 TEST_F(SessionTest, AfterTheServerClosesTheSessionLogsInAndSubscribesAgain) {
   Resubscriber r{session.get(), server.Port(), {"SH.600000.L2", "SZ.000001.ZC"}};
-  rec.hook = &Resubscriber::Hook;
-  rec.hook_arg = &r;
+  rec.SetHook(&Resubscriber::Hook, &r);
   LoginOk();
   for (const std::string& k : r.keys) ASSERT_EQ(session->SendSubscribe(k.c_str(), false), 0);
   for (const std::string& k : r.keys) ASSERT_NE(server.WaitLine("SUB " + k), "");
@@ -316,7 +315,7 @@ TEST_F(SessionTest, AfterTheServerClosesTheSessionLogsInAndSubscribesAgain) {
   Msg m;
   ASSERT_TRUE(rec.Next(md::kMsgBatch, &m));
   EXPECT_EQ(CrcAfterType(m), crc);
-  rec.hook = nullptr;
+  rec.SetHook(nullptr, nullptr);
 }
 
 TEST_F(SessionTest, ServerNotListeningGivesConnectFailure) {
@@ -372,8 +371,14 @@ TEST(HostToken, SplitsAddressAndPath) {
 // ---- multicast start -------------------------------------------------------------
 
 struct FakeSet : md::IMcbWorkerSet {
+  static std::mutex mu;  // the event thread calls, the test reads
   static std::vector<std::string>* calls;
+  static std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> g(mu);
+    return *calls;
+  }
   bool Add(const std::string& what) {
+    std::lock_guard<std::mutex> g(mu);
     calls->push_back(what);
     ++count;
     return true;
@@ -399,21 +404,34 @@ struct FakeSet : md::IMcbWorkerSet {
     return Add("mdgw " + std::string(g));
   }
   void SetChannelFilter(uint32_t f, uint32_t v) override {
+    std::lock_guard<std::mutex> g(mu);
     calls->push_back("filter " + std::to_string(f) + " " + std::to_string(v));
   }
-  void SetFilter(const mcb::t_mcbfilter& t) override { table = t; }
+  void SetFilter(const mcb::t_mcbfilter& t) override {
+    std::lock_guard<std::mutex> g(mu);
+    table = t;
+  }
+  uint32_t TableCount() {
+    std::lock_guard<std::mutex> g(mu);
+    return table.count;
+  }
   mcb::t_mcbfilter table{};
-  size_t WorkerCount() const override { return count; }
+  size_t WorkerCount() const override {
+    std::lock_guard<std::mutex> g(mu);
+    return count;
+  }
   void StopAll() override {
+    std::lock_guard<std::mutex> g(mu);
     if (count) calls->push_back("stop all");
     count = 0;
   }
   size_t count = 0;
-  static FakeSet* last;
+  static std::atomic<FakeSet*> last;
   static md::IMcbWorkerSet* Make(md::MdMessageFn, void*) { return last = new FakeSet(); }
 };
 std::vector<std::string>* FakeSet::calls = nullptr;
-FakeSet* FakeSet::last = nullptr;
+std::atomic<FakeSet*> FakeSet::last{nullptr};
+std::mutex FakeSet::mu;
 
 TEST_F(SessionTest, MulticastModeStartsOneWorkerPerIniItemOnTheFirst10036) {
   std::vector<std::string> calls;
@@ -438,18 +456,19 @@ TEST_F(SessionTest, MulticastModeStartsOneWorkerPerIniItemOnTheFirst10036) {
   Msg m;
   ASSERT_TRUE(rec.Next(md::kMsgBatch, &m));
   EXPECT_EQ(Count(m), 2u);
-  EXPECT_EQ(calls, (std::vector<std::string>{"fpga-sz 239.1.1.1", "fpga-sh 239.1.1.2",
-                                             "channel 239.1.1.3:5003 first 7 n 3 log"}));
-  EXPECT_EQ(session->FilterTable().count, 1u);
-  EXPECT_STREQ(session->FilterTable().ent[0].market, "SZ");
-  ASSERT_NE(FakeSet::last, nullptr);
-  EXPECT_EQ(FakeSet::last->table.count, 1u);  // the workers got the table too
-  EXPECT_TRUE(md::CUiCls::MatchSubscription(&session->FilterTable(), "SZ.000001.L2"));
-  EXPECT_FALSE(md::CUiCls::MatchSubscription(&session->FilterTable(), "SH.600000.L2"));
+  EXPECT_EQ(FakeSet::Calls(), (std::vector<std::string>{"fpga-sz 239.1.1.1", "fpga-sh 239.1.1.2",
+                                                        "channel 239.1.1.3:5003 first 7 n 3 log"}));
+  mcb::t_mcbfilter table = session->FilterTable();
+  EXPECT_EQ(table.count, 1u);
+  EXPECT_STREQ(table.ent[0].market, "SZ");
+  ASSERT_NE(FakeSet::last.load(), nullptr);
+  EXPECT_EQ(FakeSet::last.load()->TableCount(), 1u);  // the workers got the table too
+  EXPECT_TRUE(md::CUiCls::MatchSubscription(&table, "SZ.000001.L2"));
+  EXPECT_FALSE(md::CUiCls::MatchSubscription(&table, "SH.600000.L2"));
 
   ASSERT_TRUE(server.Cmd("close"));
   EXPECT_EQ(NextEvent(), 5);
-  EXPECT_EQ(calls.back(), "stop all");
+  EXPECT_EQ(FakeSet::Calls().back(), "stop all");
 
   // The file log got the load line and the disconnect line.
   std::string text;
