@@ -47,6 +47,7 @@
 #include <mutex>
 #include <string>
 
+#include "3rd_tdapi/session/batch_rsp_map.h"
 #include "3rd_tdapi/session/session_link.h"
 #include "3rd_tdapi/transport/htpp_client.h"
 #include "ZorTraderCommon.h"
@@ -56,6 +57,17 @@ class MicroServiceResponse;
 }
 
 namespace ZOR {
+
+// Request structs of the common queries (public TraderApi.h).
+struct QueryOrderReq;
+struct QueryTradeListByOrderReq;
+struct QueryOrderListBySymbolReq;
+struct QueryTradeListBySymbolReq;
+struct QueryOrderListReq;
+struct QueryPositionListReq;
+struct QueryTradeListReq;
+struct TransferFundInAndOutReq;
+struct MicroServiceReq;
 
 // The state guarded by the session mutex.
 struct LoginState {
@@ -118,6 +130,56 @@ class TraderCommonImpl : public HtppClient {
   // Sends the business login (900002, request id 0); any thread.
   int SendLoginRequest();
 
+  // ---- order entry (application threads): 0 when queued, else the code ----
+  int Order(OrderReq* req, int request_id);
+  int Cancel(CancelReq* req, int request_id);
+  // Invalid items are skipped (their texts go to the log); the valid ones
+  // are sent as one request whose item ids end in "_0", "_1", ...
+  int BatchOrder(OrderReq* orders, int count, int request_id);
+  int BatchCancel(CancelReq* cancels, int count, int request_id);
+  // No answer comes back for a cancel-all.
+  int BatchCancelAll(BatchCancelAllReq* req, int request_id);
+
+  // ---- common queries (application threads) ----
+  int QueryOrder(QueryOrderReq* req, int request_id);
+  int QueryOrderList(QueryOrderListBySymbolReq* req, int request_id);
+  int QueryOrderList(QueryOrderListReq* req, int request_id);
+  int QueryTradeListByOrder(QueryTradeListByOrderReq* req, int request_id);
+  int QueryTradeList(QueryTradeListBySymbolReq* req, int request_id);
+  int QueryTradeList(QueryTradeListReq* req, int request_id);
+  int QueryPosition(const char* symbol, int request_id);
+  // check_num: the page size is checked (stock interface) or not (options).
+  int QueryPositionList(QueryPositionListReq* req, int request_id, bool check_num);
+  int QueryFund(const char* market, int request_id);
+  int QueryJZJYFund(int request_id);
+  int TransferFundInAndOut(TransferFundInAndOutReq* req, int request_id);
+  int QueryTransferFundHistory(int request_id);
+  // The application's own micro-service call; request id 0 is allowed.
+  int MicroService(MicroServiceReq* req, int request_id);
+
+  // ---- answers, pushes and notices (network thread) ----
+  void OnOrderResponse(const zor::Htpp& htpp);
+  void OnBatchOrderResponse(const zor::Htpp& htpp);
+  void OnCancelResponse(const zor::Htpp& htpp);
+  void OnBatchCancelResponse(const zor::Htpp& htpp);
+  void OnMatchPush(const zor::Htpp& htpp);
+  void OnOrderPush(const zor::Htpp& htpp);
+  void OnQueryOrderResponse(const zor::Htpp& htpp);
+  void OnQueryOrderListResponse(const zor::Htpp& htpp);
+  void OnQueryTradeListByOrderResponse(const zor::Htpp& htpp);
+  void OnQueryTradeListResponse(const zor::Htpp& htpp);
+  void OnQueryJZJYFundResponse(const zor::Htpp& htpp);
+  void OnTransferFundInAndOutResponse(const zor::Htpp& htpp);
+  void OnQueryTransferFundHistoryResponse(const zor::Htpp& htpp);
+  void OnGWErrorRsp(const zor::Htpp& htpp);
+  void OnRiskControlMsg(const zor::Htpp& htpp);
+  void OnRiskNotifyMsg(const zor::Htpp& htpp);
+  void OnFailBackPush(const zor::Htpp& htpp);
+  void OnUnknownRequestResponse(const zor::Htpp& htpp);
+
+  // Pending batch requests (order entry and its answers).
+  BatchRspMap& batch_rsp_map() { return _batch_rsp_map; }
+
   // ---- state for the templates, validators and handlers (any thread) ----
   SessionLink& link() { return *link_; }
   int32_t trade_system_type() const { return _trade_system_type.load(); }
@@ -158,6 +220,7 @@ class TraderCommonImpl : public HtppClient {
   std::atomic<int64_t> _last_login_time{0};
   std::atomic<int32_t> _login_retry_times{0};
   std::atomic<bool> _login_fatal{false};
+  BatchRspMap _batch_rsp_map;
 
   std::function<void()> _on_disconnect;
   std::function<void(ErrorInfo*, int)> _on_error;
@@ -214,5 +277,12 @@ void TraderCommonImpl::SetMsgCallback(Api* api) {
   }
   _on_msg = [api](const zor::Htpp& htpp) { api->OnMsg(htpp); };
 }
+
+// Decodes a gateway error (502) into `error` with the library's code for
+// the gateway's ret_code; *inner_msgtype gets the refused request's type.
+// Returns the code put into `error` (14006 when it does not decode).
+int ParseGWErrorRsp(const zor::Htpp& htpp, int* inner_msgtype, ErrorInfo* error);
+// The library's code for a gateway ret_code (the value itself when unmapped).
+int GatewayErrorCode(int ret_code);
 
 }  // namespace ZOR

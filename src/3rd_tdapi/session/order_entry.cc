@@ -1,0 +1,197 @@
+// Order entry of the trading session: one order, one cancel, batches of
+// orders and cancels, and the cancel of all open orders. Each runs on the
+// caller's thread up to a queued request and returns 0 or an error code
+// (text in the calling thread's ErrorInfo).
+#include <string>
+#include <vector>
+
+#include "3rd_tdapi/session/batch_rsp_map.h"
+#include "3rd_tdapi/session/error_info.h"
+#include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/session/session_templates.h"
+#include "3rd_tdapi/session/trader_common_impl.h"
+#include "3rd_tdapi/session/validators.h"
+#include "biz_adapter.pb.h"
+#include "ec/text.h"
+
+namespace ZOR {
+namespace {
+
+constexpr int32_t kOrderRequestType = 900004;
+constexpr int32_t kBatchOrderRequestType = 900006;
+constexpr int32_t kCancelRequestType = 900008;
+constexpr int32_t kBatchCancelRequestType = 900010;
+constexpr int32_t kBatchCancelAllRequestType = 900230;
+constexpr int kMaxBatchItems = 500;
+constexpr int32_t kExtTypeOrigOrderReq = 2;  // kMsgExtType_OrigOrderReq
+
+// Market number and code of a checked "market.code" symbol.
+void SplitSymbol(const std::string& symbol, int32_t* market, std::string* code) {
+    std::vector<std::string> parts;
+    ec::SplitString(symbol, '.', parts);
+    *market = parts.empty() ? 0 : GetMarketCode(parts[0].c_str());
+    code->assign(parts.size() > 1 ? parts[1] : std::string());
+}
+
+// The shareholder account of a market in the first list (the last matching
+// entry wins, as in GetSecuid); unlike GetSecuid it leaves the calling
+// thread's error record alone.
+std::string SecuidOfMarket(TraderCommonImpl* session, int32_t market) {
+    return session->WithLoginState([market](const LoginState& s) {
+        std::string secuid;
+        for (const SecurityAccount& a : s.login_rsp.accounts) {
+            if (a.secuid[0] != '\0' && GetMarketCode(FieldStr(a.market).c_str()) == market)
+                secuid = FieldStr(a.secuid);
+        }
+        return secuid;
+    });
+}
+
+void FillOrderDetailReq(TraderCommonImpl* session, const OrderReq& req,
+                        biz_adapter::OrderDetailReq* detail) {
+    int32_t market = 0;
+    SplitSymbol(FieldStr(req.symbol), &market, detail->mutable_code());
+    detail->set_market(market);
+    detail->set_side(req.side);
+    detail->set_order_type(req.order_type);
+    detail->set_order_flag(req.order_flag);
+    detail->set_price(req.price);
+    detail->set_qty(req.volume);
+    detail->set_cl_order_id(FieldStr(req.cl_order_id));
+    // An account without a shareholder account of that market still sends.
+    detail->set_secuid(SecuidOfMarket(session, market));
+    detail->set_policy_id(static_cast<int32_t>(req.policy_id));
+}
+
+void FillCancelDetailReq(const CancelReq& req, bool attach, biz_adapter::CancelDetailReq* detail) {
+    detail->set_cl_order_id(FieldStr(req.cl_order_id));
+    detail->set_cl_cancel_id(FieldStr(req.cl_cancel_id));
+    detail->set_counter_id(FieldStr(req.order_id));
+    if (!attach) return;
+    // The back end of this account needs the order being cancelled.
+    detail->set_ext_type(kExtTypeOrigOrderReq);
+    biz_adapter::OrderDetailReq target;
+    int32_t market = 0;
+    SplitSymbol(FieldStr(req.symbol), &market, target.mutable_code());
+    target.set_market(market);
+    target.set_side(req.side);
+    target.set_order_type(req.order_type);
+    target.set_price(req.price);
+    target.set_qty(req.volume);
+    target.SerializeToString(detail->mutable_ext_param());
+}
+
+template <typename Request>
+int RecordAndSendBatch(TraderCommonImpl* session, const std::string& guid, int accepted,
+                       Request& request, int32_t msgtype, int request_id) {
+    // The record goes in before the send: the first answer may come back
+    // before SendMsg returns. It stays after a failed send and expires.
+    BatchRspMap& map = session->batch_rsp_map();
+    map.Put(guid, BatchRspRecord{0, BatchRspNow(), accepted});
+    int rc = SendReq(session, request, msgtype, request_id, guid.c_str());
+    if (map.Size() > kBatchRspPruneAbove) {
+        const int64_t now = BatchRspNow();
+        map.EraseIf(
+            [now](const std::string&, const BatchRspRecord& r) { return BatchRspExpired(now, r); });
+    }
+    return rc;
+}
+
+}  // namespace
+
+int TraderCommonImpl::Order(OrderReq* req, int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(this, request_id)) return rc;
+    if (int rc = CheckOrderItem(req, 0)) return rc;
+    if (int rc = CheckOrderFlag(req->order_flag, 0)) return rc;
+    biz_adapter::OrderRequest msg;
+    biz_adapter::OrderDetailReq* detail = msg.mutable_detail();
+    FillOrderDetailReq(this, *req, detail);
+    detail->set_order_uuid(NewRequestGuid());
+    detail->set_share_property(req->share_property);
+    return SendReq(this, msg, kOrderRequestType, request_id);
+}
+
+int TraderCommonImpl::Cancel(CancelReq* req, int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(this, request_id)) return rc;
+    bool attach = false;
+    if (int rc = CheckCancelItem(this, req, 0, &attach)) return rc;
+    biz_adapter::CancelRequest msg;
+    biz_adapter::CancelDetailReq* detail = msg.mutable_detail();
+    FillCancelDetailReq(*req, attach, detail);
+    detail->set_cancel_uuid(NewRequestGuid());
+    return SendReq(this, msg, kCancelRequestType, request_id);
+}
+
+int TraderCommonImpl::BatchOrder(OrderReq* orders, int count, int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(this, request_id)) return rc;
+    if (orders == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, orders is null");
+    if (count <= 0) return RaiseError(kErrInvalidParam, "Invalid param, count:%d <= 0", count);
+    if (count > kMaxBatchItems)
+        return RaiseError(kErrExceedMax, "Exceed max order num, count:%d > max:%d", count,
+                          kMaxBatchItems);
+
+    const std::string guid = NewRequestGuid();
+    biz_adapter::BatchOrderRequest msg;
+    int accepted = 0;
+    for (int i = 0; i < count; ++i) {
+        // A failing item is skipped; its text stays in the log (and in the
+        // calling thread's record, so the caller can learn of it).
+        if (CheckOrderItem(&orders[i], i) != 0) continue;
+        if (CheckOrderFlag(orders[i].order_flag, i) != 0) continue;
+        biz_adapter::OrderDetailReq* detail = msg.add_details();
+        FillOrderDetailReq(this, orders[i], detail);
+        detail->set_order_uuid(guid + "_" + std::to_string(accepted));
+        ++accepted;
+    }
+    if (accepted <= 0)
+        return RaiseError(kErrInvalidParam, "No valid order, validOrderNum:%d <= 0", accepted);
+    return RecordAndSendBatch(this, guid, accepted, msg, kBatchOrderRequestType, request_id);
+}
+
+int TraderCommonImpl::BatchCancel(CancelReq* cancels, int count, int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(this, request_id)) return rc;
+    if (cancels == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, cancels is null");
+    if (count <= 0) return RaiseError(kErrInvalidParam, "Invalid param, count:%d <= 0", count);
+    if (count > kMaxBatchItems)
+        return RaiseError(kErrExceedMax, "Exceed max cancel num, count:%d > max:%d", count,
+                          kMaxBatchItems);
+
+    const std::string guid = NewRequestGuid();
+    biz_adapter::BatchCancelRequest msg;
+    int accepted = 0;
+    for (int i = 0; i < count; ++i) {
+        bool attach = false;
+        if (CheckCancelItem(this, &cancels[i], i, &attach) != 0) continue;
+        biz_adapter::CancelDetailReq* detail = msg.add_details();
+        FillCancelDetailReq(cancels[i], attach, detail);
+        detail->set_cancel_uuid(guid + "_" + std::to_string(accepted));
+        ++accepted;
+    }
+    if (accepted <= 0)
+        return RaiseError(kErrInvalidParam, "No valid order, validCancelNum:%d <= 0", accepted);
+    return RecordAndSendBatch(this, guid, accepted, msg, kBatchCancelRequestType, request_id);
+}
+
+int TraderCommonImpl::BatchCancelAll(BatchCancelAllReq* req, int request_id) {
+    ClearLastError();
+    if (req == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, cancels is null");
+    if (int rc = CheckSession(this, request_id)) return rc;
+    biz_adapter::BatchCancelAllRequest msg;
+    msg.set_cust_id(FieldStr(req->cust_id));
+    msg.set_secu_id(FieldStr(req->secu_id));
+    msg.set_market(req->market);
+    const std::string symbol = FieldStr(req->symbol);
+    if (!symbol.empty()) {
+        // Only the code goes out; the market part just has to be valid.
+        std::vector<std::string> parts;
+        if (int rc = CheckSymbol(symbol.c_str(), &parts, true)) return rc;
+        msg.set_code(parts[1]);
+    }
+    return SendReq(this, msg, kBatchCancelAllRequestType, request_id);
+}
+
+}  // namespace ZOR
