@@ -34,6 +34,8 @@ Commands:
   close                    close the current connection
   unlisten | listen        stop / resume accepting on the same port
   sleep MS
+  every MS N COMMAND...    run COMMAND every MS milliseconds, N times (0: for
+                           ever), in the background; a failure (no client) is skipped
   wait login|closed|sub [SECONDS]   block until that event (for scripts)
   quit
 Events printed: ACCEPT; LOGIN ok seq=N mode=M user=U program=P mac=HEX;
@@ -472,6 +474,19 @@ class Server:
                         raise RuntimeError("timed out waiting for " + args[0])
                     self.cond.wait(left)
                 self.events.remove(want)
+        elif cmd == "every":
+            period, times, inner = int(args[0]) / 1000.0, int(args[1]), " ".join(args[2:])
+
+            def repeat():
+                n = 0
+                while times == 0 or n < times:
+                    time.sleep(period)
+                    n += 1
+                    try:
+                        self.command(inner)
+                    except Exception:
+                        pass
+            threading.Thread(target=repeat, daemon=True).start()
         elif cmd == "quit":
             emit("OK quit")
             os._exit(0)
