@@ -31,6 +31,7 @@ Commands:
   push TYPE COUNT [FIRST]  record batch (10014/10034/10036) of COUNT L2 records
   bad magic|crc            a frame with a wrong magic / header CRC
   oversize plain|lzo       a frame whose plain payload is 30721 bytes
+  badlen TYPE              a message whose own u16 length exceeds the frame's payload
   close                    close the current connection
   unlisten | listen        stop / resume accepting on the same port
   sleep MS
@@ -448,6 +449,10 @@ class Server:
                                                      zlib.crc32(batch[2:]) & 0xFFFFFFFF))
         elif cmd == "bad":
             self.send([self.frame(build_batch(10014, 1), bad=args[0])])
+        elif cmd == "badlen":
+            msg = bytearray(build_batch(int(args[0]), 1))
+            struct.pack_into("<H", msg, 2, len(msg) + 100)
+            self.send([self.frame(bytes(msg))])
         elif cmd == "oversize":
             big = struct.pack("<HHI", 10014, 0, 0) + b"\x11" * (MAX_PLAIN + 1 - 8)
             with self.lock:

@@ -245,10 +245,15 @@ TEST_F(SessionTest, BadMagicOrCrcDropsTheConnectionAndReloginRecovers) {
   }
 }
 
-TEST_F(SessionTest, OversizedPayloadsAreRefusedAndTheStreamGoesOn) {
+// Payloads above 30720 bytes (compressed or not) and messages claiming more bytes
+// than arrived are dropped; the connection and the stream go on.
+TEST_F(SessionTest, OversizedOrOverlongMessagesAreDroppedAndTheStreamGoesOn) {
   LoginOk();
   ASSERT_TRUE(server.Cmd("oversize plain"));
   ASSERT_TRUE(server.Cmd("oversize lzo"));
+  ASSERT_TRUE(server.Cmd("badlen 10014"));
+  ASSERT_TRUE(server.Cmd("badlen 10036"));
+  ASSERT_TRUE(server.Cmd("badlen 10012"));
   uint32_t crc = Push("10014 1");
   Msg m;
   ASSERT_TRUE(rec.Next(md::kMsgBatch, &m));
@@ -256,6 +261,7 @@ TEST_F(SessionTest, OversizedPayloadsAreRefusedAndTheStreamGoesOn) {
   EXPECT_EQ(Count(m), 1u);
   EXPECT_TRUE(session->IsConnected());
   EXPECT_FALSE(rec.Next(md::kMsgConnEvent, &m, 100));
+  EXPECT_FALSE(rec.Next(md::kMsgSubscribeReply, &m, 50));
 }
 
 TEST_F(SessionTest, SubscribeAndUnsubscribeMessages) {
