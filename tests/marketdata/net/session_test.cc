@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -152,6 +153,21 @@ TEST_F(SessionTest, EachLoginAnswerGivesItsEventAndCode) {
     session->Disconnect();
     ASSERT_NE(server.WaitLine("CLOSED"), "");
   }
+}
+
+// A server that never answers the login does not hold up Disconnect for the whole
+// login wait: the wait gives way as soon as the session is told to stop.
+TEST_F(SessionTest, DisconnectDuringASilentLoginReturnsWithoutWaitingItOut) {
+  ZAV::Timing().handshake_recv_ms = 120000;
+  ASSERT_TRUE(server.Cmd("reply none"));
+  ASSERT_EQ(Login(), 0);
+  ASSERT_NE(server.WaitLine("LOGIN ok"), "");  // the request is there, no answer comes
+  auto start = std::chrono::steady_clock::now();
+  session->Disconnect();
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(waited, std::chrono::seconds(60));  // a liveness bound, far below the wait
+  EXPECT_FALSE(session->IsConnected());
+  ASSERT_NE(server.WaitLine("CLOSED"), "");
 }
 
 TEST_F(SessionTest, LoginBlockIsKeptOnlyAsFarAsTheAnswerGoes) {
