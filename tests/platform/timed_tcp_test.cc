@@ -16,8 +16,10 @@ namespace {
 struct Listener {
   int fd = -1;
   uint16_t port = 0;
-  Listener() {
+  explicit Listener(int rcvbuf = 0) {
     fd = socket(AF_INET, SOCK_STREAM, 0);
+    // Accepted sockets inherit it, so their window is small from the start.
+    if (rcvbuf) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -44,16 +46,15 @@ TEST(TimedTcp, ConnectRefusesBadTargetsAndClosedPorts) {
 }
 
 TEST(TimedTcp, SendIsWholeOrReportsWhetherTheStreamWasTorn) {
-  Listener l;
+  Listener l(4096);
   int c = platform::TimedConnect("127.0.0.1", l.port, 1000);
   ASSERT_GE(c, 0);
   int peer = accept(l.fd, nullptr, nullptr);
   ASSERT_GE(peer, 0);
   int small = 4096;
   setsockopt(c, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
 
-  std::vector<char> frame(64 * 1024, 'x');
+  std::vector<char> frame(8 * 1024 * 1024, 'x');  // far more than both buffers hold
   // The peer reads nothing: part of the frame goes out, then time runs out -> torn.
   EXPECT_EQ(platform::TimedSendAll(c, frame.data(), frame.size(), 200), -1);
   // Now the buffers are full: nothing at all can be written -> untouched.
