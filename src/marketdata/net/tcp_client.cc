@@ -12,10 +12,13 @@
 
 namespace ZAV {
 
-NetTiming& Timing() {
-  static NetTiming timing;
-  return timing;
-}
+namespace {
+// Constant-initialised and trivially destructible: usable by threads that sessions
+// stop during process exit.
+NetTiming g_timing;
+}  // namespace
+
+NetTiming& Timing() { return g_timing; }
 
 namespace {
 constexpr size_t kRecvChunk = 16384;
