@@ -13,8 +13,8 @@
 namespace platform {
 
 struct AdapterMac {
-  uint8_t permanent[6];
-  uint8_t current[6];
+    uint8_t permanent[6];
+    uint8_t current[6];
 };
 
 // Fills up to `max` entries in adapter order and returns how many were filled (0 when

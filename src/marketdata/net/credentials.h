@@ -15,8 +15,8 @@ void Md5Digest(const void* data, size_t length, uint8_t out[16]);
 
 // One network adapter: permanent address, then current address.
 struct AdapterAddress {
-  uint8_t permanent[6];
-  uint8_t current[6];
+    uint8_t permanent[6];
+    uint8_t current[6];
 };
 constexpr int kMaxAdapters = 8;
 

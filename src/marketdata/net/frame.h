@@ -37,23 +37,23 @@ constexpr int kExtractBad = 254;
 constexpr int kExtractMore = 255;
 
 struct FrameHeader {
-  uint32_t magic;
-  uint16_t flags;
-  uint16_t length;
-  uint32_t sequence;
-  uint32_t crc;
+    uint32_t magic;
+    uint16_t flags;
+    uint16_t length;
+    uint32_t sequence;
+    uint32_t crc;
 };
 
 inline uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline uint32_t LoadU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 inline void StoreU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
 }
 inline void StoreU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // CRC-32 of the first 20 header bytes.
@@ -65,70 +65,70 @@ FrameHeader ReadFrameHeader(const uint8_t* header);
 // Growable byte buffer: capacity grows to the next multiple of the step (one step
 // more when already a multiple); never beyond 1 GiB in use. Not thread-safe.
 class CGrowBuf {
- public:
-  explicit CGrowBuf(size_t step) : step_(step) {}
-  ~CGrowBuf();
-  CGrowBuf(const CGrowBuf&) = delete;
-  CGrowBuf& operator=(const CGrowBuf&) = delete;
+public:
+    explicit CGrowBuf(size_t step) : step_(step) {}
+    ~CGrowBuf();
+    CGrowBuf(const CGrowBuf&) = delete;
+    CGrowBuf& operator=(const CGrowBuf&) = delete;
 
-  bool Reserve(size_t more);
-  bool Append(const void* data, size_t n);  // false for n 0 or beyond the limit
-  void Clear() { used_ = 0; }
-  void Resize(size_t n) { used_ = n; }  // n <= Capacity()
-  uint8_t* Data() { return data_; }
-  const uint8_t* Data() const { return data_; }
-  size_t Size() const { return used_; }
-  size_t Capacity() const { return cap_; }
+    bool Reserve(size_t more);
+    bool Append(const void* data, size_t n);  // false for n 0 or beyond the limit
+    void Clear() { used_ = 0; }
+    void Resize(size_t n) { used_ = n; }  // n <= Capacity()
+    uint8_t* Data() { return data_; }
+    const uint8_t* Data() const { return data_; }
+    size_t Size() const { return used_; }
+    size_t Capacity() const { return cap_; }
 
- private:
-  uint8_t* data_ = nullptr;
-  size_t used_ = 0;
-  size_t cap_ = 0;
-  size_t step_;
+private:
+    uint8_t* data_ = nullptr;
+    size_t used_ = 0;
+    size_t cap_ = 0;
+    size_t step_;
 };
 
 // Collects received bytes and cuts whole frames from them. Used by one thread at a
 // time (the handshake, then the receive thread).
 class CFrameAssembler {
- public:
-  CFrameAssembler() : buf_(16384) {}
-  bool Append(const void* data, size_t n);
-  void Clear() { buf_.Clear(), head_ = 0; }
-  size_t Buffered() const { return buf_.Size() - head_; }
-  // kExtractFrame: *frame / *size give the whole frame (header and transmitted
-  // payload), valid until the next Append or Clear. kExtractMore: an incomplete frame.
-  // kExtractBad: the buffered bytes do not start with the magic or the header CRC is
-  // wrong; nothing is consumed.
-  int Extract(const uint8_t** frame, size_t* size);
+public:
+    CFrameAssembler() : buf_(16384) {}
+    bool Append(const void* data, size_t n);
+    void Clear() { buf_.Clear(), head_ = 0; }
+    size_t Buffered() const { return buf_.Size() - head_; }
+    // kExtractFrame: *frame / *size give the whole frame (header and transmitted
+    // payload), valid until the next Append or Clear. kExtractMore: an incomplete frame.
+    // kExtractBad: the buffered bytes do not start with the magic or the header CRC is
+    // wrong; nothing is consumed.
+    int Extract(const uint8_t** frame, size_t* size);
 
- private:
-  CGrowBuf buf_;
-  size_t head_ = 0;  // consumed bytes at the front, dropped by the next Append
+private:
+    CGrowBuf buf_;
+    size_t head_ = 0;  // consumed bytes at the front, dropped by the next Append
 };
 
 // LZO1X-1 framing and safe decoding. Encode is serialised by its own lock (it uses
 // shared work memory); Decode writes only into the caller's buffer.
 class CFrameCodec {
- public:
-  CFrameCodec();
-  ~CFrameCodec();
-  CFrameCodec(const CFrameCodec&) = delete;
-  CFrameCodec& operator=(const CFrameCodec&) = delete;
+public:
+    CFrameCodec();
+    ~CFrameCodec();
+    CFrameCodec(const CFrameCodec&) = delete;
+    CFrameCodec& operator=(const CFrameCodec&) = delete;
 
-  bool Ready() const { return ready_; }
-  // Frames 1..30720 payload bytes into `out` (cleared first). Returns false and leaves
-  // `out` unchanged for an empty or oversized payload or a compressor failure.
-  bool Encode(const void* payload, size_t length, uint32_t sequence, CGrowBuf* out);
-  // Decodes one extracted frame into `out`: header (compressed bit cleared, reserved
-  // zero, new CRC) and plain payload. False when the payload does not inflate or its
-  // plain length exceeds 30720 bytes, compressed or not.
-  bool Decode(const uint8_t* frame, size_t size, CGrowBuf* out) const;
+    bool Ready() const { return ready_; }
+    // Frames 1..30720 payload bytes into `out` (cleared first). Returns false and leaves
+    // `out` unchanged for an empty or oversized payload or a compressor failure.
+    bool Encode(const void* payload, size_t length, uint32_t sequence, CGrowBuf* out);
+    // Decodes one extracted frame into `out`: header (compressed bit cleared, reserved
+    // zero, new CRC) and plain payload. False when the payload does not inflate or its
+    // plain length exceeds 30720 bytes, compressed or not.
+    bool Decode(const uint8_t* frame, size_t size, CGrowBuf* out) const;
 
- private:
-  std::mutex lock_;
-  uint8_t* out_;
-  uint8_t* work_;
-  bool ready_ = false;
+private:
+    std::mutex lock_;
+    uint8_t* out_;
+    uint8_t* work_;
+    bool ready_ = false;
 };
 
 }  // namespace ZAV

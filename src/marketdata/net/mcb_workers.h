@@ -32,30 +32,29 @@ namespace md {
 using MdMessageFn = void (*)(const void* msg, void* user);
 
 class IMcbWorkerSet {
- public:
-  virtual ~IMcbWorkerSet() = default;
-  // Each returns false when the set is full (32 workers); a worker whose start
-  // failed stays in the set and counts as added.
-  virtual bool AddChannelWorker(const char* local, const char* group, uint16_t port,
-                                const uint8_t* channels, size_t channel_count,
+public:
+    virtual ~IMcbWorkerSet() = default;
+    // Each returns false when the set is full (32 workers); a worker whose start
+    // failed stays in the set and counts as added.
+    virtual bool AddChannelWorker(const char* local, const char* group, uint16_t port,
+                                  const uint8_t* channels, size_t channel_count, ec::cLog* log) = 0;
+    virtual bool AddFpgaSzWorker(const char* local, const char* group, uint16_t port,
+                                 ec::cLog* log) = 0;
+    virtual bool AddFpgaShWorker(const char* local, const char* group, uint16_t port,
+                                 ec::cLog* log) = 0;
+    virtual bool AddTacSzWorker(const char* local, const char* group, uint16_t port,
                                 ec::cLog* log) = 0;
-  virtual bool AddFpgaSzWorker(const char* local, const char* group, uint16_t port,
+    virtual bool AddTacShWorker(const char* local, const char* group, uint16_t port,
+                                ec::cLog* log) = 0;
+    virtual bool AddMdgwWorker(const char* local, const char* group, uint16_t port,
                                ec::cLog* log) = 0;
-  virtual bool AddFpgaShWorker(const char* local, const char* group, uint16_t port,
-                               ec::cLog* log) = 0;
-  virtual bool AddTacSzWorker(const char* local, const char* group, uint16_t port,
-                              ec::cLog* log) = 0;
-  virtual bool AddTacShWorker(const char* local, const char* group, uint16_t port,
-                              ec::cLog* log) = 0;
-  virtual bool AddMdgwWorker(const char* local, const char* group, uint16_t port,
-                             ec::cLog* log) = 0;
-  // Filter flags and value of a 10102 login answer, for the channelised workers.
-  virtual void SetChannelFilter(uint32_t flags, uint32_t value) = 0;
-  // The subscription filter the workers test their records against (copied).
-  virtual void SetFilter(const mcb::t_mcbfilter& table) = 0;
-  virtual size_t WorkerCount() const = 0;
-  // Stops and deletes every worker; the set is empty afterwards.
-  virtual void StopAll() = 0;
+    // Filter flags and value of a 10102 login answer, for the channelised workers.
+    virtual void SetChannelFilter(uint32_t flags, uint32_t value) = 0;
+    // The subscription filter the workers test their records against (copied).
+    virtual void SetFilter(const mcb::t_mcbfilter& table) = 0;
+    virtual size_t WorkerCount() const = 0;
+    // Stops and deletes every worker; the set is empty afterwards.
+    virtual void StopAll() = 0;
 };
 
 // Creates an empty set whose workers deliver to `fn`/`user`.

@@ -15,145 +15,141 @@ constexpr size_t kLoginReadChunk = 4096;
 constexpr uint32_t kMessageReserve = 4;
 }  // namespace
 
-CMsgClient::CMsgClient() {
-  recv_frame_.Reserve(kFrameHeaderSize + kCodecBufferSize);
-}
+CMsgClient::CMsgClient() { recv_frame_.Reserve(kFrameHeaderSize + kCodecBufferSize); }
 
-CMsgClient::~CMsgClient() {
-  Close();
-}
+CMsgClient::~CMsgClient() { Close(); }
 
 int CMsgClient::SendMessage(const void* payload, size_t length) {
-  if (!IsConnected()) return kRcDisconnect;
-  if (!payload || length == 0 || length > kMaxPlainPayload) return kRcErrArgs;
-  if (!codec_.Ready()) return kRcTcpMsgErr;
-  std::lock_guard<std::mutex> g(send_mu_);
-  if (!codec_.Encode(payload, length, NextSequence(), &send_buf_)) return kRcTcpMsgErr;
-  long rc = SendRaw(send_buf_.Data(), send_buf_.Size());
-  if (rc == -10) return kRcDisconnect;
-  if (rc < 0) {
-    PostDisconnect();
-    return kRcDisconnect;
-  }
-  if (rc == 0) return kRcSendBlock;
-  return 0;
+    if (!IsConnected()) return kRcDisconnect;
+    if (!payload || length == 0 || length > kMaxPlainPayload) return kRcErrArgs;
+    if (!codec_.Ready()) return kRcTcpMsgErr;
+    std::lock_guard<std::mutex> g(send_mu_);
+    if (!codec_.Encode(payload, length, NextSequence(), &send_buf_)) return kRcTcpMsgErr;
+    long rc = SendRaw(send_buf_.Data(), send_buf_.Size());
+    if (rc == -10) return kRcDisconnect;
+    if (rc < 0) {
+        PostDisconnect();
+        return kRcDisconnect;
+    }
+    if (rc == 0) return kRcSendBlock;
+    return 0;
 }
 
 int CMsgClient::Handshake(int sock) {
-  const uint8_t* request = nullptr;
-  int length = BuildLoginRequest(&request);
-  if (length <= 0 || !codec_.Encode(request, static_cast<size_t>(length), NextSequence(),
-                                    &login_buf_)) {
-    return kRcTcpMsgErr;
-  }
-  if (platform::TimedSendAll(sock, login_buf_.Data(), login_buf_.Size(),
-                             Timing().send_wait_ms.load()) <= 0) {
-    return kRcTcpIoErr;
-  }
-  // The reply may come in several reads; wait for it as a whole, in slices, so that
-  // Close is not held up by a silent server.
-  assembler_.Clear();
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point deadline =
-      Clock::now() + std::chrono::milliseconds(Timing().handshake_recv_ms.load());
-  uint8_t chunk[kLoginReadChunk];
-  bool got_bytes = false;
-  const uint8_t* frame = nullptr;
-  size_t frame_size = 0;
-  for (;;) {
-    if (EventThreadStopping()) return kRcTcpIoErr;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return got_bytes ? kRcTimeout : kRcTcpIoErr;
-    int slice = static_cast<int>(left.count());
-    if (slice > Timing().recv_poll_ms.load()) slice = Timing().recv_poll_ms.load();
-    long n = platform::TimedRecv(sock, chunk, sizeof chunk, slice);
-    if (n < 0) return kRcTcpIoErr;
-    if (n == 0) continue;
-    got_bytes = true;
-    if (!assembler_.Append(chunk, static_cast<size_t>(n))) return kRcTcpMsgErr;
-    int rc = assembler_.Extract(&frame, &frame_size);
-    if (rc == kExtractBad) return kRcTimeout;
-    if (rc == kExtractFrame) break;
-  }
-  // The frame stays valid until the next Append: decode it before anything else.
-  if (!codec_.Decode(frame, frame_size, &recv_frame_)) return kRcTcpMsgErr;
-  return OnLoginReply(recv_frame_.Data() + kFrameHeaderSize,
-                      recv_frame_.Size() - kFrameHeaderSize);
+    const uint8_t* request = nullptr;
+    int length = BuildLoginRequest(&request);
+    if (length <= 0 ||
+        !codec_.Encode(request, static_cast<size_t>(length), NextSequence(), &login_buf_)) {
+        return kRcTcpMsgErr;
+    }
+    if (platform::TimedSendAll(sock, login_buf_.Data(), login_buf_.Size(),
+                               Timing().send_wait_ms.load()) <= 0) {
+        return kRcTcpIoErr;
+    }
+    // The reply may come in several reads; wait for it as a whole, in slices, so that
+    // Close is not held up by a silent server.
+    assembler_.Clear();
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(Timing().handshake_recv_ms.load());
+    uint8_t chunk[kLoginReadChunk];
+    bool got_bytes = false;
+    const uint8_t* frame = nullptr;
+    size_t frame_size = 0;
+    for (;;) {
+        if (EventThreadStopping()) return kRcTcpIoErr;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return got_bytes ? kRcTimeout : kRcTcpIoErr;
+        int slice = static_cast<int>(left.count());
+        if (slice > Timing().recv_poll_ms.load()) slice = Timing().recv_poll_ms.load();
+        long n = platform::TimedRecv(sock, chunk, sizeof chunk, slice);
+        if (n < 0) return kRcTcpIoErr;
+        if (n == 0) continue;
+        got_bytes = true;
+        if (!assembler_.Append(chunk, static_cast<size_t>(n))) return kRcTcpMsgErr;
+        int rc = assembler_.Extract(&frame, &frame_size);
+        if (rc == kExtractBad) return kRcTimeout;
+        if (rc == kExtractFrame) break;
+    }
+    // The frame stays valid until the next Append: decode it before anything else.
+    if (!codec_.Decode(frame, frame_size, &recv_frame_)) return kRcTcpMsgErr;
+    return OnLoginReply(recv_frame_.Data() + kFrameHeaderSize,
+                        recv_frame_.Size() - kFrameHeaderSize);
 }
 
 void CMsgClient::OnReceive(const uint8_t* data, size_t length) {
-  if (length > 0 && !assembler_.Append(data, length)) {
-    OnFrameError("receive buffer limit reached");
-    assembler_.Clear();
-    PostDisconnect();
-    return;
-  }
-  if (!DeliverFrames()) {
-    assembler_.Clear();
-    PostDisconnect();
-  }
+    if (length > 0 && !assembler_.Append(data, length)) {
+        OnFrameError("receive buffer limit reached");
+        assembler_.Clear();
+        PostDisconnect();
+        return;
+    }
+    if (!DeliverFrames()) {
+        assembler_.Clear();
+        PostDisconnect();
+    }
 }
 
 bool CMsgClient::DeliverFrames() {
-  const uint8_t* frame;
-  size_t size;
-  for (;;) {
-    int rc = assembler_.Extract(&frame, &size);
-    if (rc == kExtractMore) return true;
-    if (rc == kExtractBad) {
-      OnFrameError("bad frame magic or header CRC, connection dropped");
-      return false;
+    const uint8_t* frame;
+    size_t size;
+    for (;;) {
+        int rc = assembler_.Extract(&frame, &size);
+        if (rc == kExtractMore) return true;
+        if (rc == kExtractBad) {
+            OnFrameError("bad frame magic or header CRC, connection dropped");
+            return false;
+        }
+        if (!codec_.Decode(frame, size, &recv_frame_)) {
+            OnFrameError("undecodable frame dropped");
+            continue;
+        }
+        FrameHeader h = ReadFrameHeader(recv_frame_.Data());
+        {
+            std::lock_guard<std::mutex> g(sync_mu_);
+            if (h.sequence == awaited_sequence_ && (h.flags & kFlagSyncReply)) {
+                sync_buf_.Clear();
+                sync_buf_.Append(recv_frame_.Data(), recv_frame_.Size());
+                sync_event_.Set();
+                continue;
+            }
+        }
+        int32_t entry_len = static_cast<int32_t>(recv_frame_.Size());
+        while (!Ring().Store(kEvMessage, recv_frame_.Data(), entry_len, kMessageReserve)) {
+            // Back-pressure: wait for the event thread rather than drop the message.
+            if (EventThreadStopping() || ReceiveThreadStopping() || !IsConnected()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
-    if (!codec_.Decode(frame, size, &recv_frame_)) {
-      OnFrameError("undecodable frame dropped");
-      continue;
-    }
-    FrameHeader h = ReadFrameHeader(recv_frame_.Data());
-    {
-      std::lock_guard<std::mutex> g(sync_mu_);
-      if (h.sequence == awaited_sequence_ && (h.flags & kFlagSyncReply)) {
-        sync_buf_.Clear();
-        sync_buf_.Append(recv_frame_.Data(), recv_frame_.Size());
-        sync_event_.Set();
-        continue;
-      }
-    }
-    int32_t entry_len = static_cast<int32_t>(recv_frame_.Size());
-    while (!Ring().Store(kEvMessage, recv_frame_.Data(), entry_len, kMessageReserve)) {
-      // Back-pressure: wait for the event thread rather than drop the message.
-      if (EventThreadStopping() || ReceiveThreadStopping() || !IsConnected()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
 }
 
 void CMsgClient::OnEvent(RingEntry& e) {
-  switch (e.type) {
-    case kEvDisconnected:
-      OnDisconnected(e);
-      break;
-    case kEvErrorText:
-      OnErrorText(e);
-      break;
-    case kEvConnected:
-      OnConnected(0);
-      break;
-    case kEvConnectFailed: {
-      int32_t code = 0;
-      if (e.length >= 4) std::memcpy(&code, e.data, 4);
-      OnConnectFailed(code);
-      break;
+    switch (e.type) {
+        case kEvDisconnected:
+            OnDisconnected(e);
+            break;
+        case kEvErrorText:
+            OnErrorText(e);
+            break;
+        case kEvConnected:
+            OnConnected(0);
+            break;
+        case kEvConnectFailed: {
+            int32_t code = 0;
+            if (e.length >= 4) std::memcpy(&code, e.data, 4);
+            OnConnectFailed(code);
+            break;
+        }
+        case kEvMessage: {
+            if (e.length < static_cast<int32_t>(kFrameHeaderSize)) break;
+            size_t payload = LoadU16(e.data + 6);
+            if (kFrameHeaderSize + payload > static_cast<size_t>(e.length)) break;
+            OnMessage(e.data + kFrameHeaderSize, payload);
+            break;
+        }
+        default:
+            break;
     }
-    case kEvMessage: {
-      if (e.length < static_cast<int32_t>(kFrameHeaderSize)) break;
-      size_t payload = LoadU16(e.data + 6);
-      if (kFrameHeaderSize + payload > static_cast<size_t>(e.length)) break;
-      OnMessage(e.data + kFrameHeaderSize, payload);
-      break;
-    }
-    default:
-      break;
-  }
 }
 
 }  // namespace ZAV

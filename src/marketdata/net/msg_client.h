@@ -22,60 +22,60 @@
 namespace ZAV {
 
 // Result codes used by the client (names in the market-data result-code table).
-constexpr int kRcDisconnect = 5;    // IXOE_DISCONNECT
-constexpr int kRcTcpIoErr = 6;      // IXOE_TCPIOERR
-constexpr int kRcSendBlock = 8;     // IXOE_SENDBLOCK
-constexpr int kRcTcpMsgErr = 10;    // IXOE_TCPMSGERR
-constexpr int kRcTimeout = 11;      // IXOE_TIMEOUT
-constexpr int kRcErrArgs = 150;     // IXOE_ERRARGS
+constexpr int kRcDisconnect = 5;  // IXOE_DISCONNECT
+constexpr int kRcTcpIoErr = 6;    // IXOE_TCPIOERR
+constexpr int kRcSendBlock = 8;   // IXOE_SENDBLOCK
+constexpr int kRcTcpMsgErr = 10;  // IXOE_TCPMSGERR
+constexpr int kRcTimeout = 11;    // IXOE_TIMEOUT
+constexpr int kRcErrArgs = 150;   // IXOE_ERRARGS
 
 class CMsgClient : public CTcpC {
- public:
-  CMsgClient();
-  ~CMsgClient() override;
+public:
+    CMsgClient();
+    ~CMsgClient() override;
 
-  // Frames `payload` with the next sequence number and sends it whole.
-  // 0 sent; 5 not connected or the connection broke (a connection-lost event
-  // follows); 8 the socket took nothing within 2 s; 150 payload empty or above
-  // 30720 bytes, 10 codec unavailable (nothing is sent in either case).
-  int SendMessage(const void* payload, size_t length);
+    // Frames `payload` with the next sequence number and sends it whole.
+    // 0 sent; 5 not connected or the connection broke (a connection-lost event
+    // follows); 8 the socket took nothing within 2 s; 150 payload empty or above
+    // 30720 bytes, 10 codec unavailable (nothing is sent in either case).
+    int SendMessage(const void* payload, size_t length);
 
-  // The last sequence number used (frames are numbered from 1, never reset).
-  uint32_t LastSequence() const { return sequence_.load(); }
+    // The last sequence number used (frames are numbered from 1, never reset).
+    uint32_t LastSequence() const { return sequence_.load(); }
 
- protected:
-  int Handshake(int sock) override;
-  void OnReceive(const uint8_t* data, size_t length) override;
-  void OnEvent(RingEntry& entry) override;
+protected:
+    int Handshake(int sock) override;
+    void OnReceive(const uint8_t* data, size_t length) override;
+    void OnEvent(RingEntry& entry) override;
 
-  // Event thread (or the connecting thread for the two login hooks).
-  virtual int BuildLoginRequest(const uint8_t** payload) = 0;  // returns its length
-  virtual int OnLoginReply(const uint8_t* payload, size_t length) = 0;
-  virtual void OnMessage(uint8_t* payload, size_t length) = 0;  // may be changed in place
-  virtual void OnDisconnected(const RingEntry& entry) = 0;
-  virtual void OnErrorText(const RingEntry& entry) = 0;
-  virtual void OnConnected(int code) = 0;
-  virtual void OnConnectFailed(int code) = 0;
-  // Receive thread: a frame was dropped or ended the connection (for logging).
-  virtual void OnFrameError(const char* /*what*/) {}
+    // Event thread (or the connecting thread for the two login hooks).
+    virtual int BuildLoginRequest(const uint8_t** payload) = 0;  // returns its length
+    virtual int OnLoginReply(const uint8_t* payload, size_t length) = 0;
+    virtual void OnMessage(uint8_t* payload, size_t length) = 0;  // may be changed in place
+    virtual void OnDisconnected(const RingEntry& entry) = 0;
+    virtual void OnErrorText(const RingEntry& entry) = 0;
+    virtual void OnConnected(int code) = 0;
+    virtual void OnConnectFailed(int code) = 0;
+    // Receive thread: a frame was dropped or ended the connection (for logging).
+    virtual void OnFrameError(const char* /*what*/) {}
 
- private:
-  uint32_t NextSequence() { return sequence_.fetch_add(1) + 1; }
-  bool DeliverFrames();  // false when the stream is broken
+private:
+    uint32_t NextSequence() { return sequence_.fetch_add(1) + 1; }
+    bool DeliverFrames();  // false when the stream is broken
 
-  std::atomic<uint32_t> sequence_{0};
-  CFrameAssembler assembler_;
-  CFrameCodec codec_;
-  std::mutex send_mu_;
-  CGrowBuf send_buf_{32768};
-  CGrowBuf login_buf_{32768};
-  CGrowBuf recv_frame_{32768};
-  // Synchronous-reply slot: no operation awaits a reply, so only a frame with the
-  // reply flag and sequence 0 lands here.
-  std::mutex sync_mu_;
-  CEvent sync_event_{true};
-  uint32_t awaited_sequence_ = 0;
-  CGrowBuf sync_buf_{16384};
+    std::atomic<uint32_t> sequence_{0};
+    CFrameAssembler assembler_;
+    CFrameCodec codec_;
+    std::mutex send_mu_;
+    CGrowBuf send_buf_{32768};
+    CGrowBuf login_buf_{32768};
+    CGrowBuf recv_frame_{32768};
+    // Synchronous-reply slot: no operation awaits a reply, so only a frame with the
+    // reply flag and sequence 0 lands here.
+    std::mutex sync_mu_;
+    CEvent sync_event_{true};
+    uint32_t awaited_sequence_ = 0;
+    CGrowBuf sync_buf_{16384};
 };
 
 }  // namespace ZAV

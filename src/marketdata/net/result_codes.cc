@@ -4,8 +4,8 @@ namespace md {
 namespace {
 
 struct CodeName {
-  int code;
-  const char* name;
+    int code;
+    const char* name;
 };
 
 constexpr CodeName kCodes[] = {
@@ -64,10 +64,10 @@ static_assert(sizeof kCodes / sizeof kCodes[0] == 49, "the table has 49 rows");
 }  // namespace
 
 const char* ResultCodeName(int code) {
-  for (const CodeName& c : kCodes) {
-    if (c.code == code) return c.name;
-  }
-  return nullptr;
+    for (const CodeName& c : kCodes) {
+        if (c.code == code) return c.name;
+    }
+    return nullptr;
 }
 
 }  // namespace md

@@ -57,8 +57,8 @@ constexpr int kModeMDGWMCB = 7;
 
 // Result codes of the session's own operations.
 constexpr int kRcOk = 0;
-constexpr int kRcVersion = 120;   // IXOE_VERSION: unknown login answer type
-constexpr int kRcIniFile = 157;   // multicast INI file not readable / host text malformed
+constexpr int kRcVersion = 120;  // IXOE_VERSION: unknown login answer type
+constexpr int kRcIniFile = 157;  // multicast INI file not readable / host text malformed
 
 // Message types.
 constexpr uint16_t kMsgConnEvent = 1;
@@ -80,73 +80,73 @@ constexpr size_t kSubEntrySize = 32;
 constexpr size_t kSubMaxEntries = 255;
 
 class CUiCls : public ZAV::CMsgClient {
- public:
-  CUiCls(MdMessageFn fn, void* user);
-  ~CUiCls() override;
+public:
+    CUiCls(MdMessageFn fn, void* user);
+    ~CUiCls() override;
 
-  // Starts an asynchronous login: 0 queued, 150 host null/empty or port 0, 157 a
-  // multicast mode's host text or INI file is unusable. Any thread but the
-  // session's own, or the event thread from a connection event.
-  int Login(const char* host, uint16_t port, const char* user, const char* password, int mode);
-  // Stops the multicast workers, closes the file log and the connection; no event is
-  // passed. Not from the session's own threads.
-  void Disconnect();
-  // One entry per message; `key` is read up to 23 characters. 0 sent, 5 not
-  // connected, 8 socket not writable within 2 s.
-  int SendSubscribe(const char* key, bool all_codes);
-  int SendUnsubscribe(const char* key);
+    // Starts an asynchronous login: 0 queued, 150 host null/empty or port 0, 157 a
+    // multicast mode's host text or INI file is unusable. Any thread but the
+    // session's own, or the event thread from a connection event.
+    int Login(const char* host, uint16_t port, const char* user, const char* password, int mode);
+    // Stops the multicast workers, closes the file log and the connection; no event is
+    // passed. Not from the session's own threads.
+    void Disconnect();
+    // One entry per message; `key` is read up to 23 characters. 0 sent, 5 not
+    // connected, 8 socket not writable within 2 s.
+    int SendSubscribe(const char* key, bool all_codes);
+    int SendUnsubscribe(const char* key);
 
-  // The record filter the multicast decoders use.
-  static bool MatchSubscription(const mcb::t_mcbfilter* table, const char* key) {
-    return mcb::MatchSubscription(table, key);
-  }
+    // The record filter the multicast decoders use.
+    static bool MatchSubscription(const mcb::t_mcbfilter* table, const char* key) {
+        return mcb::MatchSubscription(table, key);
+    }
 
-  int Mode() const { return mode_.load(); }
-  // For inspection: the login block kept from the last answer (stable from the
-  // connected event until the next login), a copy of the filter table, the number of
-  // multicast workers.
-  const uint8_t* LoginBlock() const { return login_block_; }
-  mcb::t_mcbfilter FilterTable();
-  size_t McbWorkerCount();
+    int Mode() const { return mode_.load(); }
+    // For inspection: the login block kept from the last answer (stable from the
+    // connected event until the next login), a copy of the filter table, the number of
+    // multicast workers.
+    const uint8_t* LoginBlock() const { return login_block_; }
+    mcb::t_mcbfilter FilterTable();
+    size_t McbWorkerCount();
 
- protected:
-  void SetSocketOptions(int sock) override;
-  void OnTick() override;
-  int BuildLoginRequest(const uint8_t** payload) override;
-  int OnLoginReply(const uint8_t* payload, size_t length) override;
-  void OnMessage(uint8_t* payload, size_t length) override;
-  void OnDisconnected(const ZAV::RingEntry& entry) override;
-  void OnErrorText(const ZAV::RingEntry& entry) override;
-  void OnConnected(int code) override;
-  void OnConnectFailed(int code) override;
-  void OnFrameError(const char* what) override;
+protected:
+    void SetSocketOptions(int sock) override;
+    void OnTick() override;
+    int BuildLoginRequest(const uint8_t** payload) override;
+    int OnLoginReply(const uint8_t* payload, size_t length) override;
+    void OnMessage(uint8_t* payload, size_t length) override;
+    void OnDisconnected(const ZAV::RingEntry& entry) override;
+    void OnErrorText(const ZAV::RingEntry& entry) override;
+    void OnConnected(int code) override;
+    void OnConnectFailed(int code) override;
+    void OnFrameError(const char* what) override;
 
- private:
-  void BuildRequest(const char* user, const char* password, int mode);
-  int PrepareMulticast(const char* host, char* address, size_t address_size);
-  void StartMcbWorkers();
-  void StopMcbWorkersAndLog();
-  void PassEvent(int code, const char* text);
-  void Log(int level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
-  int SendEntry(uint16_t type, const char* key, bool subscribe, bool all_codes);
+private:
+    void BuildRequest(const char* user, const char* password, int mode);
+    int PrepareMulticast(const char* host, char* address, size_t address_size);
+    void StartMcbWorkers();
+    void StopMcbWorkersAndLog();
+    void PassEvent(int code, const char* text);
+    void Log(int level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+    int SendEntry(uint16_t type, const char* key, bool subscribe, bool all_codes);
 
-  MdMessageFn fn_;
-  void* user_;
-  std::atomic<int> mode_{kModeNR};
-  std::mutex login_lock_;
-  // The request is built by Login and read by the connecting thread; its own lock,
-  // because the connecting thread must never wait for the login lock (a sender
-  // holding it may be waiting for the socket lock that the connect holds).
-  std::mutex req_mu_;
-  uint8_t login_req_[kLoginRequestSize];
-  uint8_t req_copy_[kLoginRequestSize];  // what the handshake sends
-  uint8_t sub_msg_[8 + kSubEntrySize * kSubMaxEntries];
-  uint8_t login_block_[kLoginBlockSize];
-  mcb::t_mcbfilter filter_;
-  std::unique_ptr<IMcbWorkerSet> workers_;
-  ec::cMcbCfg cfg_;
-  std::mutex log_mu_;  // guards log_ (created by Login, deleted on disconnect)
-  std::unique_ptr<ec::cLog> log_;
+    MdMessageFn fn_;
+    void* user_;
+    std::atomic<int> mode_{kModeNR};
+    std::mutex login_lock_;
+    // The request is built by Login and read by the connecting thread; its own lock,
+    // because the connecting thread must never wait for the login lock (a sender
+    // holding it may be waiting for the socket lock that the connect holds).
+    std::mutex req_mu_;
+    uint8_t login_req_[kLoginRequestSize];
+    uint8_t req_copy_[kLoginRequestSize];  // what the handshake sends
+    uint8_t sub_msg_[8 + kSubEntrySize * kSubMaxEntries];
+    uint8_t login_block_[kLoginBlockSize];
+    mcb::t_mcbfilter filter_;
+    std::unique_ptr<IMcbWorkerSet> workers_;
+    ec::cMcbCfg cfg_;
+    std::mutex log_mu_;  // guards log_ (created by Login, deleted on disconnect)
+    std::unique_ptr<ec::cLog> log_;
 };
 
 // Splits one token off a host text at *pos: commas end a token; CR and LF are

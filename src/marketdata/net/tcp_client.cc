@@ -28,23 +28,23 @@ constexpr uint32_t kInitialRing = 4096;
 // ---- CEvent --------------------------------------------------------------------------
 
 void CEvent::Set() {
-  {
-    std::lock_guard<std::mutex> g(mu_);
-    signalled_ = true;
-  }
-  cv_.notify_one();
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        signalled_ = true;
+    }
+    cv_.notify_one();
 }
 
 void CEvent::Reset() {
-  std::lock_guard<std::mutex> g(mu_);
-  signalled_ = false;
+    std::lock_guard<std::mutex> g(mu_);
+    signalled_ = false;
 }
 
 bool CEvent::Wait(int timeout_ms) {
-  std::unique_lock<std::mutex> g(mu_);
-  bool ok = cv_.wait_for(g, std::chrono::milliseconds(timeout_ms), [this] { return signalled_; });
-  if (ok && !manual_) signalled_ = false;
-  return ok;
+    std::unique_lock<std::mutex> g(mu_);
+    bool ok = cv_.wait_for(g, std::chrono::milliseconds(timeout_ms), [this] { return signalled_; });
+    if (ok && !manual_) signalled_ = false;
+    return ok;
 }
 
 // ---- CThread -------------------------------------------------------------------------
@@ -54,41 +54,41 @@ CThread::~CThread() { Stop(); }
 void CThread::RunOnce() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 void CThread::Start(CEvent* event, Job job, void* arg) {
-  std::lock_guard<std::mutex> g(ctl_);
-  if (running_.load()) return;
-  if (thread_.joinable()) thread_.join();  // ended on its own
-  event_ = event;
-  job_ = job;
-  arg_ = arg;
-  // Flags are set before the thread exists, so a Stop right after Start is not lost.
-  stop_.store(0);
-  running_.store(1);
-  thread_ = std::thread(&CThread::Loop, this);
+    std::lock_guard<std::mutex> g(ctl_);
+    if (running_.load()) return;
+    if (thread_.joinable()) thread_.join();  // ended on its own
+    event_ = event;
+    job_ = job;
+    arg_ = arg;
+    // Flags are set before the thread exists, so a Stop right after Start is not lost.
+    stop_.store(0);
+    running_.store(1);
+    thread_ = std::thread(&CThread::Loop, this);
 }
 
 void CThread::Stop() {
-  std::lock_guard<std::mutex> g(ctl_);
-  if (!thread_.joinable()) return;
-  stop_.store(1);
-  if (thread_.get_id() == std::this_thread::get_id()) return;  // cannot join itself
-  thread_.join();
-  stop_.store(0);
+    std::lock_guard<std::mutex> g(ctl_);
+    if (!thread_.joinable()) return;
+    stop_.store(1);
+    if (thread_.get_id() == std::this_thread::get_id()) return;  // cannot join itself
+    thread_.join();
+    stop_.store(0);
 }
 
 void CThread::Loop() {
-  id_.store(std::this_thread::get_id());
-  OnStart();
-  while (!stop_.load()) {
-    if (event_ && !event_->Wait(Timing().event_wait_ms.load())) continue;
-    if (!job_) {
-      RunOnce();
-    } else if (!job_(arg_)) {
-      break;
+    id_.store(std::this_thread::get_id());
+    OnStart();
+    while (!stop_.load()) {
+        if (event_ && !event_->Wait(Timing().event_wait_ms.load())) continue;
+        if (!job_) {
+            RunOnce();
+        } else if (!job_(arg_)) {
+            break;
+        }
     }
-  }
-  running_.store(0);
-  id_.store(std::thread::id());
-  OnStop();
+    running_.store(0);
+    id_.store(std::thread::id());
+    OnStop();
 }
 
 // ---- CEventRing ----------------------------------------------------------------------
@@ -98,79 +98,80 @@ CEventRing::CEventRing(uint32_t capacity) { Resize(capacity); }
 CEventRing::~CEventRing() { std::free(entries_); }
 
 bool CEventRing::Resize(uint32_t capacity) {
-  std::lock_guard<std::mutex> g(lock_);
-  read_ = write_ = 0;
-  if (capacity == capacity_ && entries_) return true;
-  std::free(entries_);
-  // calloc: the pages of a large ring are only touched when used.
-  entries_ = capacity ? static_cast<RingEntry*>(std::calloc(capacity, sizeof(RingEntry))) : nullptr;
-  capacity_ = entries_ ? capacity : 0;
-  return entries_ != nullptr;
+    std::lock_guard<std::mutex> g(lock_);
+    read_ = write_ = 0;
+    if (capacity == capacity_ && entries_) return true;
+    std::free(entries_);
+    // calloc: the pages of a large ring are only touched when used.
+    entries_ =
+        capacity ? static_cast<RingEntry*>(std::calloc(capacity, sizeof(RingEntry))) : nullptr;
+    capacity_ = entries_ ? capacity : 0;
+    return entries_ != nullptr;
 }
 
 void CEventRing::Reset() {
-  std::lock_guard<std::mutex> g(lock_);
-  read_ = write_ = 0;
+    std::lock_guard<std::mutex> g(lock_);
+    read_ = write_ = 0;
 }
 
 uint32_t CEventRing::Capacity() {
-  std::lock_guard<std::mutex> g(lock_);
-  return capacity_;
+    std::lock_guard<std::mutex> g(lock_);
+    return capacity_;
 }
 
 uint32_t CEventRing::Used() {
-  std::lock_guard<std::mutex> g(lock_);
-  return capacity_ ? (write_ + capacity_ - read_) % capacity_ : 0;
+    std::lock_guard<std::mutex> g(lock_);
+    return capacity_ ? (write_ + capacity_ - read_) % capacity_ : 0;
 }
 
 bool CEventRing::StoreLocked(uint32_t type, const void* data, int32_t length) {
-  if (length < 0) length = 0;
-  if (length > static_cast<int32_t>(kRingDataSize)) length = kRingDataSize;
-  RingEntry& e = entries_[write_];
-  e.type = type;
-  e.length = length;
-  if (length && data) std::memcpy(e.data, data, static_cast<size_t>(length));
-  write_ = (write_ + 1) % capacity_;
-  return true;
+    if (length < 0) length = 0;
+    if (length > static_cast<int32_t>(kRingDataSize)) length = kRingDataSize;
+    RingEntry& e = entries_[write_];
+    e.type = type;
+    e.length = length;
+    if (length && data) std::memcpy(e.data, data, static_cast<size_t>(length));
+    write_ = (write_ + 1) % capacity_;
+    return true;
 }
 
 bool CEventRing::Store(uint32_t type, const void* data, int32_t length, uint32_t reserve) {
-  {
-    std::lock_guard<std::mutex> g(lock_);
-    if (!entries_ || capacity_ < 2) return false;
-    uint32_t used = (write_ + capacity_ - read_) % capacity_;
-    uint32_t free_slots = capacity_ - used - 1;
-    if (free_slots == 0 || (reserve > 0 && free_slots < reserve)) return false;
-    StoreLocked(type, data, length);
-  }
-  event_.Set();
-  return true;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!entries_ || capacity_ < 2) return false;
+        uint32_t used = (write_ + capacity_ - read_) % capacity_;
+        uint32_t free_slots = capacity_ - used - 1;
+        if (free_slots == 0 || (reserve > 0 && free_slots < reserve)) return false;
+        StoreLocked(type, data, length);
+    }
+    event_.Set();
+    return true;
 }
 
 void CEventRing::StoreOverwrite(uint32_t type, const void* data, int32_t length) {
-  {
-    std::lock_guard<std::mutex> g(lock_);
-    if (!entries_ || capacity_ < 2) return;
-    if ((write_ + 1) % capacity_ == read_) read_ = (read_ + 1) % capacity_;
-    StoreLocked(type, data, length);
-  }
-  event_.Set();
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!entries_ || capacity_ < 2) return;
+        if ((write_ + 1) % capacity_ == read_) read_ = (read_ + 1) % capacity_;
+        StoreLocked(type, data, length);
+    }
+    event_.Set();
 }
 
 bool CEventRing::Pop(RingEntry* out) {
-  bool more;
-  {
-    std::lock_guard<std::mutex> g(lock_);
-    if (!entries_ || read_ == write_) return false;
-    const RingEntry& e = entries_[read_];
-    out->type = e.type;
-    out->length = e.length;
-    if (e.length > 0) std::memcpy(out->data, e.data, static_cast<size_t>(e.length));
-    read_ = (read_ + 1) % capacity_;
-    more = read_ != write_;
-  }
-  if (more) event_.Set();
-  return true;
+    bool more;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!entries_ || read_ == write_) return false;
+        const RingEntry& e = entries_[read_];
+        out->type = e.type;
+        out->length = e.length;
+        if (e.length > 0) std::memcpy(out->data, e.data, static_cast<size_t>(e.length));
+        read_ = (read_ + 1) % capacity_;
+        more = read_ != write_;
+    }
+    if (more) event_.Set();
+    return true;
 }
 
 // ---- CTcpC ---------------------------------------------------------------------------
@@ -181,165 +182,165 @@ CTcpC::CTcpC()
       recv_buf_(static_cast<uint8_t*>(std::malloc(kRecvChunk))) {}
 
 CTcpC::~CTcpC() {
-  // Derived classes close first (their handlers must not run on a half-destroyed
-  // object); this is the last safety net.
-  StopThreads();
-  CloseSocket();
-  std::free(popped_);
-  std::free(recv_buf_);
+    // Derived classes close first (their handlers must not run on a half-destroyed
+    // object); this is the last safety net.
+    StopThreads();
+    CloseSocket();
+    std::free(popped_);
+    std::free(recv_buf_);
 }
 
 void CTcpC::SetSocketOptions(int sock) { platform::SetTcpKeepAlive(sock, 30000, 1000); }
 
 int CTcpC::Connect(const char* host, uint16_t port, int timeout_s, bool async) {
-  ring_.Reset();  // pending events are dropped
-  if (sock_.load() >= 0) return 0;
-  {
-    std::lock_guard<std::mutex> g(params_mu_);
-    if (host && *host) {
-      std::strncpy(host_, host, sizeof host_ - 1);
-      host_[sizeof host_ - 1] = '\0';
+    ring_.Reset();  // pending events are dropped
+    if (sock_.load() >= 0) return 0;
+    {
+        std::lock_guard<std::mutex> g(params_mu_);
+        if (host && *host) {
+            std::strncpy(host_, host, sizeof host_ - 1);
+            host_[sizeof host_ - 1] = '\0';
+        }
+        if (port) port_ = port;
+        if (timeout_s) timeout_s_ = timeout_s;
     }
-    if (port) port_ = port;
-    if (timeout_s) timeout_s_ = timeout_s;
-  }
-  if (!event_thread_.Running()) event_thread_.Start(&ring_.Event(), &CTcpC::EventJob, this);
-  if (async) {
-    ring_.StoreOverwrite(kEvConnectRequest, nullptr, 0);
-    return 0;
-  }
-  return ConnectNow(false);
+    if (!event_thread_.Running()) event_thread_.Start(&ring_.Event(), &CTcpC::EventJob, this);
+    if (async) {
+        ring_.StoreOverwrite(kEvConnectRequest, nullptr, 0);
+        return 0;
+    }
+    return ConnectNow(false);
 }
 
 // The synchronous connect. When called for a queued request (event thread), the
 // connected entry is stored before the receive thread starts, so that the
 // connection's first messages follow it in the ring.
 int CTcpC::ConnectNow(bool from_event_thread) {
-  // An earlier receive thread ends by itself once its socket is gone; join it
-  // before the socket lock is taken (it takes that lock on its way out).
-  std::lock_guard<std::mutex> serial(connect_mu_);
-  if (sock_.load() >= 0) return 0;
-  if (!recv_thread_.IsCurrent()) recv_thread_.Stop();
-  std::lock_guard<std::mutex> g(sock_lock_);
-  if (sock_.load() >= 0) return 0;
-  if (pending_close_ >= 0) {
-    close(pending_close_);
-    pending_close_ = -1;
-  }
-  char host[sizeof host_];
-  uint16_t port;
-  int timeout_s;
-  {
-    std::lock_guard<std::mutex> p(params_mu_);
-    std::memcpy(host, host_, sizeof host);
-    port = port_;
-    timeout_s = timeout_s_;
-  }
-  int fd = platform::TimedConnect(host, port, timeout_s * 1000);
-  if (fd < 0) {
-    PostText("TCPC_ERR_CONNECT");
-    return 2;
-  }
-  int rc = Handshake(fd);
-  if (rc != 0) {
-    close(fd);
-    PostText("LOGINERR");
-    return rc;
-  }
-  SetSocketOptions(fd);
-  sock_.store(fd);
-  if (from_event_thread) ring_.StoreOverwrite(kEvConnected, nullptr, 0);
-  drain_first_.store(true);
-  recv_thread_.Start(nullptr, &CTcpC::ReceiveJob, this);
-  return 0;
+    // An earlier receive thread ends by itself once its socket is gone; join it
+    // before the socket lock is taken (it takes that lock on its way out).
+    std::lock_guard<std::mutex> serial(connect_mu_);
+    if (sock_.load() >= 0) return 0;
+    if (!recv_thread_.IsCurrent()) recv_thread_.Stop();
+    std::lock_guard<std::mutex> g(sock_lock_);
+    if (sock_.load() >= 0) return 0;
+    if (pending_close_ >= 0) {
+        close(pending_close_);
+        pending_close_ = -1;
+    }
+    char host[sizeof host_];
+    uint16_t port;
+    int timeout_s;
+    {
+        std::lock_guard<std::mutex> p(params_mu_);
+        std::memcpy(host, host_, sizeof host);
+        port = port_;
+        timeout_s = timeout_s_;
+    }
+    int fd = platform::TimedConnect(host, port, timeout_s * 1000);
+    if (fd < 0) {
+        PostText("TCPC_ERR_CONNECT");
+        return 2;
+    }
+    int rc = Handshake(fd);
+    if (rc != 0) {
+        close(fd);
+        PostText("LOGINERR");
+        return rc;
+    }
+    SetSocketOptions(fd);
+    sock_.store(fd);
+    if (from_event_thread) ring_.StoreOverwrite(kEvConnected, nullptr, 0);
+    drain_first_.store(true);
+    recv_thread_.Start(nullptr, &CTcpC::ReceiveJob, this);
+    return 0;
 }
 
 void CTcpC::DetachSocketLocked() {
-  int fd = sock_.exchange(-1);
-  if (fd < 0) return;
-  shutdown(fd, SHUT_RDWR);
-  if (pending_close_ >= 0) close(pending_close_);
-  pending_close_ = fd;
+    int fd = sock_.exchange(-1);
+    if (fd < 0) return;
+    shutdown(fd, SHUT_RDWR);
+    if (pending_close_ >= 0) close(pending_close_);
+    pending_close_ = fd;
 }
 
 void CTcpC::PostDisconnect() {
-  bool was_open;
-  {
-    std::lock_guard<std::mutex> g(sock_lock_);
-    was_open = sock_.load() >= 0;
-    DetachSocketLocked();
-  }
-  if (was_open) ring_.StoreOverwrite(kEvDisconnected, "DISCONNECT", 11);
+    bool was_open;
+    {
+        std::lock_guard<std::mutex> g(sock_lock_);
+        was_open = sock_.load() >= 0;
+        DetachSocketLocked();
+    }
+    if (was_open) ring_.StoreOverwrite(kEvDisconnected, "DISCONNECT", 11);
 }
 
 void CTcpC::PostText(const char* text) {
-  ring_.StoreOverwrite(kEvErrorText, text, static_cast<int32_t>(std::strlen(text) + 1));
+    ring_.StoreOverwrite(kEvErrorText, text, static_cast<int32_t>(std::strlen(text) + 1));
 }
 
 long CTcpC::SendRaw(const void* data, size_t length) {
-  std::lock_guard<std::mutex> g(sock_lock_);
-  int fd = sock_.load();
-  if (fd < 0) return -10;
-  return platform::TimedSendAll(fd, data, length, Timing().send_wait_ms.load());
+    std::lock_guard<std::mutex> g(sock_lock_);
+    int fd = sock_.load();
+    if (fd < 0) return -10;
+    return platform::TimedSendAll(fd, data, length, Timing().send_wait_ms.load());
 }
 
 void CTcpC::StopThreads() {
-  event_thread_.Stop();
-  ring_.Reset();
-  recv_thread_.Stop();
+    event_thread_.Stop();
+    ring_.Reset();
+    recv_thread_.Stop();
 }
 
 void CTcpC::CloseSocket() {
-  {
-    std::lock_guard<std::mutex> g(sock_lock_);
-    DetachSocketLocked();
-    if (pending_close_ >= 0) {
-      close(pending_close_);
-      pending_close_ = -1;
+    {
+        std::lock_guard<std::mutex> g(sock_lock_);
+        DetachSocketLocked();
+        if (pending_close_ >= 0) {
+            close(pending_close_);
+            pending_close_ = -1;
+        }
     }
-  }
-  ring_.Reset();
+    ring_.Reset();
 }
 
 void CTcpC::Close() {
-  StopThreads();
-  CloseSocket();
+    StopThreads();
+    CloseSocket();
 }
 
 bool CTcpC::EventJob(void* arg) {
-  CTcpC* self = static_cast<CTcpC*>(arg);
-  RingEntry* e = self->popped_;
-  if (!self->ring_.Pop(e)) return true;
-  if (e->type == kEvConnectRequest) {
-    int rc = self->ConnectNow(true);
-    if (rc != 0) self->ring_.StoreOverwrite(kEvConnectFailed, &rc, sizeof rc);
+    CTcpC* self = static_cast<CTcpC*>(arg);
+    RingEntry* e = self->popped_;
+    if (!self->ring_.Pop(e)) return true;
+    if (e->type == kEvConnectRequest) {
+        int rc = self->ConnectNow(true);
+        if (rc != 0) self->ring_.StoreOverwrite(kEvConnectFailed, &rc, sizeof rc);
+        return true;
+    }
+    self->OnEvent(*e);
     return true;
-  }
-  self->OnEvent(*e);
-  return true;
 }
 
 bool CTcpC::ReceiveJob(void* arg) {
-  CTcpC* self = static_cast<CTcpC*>(arg);
-  int fd = self->sock_.load();
-  if (fd >= 0) {
-    if (self->drain_first_.exchange(false)) self->OnReceive(nullptr, 0);
-    self->OnTick();
-    long n = platform::TimedRecv(fd, self->recv_buf_, kRecvChunk, Timing().recv_poll_ms.load());
-    if (n == 0) return true;
-    if (n > 0) {
-      self->OnReceive(self->recv_buf_, static_cast<size_t>(n));
-      return true;
+    CTcpC* self = static_cast<CTcpC*>(arg);
+    int fd = self->sock_.load();
+    if (fd >= 0) {
+        if (self->drain_first_.exchange(false)) self->OnReceive(nullptr, 0);
+        self->OnTick();
+        long n = platform::TimedRecv(fd, self->recv_buf_, kRecvChunk, Timing().recv_poll_ms.load());
+        if (n == 0) return true;
+        if (n > 0) {
+            self->OnReceive(self->recv_buf_, static_cast<size_t>(n));
+            return true;
+        }
+        self->PostDisconnect();
     }
-    self->PostDisconnect();
-  }
-  // Leaving: nobody reads the shut-down socket any more.
-  std::lock_guard<std::mutex> g(self->sock_lock_);
-  if (self->sock_.load() < 0 && self->pending_close_ >= 0) {
-    close(self->pending_close_);
-    self->pending_close_ = -1;
-  }
-  return false;
+    // Leaving: nobody reads the shut-down socket any more.
+    std::lock_guard<std::mutex> g(self->sock_lock_);
+    if (self->sock_.load() < 0 && self->pending_close_ >= 0) {
+        close(self->pending_close_);
+        self->pending_close_ = -1;
+    }
+    return false;
 }
 
 }  // namespace ZAV

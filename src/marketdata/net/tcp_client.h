@@ -33,71 +33,71 @@ namespace ZAV {
 
 // Scoped lock over an optional mutex that also clears an optional flag on exit.
 class CSafeLock {
- public:
-  CSafeLock(std::mutex* mu, std::atomic<int32_t>* flag = nullptr) : mu_(mu), flag_(flag) {
-    if (mu_) mu_->lock();
-  }
-  virtual ~CSafeLock() {
-    if (mu_) mu_->unlock();
-    if (flag_) flag_->store(0);
-  }
-  CSafeLock(const CSafeLock&) = delete;
-  CSafeLock& operator=(const CSafeLock&) = delete;
+public:
+    CSafeLock(std::mutex* mu, std::atomic<int32_t>* flag = nullptr) : mu_(mu), flag_(flag) {
+        if (mu_) mu_->lock();
+    }
+    virtual ~CSafeLock() {
+        if (mu_) mu_->unlock();
+        if (flag_) flag_->store(0);
+    }
+    CSafeLock(const CSafeLock&) = delete;
+    CSafeLock& operator=(const CSafeLock&) = delete;
 
- private:
-  std::mutex* mu_;
-  std::atomic<int32_t>* flag_;
+private:
+    std::mutex* mu_;
+    std::atomic<int32_t>* flag_;
 };
 
 // Auto-reset (or manual-reset) event.
 class CEvent {
- public:
-  explicit CEvent(bool manual_reset = false) : manual_(manual_reset) {}
-  void Set();
-  void Reset();
-  bool Wait(int timeout_ms);  // true when signalled (and consumed, when auto-reset)
+public:
+    explicit CEvent(bool manual_reset = false) : manual_(manual_reset) {}
+    void Set();
+    void Reset();
+    bool Wait(int timeout_ms);  // true when signalled (and consumed, when auto-reset)
 
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  bool signalled_ = false;
-  bool manual_;
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool signalled_ = false;
+    bool manual_;
 };
 
 // Thread object running a job in a loop: with an event, each pass first waits on it
 // (100 ms at a time); a job returning false ends the loop; without a job RunOnce runs.
 class CThread {
- public:
-  using Job = bool (*)(void* arg);
-  CThread() = default;
-  virtual ~CThread();
-  CThread(const CThread&) = delete;
-  CThread& operator=(const CThread&) = delete;
+public:
+    using Job = bool (*)(void* arg);
+    CThread() = default;
+    virtual ~CThread();
+    CThread(const CThread&) = delete;
+    CThread& operator=(const CThread&) = delete;
 
-  // Starts the loop unless it runs; a thread that ended on its own is joined first.
-  void Start(CEvent* event, Job job, void* arg);
-  // Asks the loop to end and joins it; never from the thread itself.
-  void Stop();
-  bool Running() const { return running_.load() != 0; }
-  bool StopRequested() const { return stop_.load() != 0; }
-  bool IsCurrent() const { return std::this_thread::get_id() == id_.load(); }
+    // Starts the loop unless it runs; a thread that ended on its own is joined first.
+    void Start(CEvent* event, Job job, void* arg);
+    // Asks the loop to end and joins it; never from the thread itself.
+    void Stop();
+    bool Running() const { return running_.load() != 0; }
+    bool StopRequested() const { return stop_.load() != 0; }
+    bool IsCurrent() const { return std::this_thread::get_id() == id_.load(); }
 
-  virtual bool OnStart() { return true; }
-  virtual void OnStop() {}
-  virtual void RunOnce();
-  virtual const char* Name() const { return "CThread"; }
+    virtual bool OnStart() { return true; }
+    virtual void OnStop() {}
+    virtual void RunOnce();
+    virtual const char* Name() const { return "CThread"; }
 
- private:
-  void Loop();
+private:
+    void Loop();
 
-  std::atomic<int32_t> running_{0};
-  std::atomic<int32_t> stop_{0};
-  CEvent* event_ = nullptr;
-  void* arg_ = nullptr;
-  Job job_ = nullptr;
-  std::mutex ctl_;  // guards thread_
-  std::thread thread_;
-  std::atomic<std::thread::id> id_{};
+    std::atomic<int32_t> running_{0};
+    std::atomic<int32_t> stop_{0};
+    CEvent* event_ = nullptr;
+    void* arg_ = nullptr;
+    Job job_ = nullptr;
+    std::mutex ctl_;  // guards thread_
+    std::thread thread_;
+    std::atomic<std::thread::id> id_{};
 };
 
 constexpr size_t kRingDataSize = 32768;
@@ -109,103 +109,103 @@ constexpr uint32_t kEvConnectFailed = 5;
 constexpr uint32_t kEvMessage = 10000;
 
 struct RingEntry {
-  uint32_t type;
-  int32_t length;
-  uint8_t data[kRingDataSize];
+    uint32_t type;
+    int32_t length;
+    uint8_t data[kRingDataSize];
 };
 
 // Ring of preallocated entries between the receive and the event thread.
 class CEventRing {
- public:
-  explicit CEventRing(uint32_t capacity);
-  ~CEventRing();
-  CEventRing(const CEventRing&) = delete;
-  CEventRing& operator=(const CEventRing&) = delete;
+public:
+    explicit CEventRing(uint32_t capacity);
+    ~CEventRing();
+    CEventRing(const CEventRing&) = delete;
+    CEventRing& operator=(const CEventRing&) = delete;
 
-  // Same capacity keeps the array; another gets a zeroed one. Both indexes go to 0.
-  bool Resize(uint32_t capacity);
-  void Reset();
-  // Fails when the array is missing, when fewer than `reserve` slots are free, or
-  // when the ring is full. Lengths are clamped to 32768.
-  bool Store(uint32_t type, const void* data, int32_t length, uint32_t reserve);
-  // Drops the oldest entry when full, then stores.
-  void StoreOverwrite(uint32_t type, const void* data, int32_t length);
-  bool Pop(RingEntry* out);
-  uint32_t Capacity();
-  uint32_t Used();
-  CEvent& Event() { return event_; }
+    // Same capacity keeps the array; another gets a zeroed one. Both indexes go to 0.
+    bool Resize(uint32_t capacity);
+    void Reset();
+    // Fails when the array is missing, when fewer than `reserve` slots are free, or
+    // when the ring is full. Lengths are clamped to 32768.
+    bool Store(uint32_t type, const void* data, int32_t length, uint32_t reserve);
+    // Drops the oldest entry when full, then stores.
+    void StoreOverwrite(uint32_t type, const void* data, int32_t length);
+    bool Pop(RingEntry* out);
+    uint32_t Capacity();
+    uint32_t Used();
+    CEvent& Event() { return event_; }
 
- private:
-  bool StoreLocked(uint32_t type, const void* data, int32_t length);
+private:
+    bool StoreLocked(uint32_t type, const void* data, int32_t length);
 
-  std::mutex lock_;
-  CEvent event_;
-  RingEntry* entries_ = nullptr;
-  uint32_t capacity_ = 0;
-  uint32_t read_ = 0;
-  uint32_t write_ = 0;
+    std::mutex lock_;
+    CEvent event_;
+    RingEntry* entries_ = nullptr;
+    uint32_t capacity_ = 0;
+    uint32_t read_ = 0;
+    uint32_t write_ = 0;
 };
 
 class CTcpC {
- public:
-  CTcpC();
-  virtual ~CTcpC();
-  CTcpC(const CTcpC&) = delete;
-  CTcpC& operator=(const CTcpC&) = delete;
+public:
+    CTcpC();
+    virtual ~CTcpC();
+    CTcpC(const CTcpC&) = delete;
+    CTcpC& operator=(const CTcpC&) = delete;
 
-  // 0 success (or queued when async, or already connected); 2 connect failed; any
-  // non-zero result of Handshake. A null/empty host, port 0 or time-out 0 keeps the
-  // stored value.
-  int Connect(const char* host, uint16_t port, int timeout_s, bool async);
-  // Stops both threads and closes the socket. Not from the client's own threads.
-  void Close();
-  // -10 socket closed; otherwise TimedSendAll's result (all bytes, 0, or -1).
-  long SendRaw(const void* data, size_t length);
-  // When the socket is open: drop it and store a connection-lost entry.
-  void PostDisconnect();
-  void PostText(const char* text);
-  bool ResizeRing(uint32_t capacity) { return ring_.Resize(capacity); }
-  bool IsConnected() const { return sock_.load() >= 0; }
-  uint32_t RingCapacity() { return ring_.Capacity(); }
+    // 0 success (or queued when async, or already connected); 2 connect failed; any
+    // non-zero result of Handshake. A null/empty host, port 0 or time-out 0 keeps the
+    // stored value.
+    int Connect(const char* host, uint16_t port, int timeout_s, bool async);
+    // Stops both threads and closes the socket. Not from the client's own threads.
+    void Close();
+    // -10 socket closed; otherwise TimedSendAll's result (all bytes, 0, or -1).
+    long SendRaw(const void* data, size_t length);
+    // When the socket is open: drop it and store a connection-lost entry.
+    void PostDisconnect();
+    void PostText(const char* text);
+    bool ResizeRing(uint32_t capacity) { return ring_.Resize(capacity); }
+    bool IsConnected() const { return sock_.load() >= 0; }
+    uint32_t RingCapacity() { return ring_.Capacity(); }
 
- protected:
-  virtual int Handshake(int sock) = 0;
-  // Receive thread; `length` 0 asks to process bytes already buffered.
-  virtual void OnReceive(const uint8_t* data, size_t length) = 0;
-  virtual void OnEvent(RingEntry& entry) = 0;  // the event thread's own copy
-  virtual void SetSocketOptions(int sock);
-  virtual void OnTick() {}
+protected:
+    virtual int Handshake(int sock) = 0;
+    // Receive thread; `length` 0 asks to process bytes already buffered.
+    virtual void OnReceive(const uint8_t* data, size_t length) = 0;
+    virtual void OnEvent(RingEntry& entry) = 0;  // the event thread's own copy
+    virtual void SetSocketOptions(int sock);
+    virtual void OnTick() {}
 
-  CEventRing& Ring() { return ring_; }
-  // True while the event thread should go on (used by waits on the client's threads).
-  bool EventThreadStopping() const { return event_thread_.StopRequested(); }
-  bool ReceiveThreadStopping() const { return recv_thread_.StopRequested(); }
-  // Stops the event and receive threads and empties the ring (Close without the socket).
-  void StopThreads();
-  // Closes the socket after StopThreads (Close's last step).
-  void CloseSocket();
+    CEventRing& Ring() { return ring_; }
+    // True while the event thread should go on (used by waits on the client's threads).
+    bool EventThreadStopping() const { return event_thread_.StopRequested(); }
+    bool ReceiveThreadStopping() const { return recv_thread_.StopRequested(); }
+    // Stops the event and receive threads and empties the ring (Close without the socket).
+    void StopThreads();
+    // Closes the socket after StopThreads (Close's last step).
+    void CloseSocket();
 
- private:
-  static bool EventJob(void* self);
-  static bool ReceiveJob(void* self);
-  int ConnectNow(bool from_event_thread);
-  void DetachSocketLocked();  // socket lock held
+private:
+    static bool EventJob(void* self);
+    static bool ReceiveJob(void* self);
+    int ConnectNow(bool from_event_thread);
+    void DetachSocketLocked();  // socket lock held
 
-  CThread recv_thread_;
-  CThread event_thread_;
-  CEventRing ring_;
-  std::mutex connect_mu_;  // one synchronous connect at a time
-  std::mutex sock_lock_;
-  std::mutex params_mu_;   // host_, port_, timeout_s_ (not the socket lock: a
-                           // connect in progress must not hold up a new request)
-  char host_[16] = {0};
-  uint16_t port_ = 0;
-  int timeout_s_ = 4;
-  std::atomic<int> sock_{-1};
-  int pending_close_ = -1;  // shut down, closed once its reader is gone (socket lock)
-  std::atomic<bool> drain_first_{false};
-  RingEntry* popped_;  // event thread's copy of the entry being handled
-  uint8_t* recv_buf_;  // receive thread's read buffer
+    CThread recv_thread_;
+    CThread event_thread_;
+    CEventRing ring_;
+    std::mutex connect_mu_;  // one synchronous connect at a time
+    std::mutex sock_lock_;
+    std::mutex params_mu_;  // host_, port_, timeout_s_ (not the socket lock: a
+                            // connect in progress must not hold up a new request)
+    char host_[16] = {0};
+    uint16_t port_ = 0;
+    int timeout_s_ = 4;
+    std::atomic<int> sock_{-1};
+    int pending_close_ = -1;  // shut down, closed once its reader is gone (socket lock)
+    std::atomic<bool> drain_first_{false};
+    RingEntry* popped_;  // event thread's copy of the entry being handled
+    uint8_t* recv_buf_;  // receive thread's read buffer
 };
 
 }  // namespace ZAV
