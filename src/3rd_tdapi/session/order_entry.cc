@@ -2,6 +2,8 @@
 // orders and cancels, and the cancel of all open orders. Each runs on the
 // caller's thread up to a queued request and returns 0 or an error code
 // (text in the calling thread's ErrorInfo).
+#include <strings.h>
+
 #include <string>
 #include <vector>
 
@@ -37,11 +39,13 @@ void SplitSymbol(const std::string& symbol, int32_t* market, std::string* code) 
 // entry wins, as in GetSecuid); unlike GetSecuid it leaves the calling
 // thread's error record alone.
 std::string SecuidOfMarket(TraderCommonImpl* session, int32_t market) {
-    return session->WithLoginState([market](const LoginState& s) {
+    const char* name = GetMarketName(market);
+    if (name[0] == '\0') return std::string();
+    return session->WithLoginState([name](const LoginState& s) {
         std::string secuid;
         for (const SecurityAccount& a : s.login_rsp.accounts) {
-            if (a.secuid[0] != '\0' && GetMarketCode(FieldStr(a.market).c_str()) == market)
-                secuid = FieldStr(a.secuid);
+            if (a.secuid[0] != '\0' && strncasecmp(a.market, name, sizeof(a.market)) == 0)
+                secuid.assign(a.secuid, FieldLen(a.secuid));
         }
         return secuid;
     });
@@ -104,7 +108,12 @@ int TraderCommonImpl::Order(OrderReq* req, int request_id) {
     if (int rc = CheckSession(this, request_id)) return rc;
     if (int rc = CheckOrderItem(req, 0)) return rc;
     if (int rc = CheckOrderFlag(req->order_flag, 0)) return rc;
-    biz_adapter::OrderRequest msg;
+    // One request per thread, cleared and refilled: its strings and header
+    // keep their storage from call to call, which saves most allocations.
+    // (Clearing the message itself would free its header and detail.)
+    thread_local biz_adapter::OrderRequest msg;
+    msg.mutable_fix_param()->Clear();
+    msg.mutable_detail()->Clear();
     biz_adapter::OrderDetailReq* detail = msg.mutable_detail();
     FillOrderDetailReq(this, *req, detail);
     detail->set_order_uuid(NewRequestGuid());
@@ -117,7 +126,9 @@ int TraderCommonImpl::Cancel(CancelReq* req, int request_id) {
     if (int rc = CheckSession(this, request_id)) return rc;
     bool attach = false;
     if (int rc = CheckCancelItem(this, req, 0, &attach)) return rc;
-    biz_adapter::CancelRequest msg;
+    thread_local biz_adapter::CancelRequest msg;  // storage kept, as for orders
+    msg.mutable_fix_param()->Clear();
+    msg.mutable_detail()->Clear();
     biz_adapter::CancelDetailReq* detail = msg.mutable_detail();
     FillCancelDetailReq(*req, attach, detail);
     detail->set_cancel_uuid(NewRequestGuid());

@@ -62,6 +62,17 @@ TEST(OrderEntry, SingleOrderCarriesItsFieldsAndAnOwnUuid) {
     EXPECT_TRUE(IsGuid(env.msg_guid()));
     EXPECT_NE(msg.detail().order_uuid(), env.msg_guid());
     EXPECT_EQ(0u, t.session->batch_rsp_map().Size());
+
+    // The next order on the same thread carries only its own values.
+    OrderReq second = MakeOrder("SZ.000001", 2, "C2");
+    second.share_property = 0;
+    ASSERT_EQ(0, t.session->Order(&second, 78));
+    auto next = SentMessage<biz_adapter::OrderRequest>(t.link->LastSent());
+    EXPECT_EQ(2, next.fix_param().secuid_info_size());  // not appended to the first order's
+    EXPECT_EQ("0002", next.detail().secuid());
+    EXPECT_EQ("C2", next.detail().cl_order_id());
+    EXPECT_EQ(0, next.detail().share_property());
+    EXPECT_NE(msg.detail().order_uuid(), next.detail().order_uuid());
 }
 
 TEST(OrderEntry, OrderRefusalsLeaveCodeAndTextAndSendNothing) {
