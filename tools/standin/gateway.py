@@ -52,6 +52,8 @@ Commands (JSON, one a line) come on stdin with --control, and from the
     {"cmd": "drop", "conn": n}               close the connection
     {"cmd": "stall", "seconds": s, "conn": n}  stop reading from the connection
         for s seconds (after the record being read), so that its sender blocks
+    {"cmd": "sink", "conn": n}               from the next record on, read the
+        connection's bytes and drop them undecoded (throughput runs)
     {"cmd": "close_listener"}                stop accepting connections
     {"cmd": "wait_envelopes", "count": n, "timeout": s}  ack once n envelopes
         were received in all
@@ -77,6 +79,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tls_server  # noqa: E402
+import micro_service  # noqa: E402
 
 FRAME_MAGIC = 0xF5
 FRAME_KIND = 0x10
@@ -125,6 +128,7 @@ class Connection:
         self.closed = False
         self.session_id = ''
         self.stall_until = 0.0
+        self.sink = False
 
     def send_bytes(self, data, record_size=0):
         with self.lock:
@@ -170,6 +174,8 @@ class Gateway:
         self.recv_cond = threading.Condition()
         self.accepting = True
         self.lock = threading.Lock()
+        self.command_hooks = []  # hook(gw, cmd) -> (ok, text), or None when not its command
+        self.micro_service = micro_service.install(self)
 
     # -- output -------------------------------------------------------------
 
@@ -241,6 +247,11 @@ class Gateway:
                 pause = conn.stall_until - time.monotonic()
                 if pause > 0:
                     time.sleep(pause)
+                if conn.sink:
+                    # Throughput runs: read and drop the encrypted bytes.
+                    if not conn.tls.sock.recv(1 << 20):
+                        break
+                    continue
                 data = conn.tls.recv()
                 if not data:
                     break
@@ -409,6 +420,12 @@ class Gateway:
                 ok, text = False, 'no connection'
             else:
                 conn.stall_until = time.monotonic() + float(cmd.get('seconds', 1))
+        elif name == 'sink':
+            conn = self.conn_for(cmd)
+            if conn is None:
+                ok, text = False, 'no connection'
+            else:
+                conn.sink = True
         elif name == 'close_listener':
             self.accepting = False
             self.server.close()
@@ -425,7 +442,13 @@ class Gateway:
             self.emit(ev='ack', id=cmd.get('id'), ok=True)
             return False
         else:
-            ok, text = False, 'unknown command %r' % name
+            for hook in self.command_hooks:
+                done = hook(self, cmd)
+                if done is not None:
+                    ok, text = done
+                    break
+            else:
+                ok, text = False, 'unknown command %r' % name
         self.emit(ev='ack', id=cmd.get('id'), ok=ok, text=text)
         return True
 

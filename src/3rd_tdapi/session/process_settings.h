@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <boost/random/mersenne_twister.hpp>
 #include <boost/uuid/random_generator.hpp>
 #include <mutex>
 #include <set>
@@ -28,7 +29,8 @@ struct SessionProcessState {
   std::set<int> login_fail_codes;                     // login_mutex
   std::set<std::string> login_fail_texts;             // login_mutex
   std::mutex req_uuid_mutex;
-  boost::uuids::random_generator req_uuid_gen;  // req_uuid_mutex
+  // Seeded once from the system's entropy at load, then a Mersenne twister.
+  boost::uuids::basic_random_generator<boost::random::mt19937> req_uuid_gen;  // req_uuid_mutex
   bool logger_created = false;                  // login_mutex
 };
 

@@ -189,7 +189,7 @@ int HtppClient::SendMsg(zor::Htpp& env) {
   }
   env.set_ver(100);
   if (env.seqno() == 0) env.set_seqno(SeqnoGenerator());
-  msg->cid = impl->GetSessionId();
+  impl->CopySessionId(&msg->cid);
   env.set_cid(msg->cid);
   if (env.destid().empty()) env.set_destid(kDefaultDestId);
   if (env.msg_guid().empty()) env.set_msg_guid(NewHtppGuid());

@@ -48,6 +48,7 @@ HtppClientImpl::~HtppClientImpl() {
   ec::cThread::Stop();
   task_data* t = nullptr;
   while (tasks_.pop(t)) delete t;
+  while (spare_tasks_.pop(t)) delete t;
 }
 
 bool HtppClientImpl::OnStart() {
@@ -58,8 +59,14 @@ bool HtppClientImpl::OnStart() {
 // ---- application threads ------------------------------------------------------
 
 bool HtppClientImpl::PushTask(int32_t type, std::shared_ptr<Msg> msg) {
-  task_data* t = new (std::nothrow) task_data{type, std::move(msg)};
-  if (t == nullptr) return false;
+  task_data* t = nullptr;
+  if (spare_tasks_.pop(t)) {
+    t->type = type;
+    t->msg = std::move(msg);
+  } else {
+    t = new (std::nothrow) task_data{type, std::move(msg)};
+    if (t == nullptr) return false;
+  }
   while (!tasks_.push(t)) std::this_thread::yield();
   std::atomic_thread_fence(std::memory_order_seq_cst);
   if (idle_waiting_.load()) wake_.Set();
@@ -139,6 +146,11 @@ std::string HtppClientImpl::GetSessionId() {
   return session_id_;
 }
 
+void HtppClientImpl::CopySessionId(std::string* out) {
+  std::lock_guard<std::mutex> lock(config_mutex_);
+  out->assign(session_id_);
+}
+
 bool HtppClientImpl::WaitLoginGW(int ms) {
   return login_gw_event_.Wait(ms > 0 ? ms : GetLinkTiming().login_wait_ms.load());
 }
@@ -204,8 +216,13 @@ void HtppClientImpl::DrainTasks() {
       continue;
     }
     RunTask(*t);
-    delete t;  // drops the frame reference
+    RecycleTask(t);
   }
+}
+
+void HtppClientImpl::RecycleTask(task_data* t) {
+  t->msg.reset();  // drops the frame reference: the frame returns to the pool
+  if (!spare_tasks_.bounded_push(t)) delete t;
 }
 
 void HtppClientImpl::RunTask(task_data& task) {

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <boost/lockfree/queue.hpp>
+#include <boost/lockfree/stack.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,6 +80,7 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   void SetLoginInfo(const GatewayLoginInfo& info);
   GatewayLoginInfo GetLoginInfo();
   std::string GetSessionId();
+  void CopySessionId(std::string* out);
   bool WaitLoginGW(int ms);
 
   bool IsConnected() const { return connected_.load(); }
@@ -119,6 +121,7 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   void OnRecvEnvelope(const HtppMsg& msg) override;
 
   bool PushTask(int32_t type, std::shared_ptr<Msg> msg);
+  void RecycleTask(task_data* t);
   void DrainTasks();
   void RunTask(task_data& task);
   void SendFrame(const std::shared_ptr<Msg>& msg);
@@ -139,6 +142,9 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   CSession_PkgMsg reassembly_;
   ec::bytes payload_;
   boost::lockfree::queue<task_data*> tasks_{1024};
+  // Spent tasks for reuse, so that queuing a send allocates nothing in
+  // steady traffic (any thread pops, the network thread pushes).
+  boost::lockfree::stack<task_data*> spare_tasks_{1024};
   std::atomic<bool> connected_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<int> connect_count_{0};

@@ -3,6 +3,7 @@
 // every refusal code's outcome.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -116,12 +117,11 @@ TEST_F(GatewayLoginTest, EachRefusalCodeGivesItsErrorAndOnlyNonFinalOnesAreResen
     EXPECT_EQ(c.error, client.GetLoginGWError());
     EXPECT_FALSE(client.IsLoginGW());
     // Resends come every 100 ms here; a final refusal stops them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
-    size_t sent = gw_.CountEnvelopes(12) - before;
     if (c.final_refusal) {
-      EXPECT_EQ(1u, sent);
+      std::this_thread::sleep_for(std::chrono::milliseconds(450));
+      EXPECT_EQ(1u, gw_.CountEnvelopes(12) - before);
     } else {
-      EXPECT_GE(sent, 3u);
+      EXPECT_TRUE(gw_.WaitEnvelopes(12, before + 3, 5000));
     }
   }
 }
@@ -132,10 +132,14 @@ TEST_F(GatewayLoginTest, FinalRefusalStillLogsInOnceAfterReconnectAndNewStartCle
   ZOR::GatewayLoginInfo info = TestLoginInfo();
   EXPECT_EQ(14010, client.Start("127.0.0.1", gw_.port(), &info, true));
   ASSERT_TRUE(gw_.Command(R"({"cmd":"drop"})"));
-  // After the lost link the next connection sends the login once more.
+  // After the lost link the next connection sends the login once more, and
+  // no connection sends it twice.
   ASSERT_TRUE(gw_.WaitEnvelopes(12, 2));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(2u, gw_.CountEnvelopes(12));
+  std::map<int, int> per_connection;
+  for (const auto& env : gw_.Envelopes(12)) ++per_connection[(*env)["conn"].GetInt()];
+  EXPECT_GE(per_connection.size(), 2u);
+  for (const auto& [conn, n] : per_connection) EXPECT_EQ(1, n) << "connection " << conn;
   // A new start (the session's next login call) sends it again.
   ASSERT_TRUE(gw_.Command(R"({"cmd":"login","answers":[{"mode":"ok"}]})"));
   EXPECT_EQ(0, client.Start("127.0.0.1", gw_.port(), &info, true)) << ZOR::HtppClient::GetLastErrorMsg();

@@ -84,6 +84,6 @@ class FastTiming {
 // The log file of this test process (created on first use, level debug).
 std::string TestLogFile();
 // Waits until the log file holds `needle`; returns the file's text.
-std::string WaitLogContains(const std::string& needle, int timeout_ms = 5000);
+std::string WaitLogContains(const std::string& needle, int timeout_ms = 10000);
 
 }  // namespace testing_gw

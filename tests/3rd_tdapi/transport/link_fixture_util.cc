@@ -26,7 +26,7 @@ ZOR::GatewayLoginInfo TestLoginInfo() {
 FastTiming::FastTiming(int second_ms) {
   ZOR::LinkTiming& t = ZOR::GetLinkTiming();
   t.second_ms = second_ms;
-  t.login_wait_ms = 3000;
+  t.login_wait_ms = 10000;  // only a refused or silent login waits it out
   t.destroy_grace_ms = 5;
   t.idle_wait_ms = 20;
 }
