@@ -275,22 +275,23 @@ void cFpgaShDecoder::OnData(const uint8_t* d, size_t n, const t_mcbfilter* filte
             if (n < 752) return;
             SnapshotOut s;
             uint8_t* b = s.l2;
-            int32_t time = LoadLe<int32_t>(d + 16) * 1000;
+            int32_t time = Scaled32(LoadLe<int32_t>(d + 16), 1000);
             Put32(b, kL2Time, time);
             const size_t at[] = {kL2Prev, kL2Open, kL2High, kL2Low, kL2Last};
-            for (int i = 0; i < 5; ++i) Put32(b, at[i], LoadLe<int32_t>(d + 20 + 4 * i) * 10);
+            for (int i = 0; i < 5; ++i)
+                Put32(b, at[i], Scaled32(LoadLe<int32_t>(d + 20 + 4 * i), 10));
             Put32(b, kL2Trades, LoadLe<int32_t>(d + 40));
             Put64(b, kL2Volume, static_cast<int64_t>(LoadLe<uint64_t>(d + 44) / 1000));
             Put64(b, kL2Amount, static_cast<int64_t>(LoadLe<uint64_t>(d + 52) / 100000));
             Put64(b, kL2BidTotal, static_cast<int64_t>(LoadLe<uint64_t>(d + 60) / 1000));
             Put64(b, kL2AskTotal, static_cast<int64_t>(LoadLe<uint64_t>(d + 68) / 1000));
-            Put32(b, kL2WavgBid, LoadLe<int32_t>(d + 76) * 10);
-            Put32(b, kL2WavgAsk, LoadLe<int32_t>(d + 80) * 10);
+            Put32(b, kL2WavgBid, Scaled32(LoadLe<int32_t>(d + 76), 10));
+            Put32(b, kL2WavgAsk, Scaled32(LoadLe<int32_t>(d + 80), 10));
             std::memcpy(b + kL2Phase, d + 84, 8);
             for (int i = 0; i < 10; ++i) {
-                Put32(b, kL2BidP + 4 * i, LoadLe<int32_t>(d + 96 + 4 * i) * 10);
+                Put32(b, kL2BidP + 4 * i, Scaled32(LoadLe<int32_t>(d + 96 + 4 * i), 10));
                 Put32(b, kL2BidV + 4 * i, Low32(LoadLe<uint64_t>(d + 136 + 8 * i) / 1000));
-                Put32(b, kL2AskP + 4 * i, LoadLe<int32_t>(d + 216 + 4 * i) * 10);
+                Put32(b, kL2AskP + 4 * i, Scaled32(LoadLe<int32_t>(d + 216 + 4 * i), 10));
                 Put32(b, kL2AskV + 4 * i, Low32(LoadLe<uint64_t>(d + 256 + 8 * i) / 1000));
             }
             struct Side {
@@ -316,8 +317,8 @@ void cFpgaShDecoder::OnData(const uint8_t* d, size_t n, const t_mcbfilter* filte
             if (b == nullptr) return;
             Put32(b, 0, LoadLe<int32_t>(d + 20));
             Put32(b, 4, LoadLe<int32_t>(d + 16));
-            Put32(b, 8, LoadLe<int32_t>(d + 24) * 10);
-            Put32(b, 12, LoadLe<int32_t>(d + 28) * 10);
+            Put32(b, 8, Scaled32(LoadLe<int32_t>(d + 24), 10));
+            Put32(b, 12, Scaled32(LoadLe<int32_t>(d + 28), 10));
             Put64(b, 16, Low32(LoadLe<uint64_t>(d + 32) / 1000));
             Put64(b, 24, static_cast<int64_t>(LoadLe<uint64_t>(d + 40) / 100000));
             Put64(b, 32, LoadLe<int64_t>(d + 48));
@@ -335,7 +336,7 @@ void cFpgaShDecoder::OnData(const uint8_t* d, size_t n, const t_mcbfilter* filte
             Put32(b, kZkHigh, Low32(LoadLe<uint64_t>(d + 44) / 10));
             Put32(b, kZkLow, Low32(LoadLe<uint64_t>(d + 52) / 10));
             Put32(b, kZkLast, Low32(LoadLe<uint64_t>(d + 60) / 10));
-            Put32(b, kZkTime, LoadLe<int32_t>(d + 68) * 10);
+            Put32(b, kZkTime, Scaled32(LoadLe<int32_t>(d + 68), 10));
             Put64(b, kZkVolume, static_cast<int64_t>(LoadLe<uint64_t>(d + 72) / 1000));
             break;
         }

@@ -41,6 +41,10 @@ inline void StoreLe(uint8_t* p, T v) {
 inline int32_t Low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 inline int32_t Low32(uint64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
+// A signed 32-bit field scaled by `k`, kept to 32 bits as a wrapping multiply
+// would: a value from the wire may be far beyond any real price or time.
+inline int32_t Scaled32(int32_t v, int32_t k) { return Low32(static_cast<int64_t>(v) * k); }
+
 // An exchange time stamp YYYYMMDDHHMMSSmmm as a time of day HHMMSSmmm.
 inline int32_t TimeOfDay(int64_t stamp) { return static_cast<int32_t>(stamp % 1000000000); }
 

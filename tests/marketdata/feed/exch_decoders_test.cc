@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -203,3 +204,37 @@ TEST(FpgaSz, ZeroCheckFieldOrUnknownTypeYieldsNothing) {
 }
 
 }  // namespace
+
+// Prices and times far beyond any real value are scaled as a wrapping 32-bit
+// multiply would scale them, without signed overflow (a sanitizer build traps
+// on the overflow).
+TEST(FpgaSh, ExtremeScaledFieldsWrapToThirtyTwoBits) {
+    struct Field {
+        int32_t wire;
+        int32_t want;
+    } cases[] = {{INT32_MAX, static_cast<int32_t>(static_cast<uint32_t>(INT32_MAX) * 10u)},
+                 {INT32_MIN, 0},
+                 {-214748365, static_cast<int32_t>(static_cast<uint32_t>(-214748365) * 10u)},
+                 {12345, 123450}};
+    mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
+    for (const Field& f : cases) {
+        Bytes d(64, 0);
+        d[0] = '2';  // trade
+        d[2] = 1;    // check field set
+        std::memcpy(d.data() + 4, "600000", 6);
+        std::memcpy(d.data() + 24, &f.wire, 4);  // time x10
+        std::memcpy(d.data() + 28, &f.wire, 4);  // price x10
+        Collector col;
+        mcb::cFpgaShDecoder dec;
+        dec.SetCallback(&Collector::Callback, &col);
+        dec.OnData(d.data(), d.size(), &all);
+        std::vector<Bytes> got = col.Take();
+        ASSERT_EQ(got.size(), 1u) << f.wire;
+        const uint8_t* body = got[0].data() + 8 + 40;
+        int32_t time, price;
+        std::memcpy(&time, body + 8, 4);
+        std::memcpy(&price, body + 12, 4);
+        EXPECT_EQ(time, f.want) << f.wire;
+        EXPECT_EQ(price, f.want) << f.wire;
+    }
+}
