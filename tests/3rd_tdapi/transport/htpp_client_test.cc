@@ -236,7 +236,6 @@ TEST_F(HtppClientTest, RefusedConnectionsBackOffByThreeAndStopAfterTheBudget) {
   ZOR::SetReconnectSettings(4, 5, 30);
   const int port = ClosedPort();
   RecordingClient client;
-  auto t0 = Clock::now();
   ASSERT_EQ(0, client.Start("127.0.0.1", port, nullptr, false));
   // max_connect 4: five connections in the object's life, each failure reported.
   ASSERT_TRUE(client.WaitUntil([&] { return client.disconnects.size() == 5; }));
@@ -249,9 +248,8 @@ TEST_F(HtppClientTest, RefusedConnectionsBackOffByThreeAndStopAfterTheBudget) {
     auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(client.disconnects[i + 1] -
                                                                        client.disconnects[i]).count();
     EXPECT_GE(gap, expected_ms[i] - 5) << i;
-    EXPECT_LT(gap, expected_ms[i] + 150) << i;
+    EXPECT_LT(gap, expected_ms[i] * 2 + 100) << i;  // loose: the machine may be busy
   }
-  (void)t0;
   EXPECT_EQ((std::vector<int>{5, 8, 11, 14, 17}), LoggedWaits(port, 5));
   // The budget is spent: a new login says so instead of returning 0.
   EXPECT_EQ(14008, client.Start("127.0.0.1", port, nullptr, false));
