@@ -1,9 +1,10 @@
-// The position and ETF record converters over structs of the interfaces'
-// layouts (instrument fields named either *symbol or *code).
+// The position and ETF record converters over the interfaces' structs
+// (instrument fields named either *symbol or *code).
 #include "3rd_tdapi/session/record_converters.h"
 
 #include <gtest/gtest.h>
 
+#include "TraderApi.h"
 #include "orders_fixture.h"
 
 namespace ZOR {
@@ -15,21 +16,6 @@ namespace {
     int16_t account_type; \
     char cust_orgid[9];   \
     char cust_branchid[9]
-
-struct StockPosition {
-    HEAD;
-    char symbol[33];
-    int16_t pos_side;
-    int64_t volume, avail_volume, init_volume, market_value, today_buy_volume, today_sell_volume;
-    char secuid[17];
-    int64_t cost_price, buy_cost, last_price, income, total_income, profit_cost,
-        today_avail_pr_volume;
-    int32_t market, security_type;
-    int64_t freeze_volume;
-    char name[33];
-    int32_t currency_type, security_type_apex;
-    int64_t profit_price;
-};
 
 struct OptionPosition {
     HEAD;
@@ -58,16 +44,6 @@ struct EtfBasic {
     int32_t internal_trade_state;
 };
 
-struct EtfBasketByCode {
-    HEAD;
-    char first_code[33];
-    char name[33];
-    char code[33];
-    int32_t qty;
-    int16_t replace_flag;
-    int64_t over_price_rate, replace_amt;
-};
-
 TEST(RecordConverters, StockPosition) {
     OrderSession t;  // market table
     biz_adapter::PositionDetail in;
@@ -81,7 +57,7 @@ TEST(RecordConverters, StockPosition) {
     in.set_name(std::string(20, 'a') + "浦发银行");  // 28 bytes in CP936: cut to 32
     in.set_secuid("A001");
     in.set_profit_price(99);
-    StockPosition out{};
+    PositionDetail out{};  // the stock interface's struct
     snprintf(out.account_id, sizeof(out.account_id), "head");
     FillPositionDetail(in, &out);
     EXPECT_STREQ("head", out.account_id);  // left to the caller
@@ -131,13 +107,17 @@ TEST(RecordConverters, EtfBasicAndBasket) {
     EXPECT_EQ(IconvToCp936("深证100"), out.name);
     EXPECT_EQ(-44, out.cash_component_t1);
     EXPECT_EQ(3, out.internal_trade_state);
+    ETFBasicInfoDetail by_code{};  // the stock interface's struct names them *_code
+    FillETFBasicInfoDetail(in, &by_code);
+    EXPECT_STREQ("SZ.159901", by_code.first_code);
+    EXPECT_STREQ("SZ.159900", by_code.second_code);
 
     biz_adapter::ETFBasketInfoDetail comp;
     comp.set_market(2);
     comp.set_code(std::string(40, '9'));
     comp.set_qty(200);
     comp.set_replace_flag(2);
-    EtfBasketByCode basket{};
+    ETFBasketInfoDetail basket{};  // the stock interface's struct
     FillETFBasketInfoDetail(comp, &basket);
     EXPECT_EQ("SZ." + std::string(29, '9'), basket.code);  // cut to 32 characters
     EXPECT_STREQ("", basket.first_code);                   // the caller's
