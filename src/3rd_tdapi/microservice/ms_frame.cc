@@ -1,0 +1,177 @@
+#include "3rd_tdapi/microservice/ms_frame.h"
+
+#include <strings.h>
+
+#include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/session/session_templates.h"
+#include "ec/text.h"
+
+namespace ZOR {
+
+int PrepareMsReqAddress(TraderCommonImpl* session, int32_t request_id, const char* function_id,
+                        const char* tar_sys, microservice::MicroServiceCommReq& req, const void* sdk_req) {
+  ClearLastError();
+  if (int rc = CheckRequest(session, sdk_req, request_id)) return rc;
+  req.set_reqip(session->link().GetLocalIp());
+  req.set_reouteid("");
+  req.set_functionid(function_id);
+  req.set_tarsys(tar_sys);
+  return 0;
+}
+
+MsCommonValues ReadMsCommon(TraderCommonImpl* session) {
+  MsCommonValues v;
+  v.operway = session->link().GetOperway();  // the link's lock, outside the session mutex
+  session->WithLoginState([&v](const LoginState& s) {
+    const LoginRsp& b = s.login_rsp;
+    v.password = FieldStr(b.password_digest);
+    v.cifaccount = FieldStr(b.cif_account);
+    v.custid = FormatUserCode(FieldStr(b.cust_id).c_str());
+    v.terminalinfo = s.terminal_info;
+    v.branch = FieldStr(b.cust_branchid);
+    v.fund_id = FormatFundId(FieldStr(b.account_id).c_str(), FieldStr(b.cust_orgid).c_str());
+  });
+  return v;
+}
+
+int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::PasswordModifyRequest* content) {
+  SessionLink& link = session->link();
+  content->set_op_way(link.GetOperway());
+  std::string ip = link.GetLocalIp();
+  std::string mac = link.GetLocalMac();
+  session->WithLoginState([&](const LoginState& s) {
+    const LoginRsp& b = s.login_rsp;
+    std::string user = FormatUserCode(FieldStr(b.cust_id).c_str());
+    if (kind == 1) {
+      content->set_acct_type("1");
+      content->set_acct_code(FormatFundId(FieldStr(b.account_id).c_str(), FieldStr(b.cust_orgid).c_str()));
+    } else {
+      content->set_acct_type("5");
+      content->set_acct_code(user);
+    }
+    content->set_op_branch_no(FieldStr(b.cust_orgid));
+    content->set_branch_no(FieldStr(b.cust_branchid));
+    content->set_password(s.account_pwd);
+    content->set_op_code(user);
+    content->set_op_site(ip);
+    content->set_op_program(mac);
+    content->set_user_code(FieldStr(b.user_code));
+    content->set_user_token(FieldStr(b.user_token));
+    content->set_token_serial_no(FieldStr(b.token_serial_no));
+    content->set_terminal_info(s.terminal_info);
+  });
+  return 0;
+}
+
+int FillMsFixParam(TraderCommonImpl* session, biz_common::FixParam* fix) {
+  std::string operway = session->link().GetOperway();
+  int32_t system_type = session->trade_system_type();
+  session->WithLoginState([&](const LoginState& s) {
+    const LoginRsp& b = s.login_rsp;
+    fix->set_login_system_type(system_type);
+    fix->set_account_id(FieldStr(b.account_id));
+    fix->set_account_type(b.account_type);
+    fix->set_cust_orgid(FieldStr(b.cust_orgid));
+    fix->set_cust_branchid(FieldStr(b.cust_branchid));
+    fix->set_cust_id(FieldStr(b.cust_id));
+    if (fix->terminal_info().empty()) fix->set_terminal_info(s.terminal_info);
+    fix->set_user_code(FieldStr(b.user_code));
+    fix->set_account_pwd(s.account_pwd);
+    fix->set_secuid(b.accounts[0].secuid[0] != '\0' ? FieldStr(b.accounts[0].secuid)
+                                                    : FieldStr(b.accounts[1].secuid));
+    FillSecuidInfo(session, fix, b);
+  });
+  fix->set_operway(operway);
+  return 0;
+}
+
+void PutMsFixParam(TraderCommonImpl* session, microservice::MicroServiceCommReq& req, bool into_inner,
+                   bool into_fix) {
+  biz_common::FixParam fix;
+  FillMsFixParam(session, &fix);
+  std::string bytes = fix.SerializeAsString();
+  if (into_inner) req.set_inner_param(bytes);
+  if (into_fix) req.set_fix_param(bytes);
+}
+
+int PutMsContent(const google::protobuf::MessageLite& content, microservice::MicroServiceCommReq& req,
+                 const std::string& failure_text) {
+  if (!content.SerializeToString(req.mutable_requestcontent()))
+    return RaiseError(kErrPackFailed, "%s", failure_text.c_str());
+  return 0;
+}
+
+int SendMsReqWithGuid(TraderCommonImpl* session, microservice::MicroServiceCommReq& req, int32_t msgtype,
+                      int32_t request_id, const std::string& guid) {
+  zor::Htpp env;
+  env.set_msgtype(msgtype);
+  env.set_seqno(request_id);
+  env.set_fid(zor::Htpp::get);
+  env.set_encode(zor::Htpp::bin);
+  env.set_destid(kBusinessDestination);
+  env.set_msg_guid(guid);
+  req.set_msgid(guid);
+  SessionLink& link = session->link();
+  zor::RouteParam* route = env.mutable_route();
+  route->set_input_system_type(kInputSystemType);
+  route->set_terminal_source(link.GetTerminalSource());
+  route->set_cl_system_id(link.GetClSystemId());
+  route->set_cl_system_role(link.GetRole());
+  route->set_sys_shbond_type(link.GetSysShbondType());
+  route->set_user_key(session->WithLoginState([](const LoginState& s) {
+    const LoginRsp& b = s.login_rsp;
+    return FieldStr(b.cust_orgid) + "_" + FieldStr(b.cust_branchid) + "_" + FieldStr(b.account_id);
+  }));
+  if (!req.SerializeToString(env.mutable_data()))
+    return RaiseError(kErrPackFailed, "Serialize failed, msgtype:%d, seqno:%d", msgtype, request_id);
+  int rc = link.SendMsg(env);
+  if (rc != 0) SetErrorInfo(GetLastErrorInfo(), rc, link.LastErrorMsg());
+  return rc;
+}
+
+int SendMsReq(TraderCommonImpl* session, microservice::MicroServiceCommReq& req, int32_t msgtype,
+              int32_t request_id) {
+  return SendMsReqWithGuid(session, req, msgtype, request_id, NewRequestGuid());
+}
+
+std::string RedactedText(const microservice::MicroServiceCommRsp& rsp) {
+  microservice::MicroServiceCommRsp copy(rsp);
+  if (!copy.inner_param().empty()) copy.set_inner_param("<redacted>");
+  return copy.ShortDebugString();
+}
+
+std::string RedactedText(const zor::Htpp& htpp) {
+  zor::Htpp copy(htpp);
+  size_t n = copy.data().size();
+  copy.clear_data();
+  return copy.ShortDebugString() + " data: <" + std::to_string(n) + " bytes>";
+}
+
+int ParseMsRsp(const zor::Htpp& answer, microservice::MicroServiceCommRsp* rsp, ErrorInfo* error) {
+  if (!rsp->ParseFromString(answer.data())) {
+    FormatErrorInfo(error, kErrUnpackFailed, "Parse failed, seqno:%d, msgtype:%d, cid:%s", answer.seqno(),
+                    answer.msgtype(), answer.cid().c_str());
+    ZLOG_ERROR("Parse failed, htpp:{}", RedactedText(answer));
+    return kErrUnpackFailed;
+  }
+  const std::string& code = rsp->errorcode();
+  if (code.empty() || strcasecmp(code.c_str(), "0") == 0) return 0;
+  std::string utf8 = code + "|" + rsp->errorinfo() + rsp->errorextra();
+  SetErrorInfo(error, kErrMicroService, ec::Utf8ToAnsiCStr(utf8.c_str()));
+  ZLOG_ERROR("MicroServiceCommRsp return failed: {}:{}msg_guid:{}, seqno:{}, msgtype:{}, cid:{}", kErrMicroService,
+             error->errmsg, answer.msg_guid(), answer.seqno(), answer.msgtype(), answer.cid());
+  return kErrMicroService;
+}
+
+int ReportListParseFailure(const microservice::MicroServiceCommRsp& rsp, ErrorInfo* error) {
+  SetErrorInfo(error, kErrUnpackFailed, "Parse responselistfirst failed");
+  ZLOG_ERROR("Parse responselistfirst failed, objCommRsp:{}", RedactedText(rsp));
+  return kErrUnpackFailed;
+}
+
+int ReportNoData(ErrorInfo* error) {
+  SetErrorInfo(error, kErrNoData, ErrorText(kErrNoData));
+  return kErrNoData;
+}
+
+}  // namespace ZOR

@@ -1,0 +1,227 @@
+// Account statement queries (fund, position and credit-debt statements of
+// the back end's statement service, paged by the position text it returns)
+// and the total trade list, an ordinary business request.
+#include "3rd_tdapi/microservice/ms_answers.h"
+#include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/trader/trader_api_impl.h"
+
+namespace ZOR {
+namespace {
+
+template <typename Content>
+void FillStatementPaging(Content* content, const char* pos_str, int32_t query_num, char qry_direct) {
+  content->set_ciftype("00");
+  content->set_queryindex(pos_str);
+  content->set_querynum(query_num);
+  content->set_qrydirect(std::string(1, qry_direct));
+}
+
+// The statement records give their position as text: empty is no position.
+template <typename Rec>
+int64_t NextOf(const Rec& r) { return DecimalValue(r.nextqueryindex()); }
+template <typename Rec>
+bool HasNextOf(const Rec& r) { return !r.nextqueryindex().empty(); }
+template <typename Rec>
+int64_t TotalOf(const Rec& r) { return r.totalnum(); }
+
+}  // namespace
+
+int TraderApiImpl::QueryMSCash(QueryMSCashReq* req, int request_id) {
+  microservice::MicroServiceCommReq ms;
+  if (int rc = PrepareMsReq(&_session, request_id, "400000201437", kTarSysAccount, ms, req)) return rc;
+  if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
+  if (int rc = CheckQryDirect(req->qry_direct)) return rc;
+  microservice::QueryMSCashRequest content;
+  FillMsCommon(&_session, &content, nullptr, content.mutable_fundid());
+  FillStatementPaging(&content, FieldStr(req->pos_str).c_str(), req->query_num, req->qry_direct);
+  if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
+  PutMsFixParam(&_session, ms, false, true);
+  return SendMsReq(&_session, ms, microservice::kQueryMSCashRequest, request_id);
+}
+
+int TraderApiImpl::QueryMSPositions(QueryMSPositionsReq* req, int request_id) {
+  microservice::MicroServiceCommReq ms;
+  if (int rc = PrepareMsReq(&_session, request_id, "400000201438", kTarSysAccount, ms, req)) return rc;
+  if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
+  if (int rc = CheckQryDirect(req->qry_direct)) return rc;
+  microservice::QueryMSPositionsRequest content;
+  FillMsCommon(&_session, &content, nullptr, content.mutable_fundid());
+  FillStatementPaging(&content, FieldStr(req->pos_str).c_str(), req->query_num, req->qry_direct);
+  if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
+  PutMsFixParam(&_session, ms, false, true);
+  return SendMsReq(&_session, ms, microservice::kQueryMSPositionsRequest, request_id);
+}
+
+int TraderApiImpl::QueryMSCreditDebtsFlow(QueryMSCreditDebtsFlowReq* req, int request_id) {
+  microservice::MicroServiceCommReq ms;
+  if (int rc = PrepareMsReq(&_session, request_id, "400000201435", kTarSysAccount, ms, req)) return rc;
+  std::string market = FieldStr(req->market);
+  if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
+  if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
+  if (int rc = CheckJzqsMultiMarketList(market.c_str(), false, ',')) return rc;
+  if (int rc = CheckQryDirect(req->qry_direct)) return rc;
+  microservice::QueryMSCreditDebtsFlowRequest content;
+  FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
+  FillStatementPaging(&content, FieldStr(req->pos_str).c_str(), req->query_num, req->qry_direct);
+  content.set_begindate(req->begin_date);
+  content.set_enddate(req->end_date);
+  MarketsToMsCodes(market.c_str(), content.mutable_market(), ",");
+  content.set_stkcode(FieldStr(req->stkcode));
+  biz_common::FixParam fix;
+  FillMsFixParam(&_session, &fix);
+  if (content.secuid().empty()) content.set_secuid(fix.secuid());
+  ms.set_fix_param(fix.SerializeAsString());
+  if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
+  return SendMsReq(&_session, ms, microservice::kQueryMSCreditDebtsFlowRequest, request_id);
+}
+
+int TraderApiImpl::QueryTradeListTotal(QueryTradeListTotalReq* req, int request_id) {
+  ClearLastError();
+  if (int rc = CheckRequest(&_session, req, request_id)) return rc;
+  biz_adapter::QueryTradeListTotalRequest msg;
+  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_qry_num(req->qry_num);
+  msg.set_market(GetMarketCode(FieldStr(req->market).c_str()));
+  msg.set_code(FieldStr(req->code));
+  msg.set_counter_id(FieldStr(req->counter_id));
+  return SendReq(&_session, msg, biz_adapter::kQueryTradeListTotalRequest, request_id);
+}
+
+// ---------------------------------------------------------------- answers
+
+namespace {
+
+template <typename Struct, typename ListMsg, typename Fill, typename Callback>
+void OnStatementAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Fill fill, Callback callback) {
+  TraderSpi* spi = api->spi();
+  const int id = htpp.seqno();
+  ErrorInfo err{};
+  microservice::MicroServiceCommRsp rsp;
+  ListMsg list;
+  if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0) {
+    Struct out;
+    ResetAnswer(&api->session(), &out);
+    (spi->*callback)(&out, &err, id, true, "");
+    return;
+  }
+  const auto& records = list.responselistfirst();
+  const std::string pos = records.Get(records.size() - 1).nextqueryindex();
+  using Rec = typename std::decay<decltype(records.Get(0))>::type;
+  DeliverPages<Struct>(
+      &api->session(), records, pos, NextOf<Rec>, HasNextOf<Rec>, TotalOf<Rec>,
+      [&](const Rec& r, Struct* out) {
+        CopyText(out->nextqueryindex, pos.c_str());
+        fill(r, out);
+      },
+      [&](Struct* out, ErrorInfo* e, bool last, const char* p) { (spi->*callback)(out, e, id, last, p); });
+}
+
+}  // namespace
+
+void TraderApiImpl::OnQueryMSCashResponse(const zor::Htpp& htpp) {
+  OnStatementAnswer<MSCashRecord, microservice::QueryMSCashResponse>(
+      this, htpp,
+      [](const microservice::MSCashRecord& r, MSCashRecord* o) {
+        o->busidate = r.busidate();
+        CopyText(o->custid, r.custid().c_str());
+        CopyText(o->fundunit, r.fundunit().c_str());
+        o->currency_type = CurrencyTypeFromText(r.moneytype());
+        CopyText(o->subjectcode, r.subjectcode().c_str());
+        CopyAnsi(o->settbody, r.settbody());
+        CopyText(o->orgid, r.orgid().c_str());
+        CopyText(o->brhid, r.brhid().c_str());
+        CopyText(o->trdsysid, r.trdsysid().c_str());
+        CopyText(o->coreid, r.coreid().c_str());
+        CopyText(o->fundid, r.fundid().c_str());
+        CopyAnsi(o->subjectname, r.subjectname());
+        o->startbal = r.startbal();
+        o->endbal = r.endbal();
+        o->fundrealcommit = r.fundrealcommit();
+        o->awardamt = r.awardamt();
+        o->punishamt = r.punishamt();
+        o->totalnum = r.totalnum();
+      },
+      &TraderSpi::OnQueryMSCashRsp);
+}
+
+void TraderApiImpl::OnQueryMSPositionsResponse(const zor::Htpp& htpp) {
+  OnStatementAnswer<MSPositionsRecord, microservice::QueryMSPositionsResponse>(
+      this, htpp,
+      [](const microservice::MSPositionsRecord& r, MSPositionsRecord* o) {
+        CopyText(o->custid, r.custid().c_str());
+        CopyText(o->fundunit, r.fundunit().c_str());
+        CopyText(o->stkholdunit, r.stkholdunit().c_str());
+        CopyText(o->secuid, r.secuid().c_str());
+        CopyText(o->mainseat, r.mainseat().c_str());
+        MsSymbol(o->symbol, r.market(), r.stkcode(), true);
+        CopyText(o->stkid, r.stkid().c_str());
+        CopyText(o->subjectcode, r.subjectcode().c_str());
+        CopyAnsi(o->settbody, r.settbody());
+        CopyText(o->trdsysid, r.trdsysid().c_str());
+        CopyText(o->coreid, r.coreid().c_str());
+        CopyText(o->schemeid, r.schemeid().c_str());
+        CopyAnsi(o->subjectname, r.subjectname());
+        CopyText(o->tacode, r.tacode().c_str());
+        CopyText(o->transacct, r.transacct().c_str());
+        CopyText(o->taacct, r.taacct().c_str());
+        CopyText(o->linkstkid, r.linkstkid().c_str());
+        CopyText(o->extchar, r.extchar().c_str());
+        CopyAnsi(o->extstr, r.extstr());
+      },
+      &TraderSpi::OnQueryMSPositionsRsp);
+}
+
+void TraderApiImpl::OnQueryMSCreditDebtsFlowResponse(const zor::Htpp& htpp) {
+  OnStatementAnswer<MSCreditDebtsFlowRecord, microservice::QueryMSCreditDebtsFlowResponse>(
+      this, htpp,
+      [](const microservice::MSCreditDebtsFlowRecord& r, MSCreditDebtsFlowRecord* o) {
+        o->busidate = r.busidate();
+        o->operdate = r.operdate();
+        o->sysdate = r.sysdate();
+        CopyText(o->logno, r.logno().c_str());
+        CopyText(o->custid, r.custid().c_str());
+        o->creditdebtstype = FirstByte(r.creditdebtstype(), ' ');
+        o->lifekind = DecimalValue(r.lifekind()) == 1 ? 1 : 0;
+        o->direct = FirstByte(r.direct(), ' ');
+        o->paykind = FirstByte(r.paykind(), ' ');
+        o->fundeffect = r.fundeffect();
+        o->fundbal = r.fundbal();
+        o->stkeffect = r.stkeffect();
+        o->stkbal = r.stkbal();
+        o->reladate = r.reladate();
+        CopyText(o->relasno, r.relasno().c_str());
+        MsSymbol(o->symbol, r.market(), r.stkcode(), true);
+        CopyAnsi(o->remark, r.remark());
+        o->bizdate = r.bizdate();
+        CopyText(o->logassetsno, r.logassetsno().c_str());
+        o->totalnum = r.totalnum();
+      },
+      &TraderSpi::OnQueryMSCreditDebtsFlowRsp);
+}
+
+void TraderApiImpl::OnQueryTradeListTotalResponse(const zor::Htpp& htpp) {
+  TradeDetail out{};
+  ErrorInfo err{};
+  biz_adapter::QueryTradeListTotalResponse rsp;
+  int rc = ParseRsp(htpp, &rsp, &err);
+  FillAccount(&_session, &out);
+  TraderSpi* cb = spi();
+  const int id = htpp.seqno();
+  if (rc != 0) {
+    cb->OnQueryTradeListTotalRsp(&out, &err, id, true, rsp.pos_str().c_str());
+    return;
+  }
+  const int n = rsp.details_size();
+  for (int i = 0; i < n; ++i) {
+    ResetAnswer(&_session, &out);
+    FillTradeDetail(rsp.details(i), &out);
+    cb->OnQueryTradeListTotalRsp(&out, &err, id, i == n - 1 && !rsp.finished(), rsp.pos_str().c_str());
+  }
+  if (n == 0 || rsp.finished()) {
+    ResetAnswer(&_session, &out);
+    ReportNoData(&err);
+    cb->OnQueryTradeListTotalRsp(&out, &err, id, true, "");
+  }
+}
+
+}  // namespace ZOR

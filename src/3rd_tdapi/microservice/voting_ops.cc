@@ -1,0 +1,306 @@
+// Shareholder-meeting votes (online vote and margin-credit vote) and the
+// three queries around online voting.
+#include <cinttypes>
+
+#include "3rd_tdapi/microservice/ms_answers.h"
+#include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/trader/trader_api_impl.h"
+
+namespace ZOR {
+namespace {
+
+// A vote quantity in hundredths as the back end's decimal text.
+std::string VoteQuantityText(int64_t hundredths) {
+  return FormatString("%f", static_cast<double>(hundredths) / 100);
+}
+
+}  // namespace
+
+int TraderApiImpl::NetVotingOrderNew(NetVotingOrderNewReq* req, int request_id, const char* terminal_info) {
+  microservice::MicroServiceCommReq ms;
+  if (int rc = PrepareMsReq(&_session, request_id, "400000201433", kTarSysAccount, ms, req)) return rc;
+  std::string symbol = FieldStr(req->symbol);
+  if (symbol.empty()) return RaiseError(kErrInvalidParam, "Invalid param, symbol must not be empty ");
+  std::vector<std::string> parts;
+  if (int rc = CheckSymbol(symbol.c_str(), &parts, true)) return rc;
+  if (req->serial_no <= 0)
+    return RaiseError(kErrInvalidParam, "Invalid param, serial_no:%" PRId64 " must more than 0 ", req->serial_no);
+  std::string meeting = FieldStr(req->meeting_seq), proposal = FieldStr(req->voting_proposal);
+  if (meeting.empty() || proposal.empty())
+    return RaiseError(kErrInvalidParam, "Invalid param, meeting_seq and voting_proposal must not be empty ");
+  if (req->reg_date <= 0)
+    return RaiseError(kErrInvalidParam, "Invalid param, reg_date:%d must more than 0 ", req->reg_date);
+  if (int rc = CheckTerminalInfo(terminal_info)) return rc;
+
+  int market = GetMarketCode(parts[0].c_str());
+  microservice::NetVotingOrderNewRequest content;
+  FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
+  content.set_queryindex("");
+  content.set_querynum("10000");
+  content.set_stkcode(FieldStr(req->stkcode));
+  content.set_market(MarketTypeToMsCode(market));
+  content.set_votestkcode(parts[1]);
+  std::string secuid;
+  if (_session.GetSecuid(market, &secuid) != 0) secuid.clear();
+  ClearLastError();  // no shareholder account of that market is left to the back end
+  content.set_secuid(secuid);
+  content.set_clientordertime(
+      std::to_string(static_cast<int64_t>(TodayDate()) * 100000000 + NowTimeHundredths()));
+  content.set_orderprice(10000);
+  content.set_orderqty(VoteQuantityText(req->serial_no));
+  content.set_recorddate(std::to_string(req->reg_date));
+  content.set_generalmeetingseq(meeting);
+  content.set_votingproposal(proposal);
+  content.set_votingpreference(std::to_string(req->votingpreference - 1));
+  content.set_votingsegment(FieldStr(req->votingsegment));
+  biz_common::FixParam fix;
+  FillMsFixParam(&_session, &fix);
+  ms.set_fix_param(fix.SerializeAsString());
+  content.set_orgid(fix.cust_orgid());
+  if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
+  return SendMsReq(&_session, ms, microservice::kNetVotingOrderNewRequest, request_id);
+}
+
+int TraderApiImpl::CreditVoteNew(CreditVoteNewReq* req, int request_id, const char* terminal_info) {
+  microservice::MicroServiceCommReq ms;
+  if (int rc = PrepareMsReq(&_session, request_id, "400000201432", kTarSysAccount, ms, req)) return rc;
+  std::string symbol = FieldStr(req->symbol);
+  if (symbol.empty()) return RaiseError(kErrInvalidParam, "Invalid param, symbol must not be empty ");
+  std::vector<std::string> parts;
+  if (int rc = CheckSymbol(symbol.c_str(), &parts, true)) return rc;
+  if (req->order_qty <= 0)
+    return RaiseError(kErrInvalidParam, "Invalid param, order_qty:%" PRId64 " must more than 0 ", req->order_qty);
+  std::string meeting = FieldStr(req->meeting_seq), proposal = FieldStr(req->voting_proposal);
+  if (meeting.empty() || proposal.empty())
+    return RaiseError(kErrInvalidParam, "Invalid param, meeting_seq and voting_proposal must not be empty ");
+  if (req->busi_date <= 0)
+    return RaiseError(kErrInvalidParam, "Invalid param, busi_date:%d must more than 0 ", req->busi_date);
+  if (int rc = CheckTerminalInfo(terminal_info)) return rc;
+  if (int rc = CheckCurrencyType(req->currency_type)) return rc;
+
+  int market = GetMarketCode(parts[0].c_str());
+  microservice::CreditVoteNewRequest content;
+  FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
+  content.set_queryindex("");
+  content.set_querynum("500");
+  content.set_stkcode(FieldStr(req->stkcode));
+  content.set_market(MarketTypeToMsCode(market));
+  content.set_votestkcode(parts[1]);
+  std::string secuid;
+  if (_session.GetSecuid(market, &secuid) != 0) secuid.clear();
+  ClearLastError();
+  content.set_secuid(secuid);
+  content.set_recorddate(std::to_string(req->busi_date));
+  content.set_moneytype(CurrencyTypeToText(req->currency_type));
+  content.set_orderqty(VoteQuantityText(req->order_qty));
+  content.set_generalmeetingseq(meeting);
+  content.set_voteproposal(proposal);
+  content.set_votepreference(std::to_string(req->votepreference - 1));
+  biz_common::FixParam fix;
+  FillMsFixParam(&_session, &fix);
+  ms.set_fix_param(fix.SerializeAsString());
+  content.set_orgid(fix.cust_orgid());
+  if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
+  return SendMsReq(&_session, ms, microservice::kCreditVoteNewRequest, request_id);
+}
+
+int TraderApiImpl::QueryOnlineVotingRights(QueryOnlineVotingRightsReq* req, int request_id) {
+  microservice::MicroServiceCommReq ms;
+  if (int rc = PrepareMsReq(&_session, request_id, "400000201411", kTarSysAccount, ms, req)) return rc;
+  if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
+  std::string market = FieldStr(req->market);
+  if (market.empty()) return RaiseError(kErrInvalidParam, "Invalid param, market must not be empty ");
+  microservice::QueryOnlineVotingRightsRequest content;
+  content.set_ciftype("00");
+  FillMsCommon(&_session, &content, nullptr, nullptr);
+  content.set_queryindex(DecimalValue(FieldStr(req->pos_str)));
+  content.set_querynum(req->query_num);
+  MarketsToMsCodes(market.c_str(), content.mutable_market(), ",");
+  content.set_stkcode(FieldStr(req->stkcode));
+  if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, seqno:%d", request_id))) return rc;
+  PutMsFixParam(&_session, ms, false, true);
+  return SendMsReq(&_session, ms, microservice::kQueryOnlineVotingRightsRequest, request_id);
+}
+
+int TraderApiImpl::QueryOnlineVotingResult(QueryOnlineVotingResultReq* req, int request_id) {
+  microservice::MicroServiceCommReq ms;
+  if (int rc = PrepareMsReq(&_session, request_id, "400000201412", kTarSysAccount, ms, req)) return rc;
+  std::string market = FieldStr(req->market);
+  if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
+  if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
+  if (int rc = CheckJzqsMultiMarketList(market.c_str(), false, ',')) return rc;
+  microservice::QueryOnlineVotingResultRequest content;
+  content.set_ciftype("00");
+  FillMsCommon(&_session, &content, nullptr, nullptr);
+  content.set_queryindex(DecimalValue(FieldStr(req->pos_str)));
+  content.set_querynum(req->query_num);
+  MarketsToMsCodes(market.c_str(), content.mutable_market(), ",");
+  content.set_stkcode(FieldStr(req->stkcode));
+  content.set_begindate(req->begin_date);
+  content.set_enddate(req->end_date);
+  if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, seqno:%d", request_id))) return rc;
+  PutMsFixParam(&_session, ms, false, true);
+  return SendMsReq(&_session, ms, microservice::kQueryOnlineVotingResultRequest, request_id);
+}
+
+int TraderApiImpl::QueryOnlineAvailableVotingNum(QueryOnlineAvailableVotingNumReq* req, int request_id) {
+  microservice::MicroServiceCommReq ms;
+  if (int rc = PrepareMsReq(&_session, request_id, "400000201413", kTarSysAccount, ms, req)) return rc;
+  std::vector<std::string> parts;
+  if (int rc = CheckSymbol(FieldStr(req->symbol).c_str(), &parts, true)) return rc;
+  std::string secuid = FieldStr(req->secuid), vote_code = FieldStr(req->vote_code);
+  if (secuid.empty()) return RaiseError(kErrInvalidParam, "Invalid param, secuid must not be empty ");
+  if (vote_code.empty()) return RaiseError(kErrInvalidParam, "Invalid param, vote_code must not be empty ");
+  if (req->reg_date <= 0) return RaiseError(kErrInvalidParam, "Invalid param, reg_date must more than 0 ");
+  microservice::QueryOnlineAvailableVotingNumRequest content;
+  content.set_ciftype("00");
+  FillMsCommon(&_session, &content, nullptr, nullptr);
+  content.set_queryindex(0);
+  content.set_querynum(100);
+  content.set_market(MarketNameToMsCode(parts[0].c_str()));
+  content.set_stkcode(parts[1]);
+  content.set_secuid(secuid);
+  content.set_votestkcode(vote_code);
+  content.set_regdate(std::to_string(req->reg_date));
+  if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, seqno:%d", request_id))) return rc;
+  PutMsFixParam(&_session, ms, false, true);
+  return SendMsReq(&_session, ms, microservice::kQueryOnlineAvailableVotingNumRequest, request_id);
+}
+
+// ---------------------------------------------------------------- answers
+
+namespace {
+
+// One callback with the first record only (or the failure).
+template <typename Struct, typename ListMsg, typename Fill, typename Callback>
+void OnVoteAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Fill fill, Callback callback) {
+  Struct out;
+  ResetAnswer(&api->session(), &out);
+  ErrorInfo err{};
+  microservice::MicroServiceCommRsp rsp;
+  ListMsg list;
+  if (ParseMsRsp(htpp, &rsp, &err) == 0 && ParseListFirst(rsp, &list, &err) == 0)
+    fill(list.responselistfirst(0), &out);
+  (api->spi()->*callback)(&out, &err, htpp.seqno());
+}
+
+// Voting rights and results: paged by the records' own numeric position.
+template <typename Struct, typename ListMsg, typename Fill, typename Callback>
+void OnVotingPage(TraderApiImpl* api, const zor::Htpp& htpp, Fill fill, Callback callback) {
+  TraderSpi* spi = api->spi();
+  const int id = htpp.seqno();
+  ErrorInfo err{};
+  microservice::MicroServiceCommRsp rsp;
+  ListMsg list;
+  if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0) {
+    Struct out;
+    ResetAnswer(&api->session(), &out);
+    (spi->*callback)(&out, &err, id, true, "");
+    return;
+  }
+  using Rec = typename std::decay<decltype(list.responselistfirst(0))>::type;
+  std::string pos;
+  DeliverPages<Struct>(
+      &api->session(), list.responselistfirst(), std::string(), [](const Rec& r) { return r.nextqueryindex(); },
+      [](const Rec&) { return true; }, [](const Rec& r) { return r.totalnum(); },
+      [&](const Rec& r, Struct* out) {
+        pos = std::to_string(r.nextqueryindex());  // each record hands its own position
+        fill(r, out);
+      },
+      [&](Struct* out, ErrorInfo* e, bool last, const char* p) {
+        (spi->*callback)(out, e, id, last, p[0] == '\0' && e->errcode == 0 ? pos.c_str() : p);
+      });
+}
+
+}  // namespace
+
+void TraderApiImpl::OnNetVotingOrderNewResponse(const zor::Htpp& htpp) {
+  OnVoteAnswer<NetVotingOrderNewRsp, microservice::NetVotingOrderNewResponse>(
+      this, htpp,
+      [](const microservice::NetVotingOrderNewRspRecord& r, NetVotingOrderNewRsp* o) {
+        CopyText(o->clorderid, r.clorderid().c_str());
+        o->clientorderno = DecimalValue(r.clientorderno());
+        o->order_status = static_cast<int16_t>(OrderStatusFromCode(r.orderstatus()));
+        o->transacttime = Times10(DecimalValue(r.transacttime()));
+        CopyText(o->custid, r.custid().c_str());
+        CopyText(o->secuid, r.secuid().c_str());
+        MsSymbol(o->symbol, r.market(), r.votestkcode(), true);
+        CopyText(o->code, r.code().c_str());
+        CopyAnsi(o->msg, r.msg());
+        o->ordergroup = Low32(DecimalValue(r.ordergroup()));
+      },
+      &TraderSpi::OnNetVotingOrderNewRsp);
+}
+
+void TraderApiImpl::OnCreditVoteNewResponse(const zor::Htpp& htpp) {
+  OnVoteAnswer<CreditVoteNewRsp, microservice::CreditVoteNewResponse>(
+      this, htpp,
+      [](const microservice::CreditVoteNewRspRecord& r, CreditVoteNewRsp* o) {
+        CopyText(o->code, r.code().c_str());
+        CopyAnsi(o->msg, r.msg());
+        CopyText(o->level, r.level().c_str());
+        CopyText(o->custid, r.custid().c_str());
+        CopyText(o->secuid, r.secuid().c_str());
+        MsSymbol(o->symbol, r.market(), r.votestkcode(), true);
+      },
+      &TraderSpi::OnCreditVoteNewRsp);
+}
+
+void TraderApiImpl::OnQueryOnlineVotingRightsResponse(const zor::Htpp& htpp) {
+  OnVotingPage<OnlineVotingRightsDetail, microservice::QueryOnlineVotingRightsResponse>(
+      this, htpp,
+      [](const microservice::OnlineVotingRightsDetail& r, OnlineVotingRightsDetail* o) {
+        CopyText(o->custid, r.custid().c_str());
+        CopyText(o->secuid, r.secuid().c_str());
+        MsSymbol(o->symbol, r.market(), r.stkcode(), false);
+        CopyAnsi(o->stkname, r.stkname());
+        CopyText(o->meetingseq, r.meetingseq().c_str());
+        o->regdate = r.regdate();
+        CopyText(o->vid, r.vid().c_str());
+        CopyAnsi(o->vrelation, r.vrelation());
+        o->totalnum = Low32(r.totalnum());
+      },
+      &TraderSpi::OnQueryOnlineVotingRightsRsp);
+}
+
+void TraderApiImpl::OnQueryOnlineVotingResultResponse(const zor::Htpp& htpp) {
+  OnVotingPage<OnlineVotingResultDetail, microservice::QueryOnlineVotingResultResponse>(
+      this, htpp,
+      [](const microservice::OnlineVotingResultDetail& r, OnlineVotingResultDetail* o) {
+        o->busidate = r.busidate();
+        CopyText(o->applycode, r.applycode().c_str());
+        MsSymbol(o->symbol, r.market(), r.votecode(), false);
+        CopyText(o->meetingseq, r.meetingseq().c_str());
+        CopyText(o->custid, r.custid().c_str());
+        CopyText(o->fundid, r.fundid().c_str());
+        CopyText(o->secuid, r.secuid().c_str());
+        o->voteqty = r.voteqty();
+        o->voteqty_real = r.voteqty_real();
+        CopyText(o->vid, r.vid().c_str());
+        CopyAnsi(o->vinfo, r.vinfo());
+        o->vtype = FirstByte(r.vtype(), ' ');
+        o->totalnum = Low32(r.totalnum());
+        CopyAnsi(o->votename, r.votename());
+      },
+      &TraderSpi::OnQueryOnlineVotingResultRsp);
+}
+
+void TraderApiImpl::OnQueryOnlineAvailableVotingNumResponse(const zor::Htpp& htpp) {
+  OnlineAvailableVotingNumDetail out;
+  ResetAnswer(&_session, &out);
+  ErrorInfo err{};
+  microservice::MicroServiceCommRsp rsp;
+  microservice::QueryOnlineAvailableVotingNumResponse list;
+  const int id = htpp.seqno();
+  if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0) {
+    spi()->OnQueryOnlineAvailableVotingNumRsp(&out, &err, id, true);
+    return;
+  }
+  const int n = list.responselistfirst_size();
+  for (int i = 0; i < n; ++i) {
+    out.voteqty = list.responselistfirst(i).voteqty();
+    spi()->OnQueryOnlineAvailableVotingNumRsp(&out, &err, id, i == n - 1);
+  }
+}
+
+}  // namespace ZOR
