@@ -110,7 +110,9 @@ std::string AccountServerQueryBody(const std::string& cust_branchid, const std::
 AccountServerAnswer ParseAccountServerAnswer(const std::string& json) {
     AccountServerAnswer out;
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
+    // Iterative: the nesting depth of what the peer sends must not decide the
+  // stack the parse needs.
+  doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc.HasParseError()) {
         out.parse_error = static_cast<int>(doc.GetParseError());
         return out;

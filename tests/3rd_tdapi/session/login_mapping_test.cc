@@ -1,6 +1,9 @@
 #include "3rd_tdapi/session/login_mapping.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <string>
 
 #include "session_fixture.h"
 
@@ -87,6 +90,37 @@ TEST(AccountServerAnswer, KeysMissingOrOfTheWrongKind) {
     }
     EXPECT_NE(ParseAccountServerAnswer("[{").parse_error, 0);
     EXPECT_EQ(ParseAccountServerAnswer("[]").parse_error, 0);
+}
+
+// The answer comes from the peer and may nest as deep as its size allows: the
+// reader keeps its state on the heap, so a thread with a small stack (the
+// network thread's is not larger than the answer is deep) reads it whole.
+TEST(AccountServerAnswer, DeepNestingDoesNotExhaustTheStack) {
+    struct Run {
+        std::string json;
+        AccountServerAnswer answer;
+        static void* Parse(void* arg) {
+            auto* r = static_cast<Run*>(arg);
+            r->answer = ParseAccountServerAnswer(r->json);
+            return nullptr;
+        }
+    };
+    const size_t depth = 200000;
+    Run closed{std::string(depth, '[') + std::string(depth, ']'), {}};
+    Run open{std::string(depth, '['), {}};
+    for (Run* r : {&closed, &open}) {
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, 256 * 1024);
+        pthread_t t;
+        ASSERT_EQ(pthread_create(&t, &attr, &Run::Parse, r), 0);
+        pthread_join(t, nullptr);
+        pthread_attr_destroy(&attr);
+    }
+    EXPECT_TRUE(closed.answer.valid);  // a list whose first element is no object
+    EXPECT_EQ(closed.answer.missing_count, 5);
+    EXPECT_FALSE(open.answer.valid);
+    EXPECT_NE(open.answer.parse_error, 0);
 }
 
 TEST(LoginMapping, AssetAndNodeTables) {
