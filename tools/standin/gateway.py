@@ -54,6 +54,8 @@ Commands (JSON, one a line) come on stdin with --control, and from the
         for s seconds (after the record being read), so that its sender blocks
     {"cmd": "sink", "conn": n}               from the next record on, read the
         connection's bytes and drop them undecoded (throughput runs)
+    {"cmd": "handshake_delay", "seconds": s}  new connections wait s seconds
+        before the TLS handshake
     {"cmd": "close_listener"}                stop accepting connections
     {"cmd": "wait_envelopes", "count": n, "timeout": s}  ack once n envelopes
         were received in all
@@ -173,6 +175,7 @@ class Gateway:
         self.received = 0
         self.recv_cond = threading.Condition()
         self.accepting = True
+        self.handshake_delay = 0.0
         self.lock = threading.Lock()
         self.command_hooks = []  # hook(gw, cmd) -> (ok, text), or None when not its command
         self.micro_service = micro_service.install(self)
@@ -241,6 +244,8 @@ class Gateway:
         self.emit(ev='connected', conn=conn.id)
         reader = FrameReader()
         try:
+            if self.handshake_delay > 0:
+                time.sleep(self.handshake_delay)
             conn.tls.handshake()
             self.emit(ev='established', conn=conn.id)
             while True:
@@ -426,6 +431,8 @@ class Gateway:
                 ok, text = False, 'no connection'
             else:
                 conn.sink = True
+        elif name == 'handshake_delay':
+            self.handshake_delay = float(cmd.get('seconds', 0))
         elif name == 'close_listener':
             self.accepting = False
             self.server.close()

@@ -197,6 +197,38 @@ TEST_F(HtppClientTest, FrameQueuedWhileTheLinkIsDownIsAnsweredWithoutTouchingThe
   EXPECT_EQ(2u, gw.CountEnvelopes(12));
 }
 
+TEST_F(HtppClientTest, FrameQueuedDuringTheHandshakeIsAnsweredAndTheHandshakeGoesOn) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  RecordingClient client;
+  LogIn(client, gw);
+  ASSERT_TRUE(gw.Command(R"({"cmd":"handshake_delay","seconds":1.0})"));
+  ASSERT_TRUE(gw.Command(R"({"cmd":"drop"})"));
+  // The reconnection's TCP link is up and its handshake is held back.
+  ASSERT_TRUE(gw.WaitFor([](const std::vector<std::string>& evs) {
+    int n = 0;
+    for (auto& e : evs) n += e.find("\"connected\"") != std::string::npos;
+    return n >= 2;
+  }));
+  auto msg = ZOR::MsgPool()->borrowObject();
+  msg->seqno = 12;
+  msg->msgtype = 900004;
+  zor::Htpp env;
+  env.set_msgtype(900004);
+  ZOR::HtppPack::encode(env, msg->frame);
+  ASSERT_EQ(0, client.impl()->SendMsg(msg));
+  msg.reset();
+  ASSERT_TRUE(client.WaitUntil([&] { return !client.received.empty(); }));
+  EXPECT_EQ(900005, client.received[0].msgtype());
+  EXPECT_EQ(12, client.received[0].seqno());
+  EXPECT_EQ(1u, client.logins.size());  // answered before the handshake ended
+  // That connection was left alone: its handshake finishes and it logs in.
+  ASSERT_TRUE(client.WaitUntil([&] { return client.logins.size() == 2; }));
+  EXPECT_EQ(0, client.logins[1].first);
+  EXPECT_EQ(1u, client.disconnects.size());
+  EXPECT_EQ(0u, gw.CountEnvelopes(900004));
+}
+
 TEST_F(HtppClientTest, LostLinkReportsReconnectsBeforeTheNewLoginAndClearsSessionValues) {
   StandinGateway gw;
   ASSERT_TRUE(gw.ok());
