@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdlib>
+
 #include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/session/session_templates.h"
 #include "ec/text.h"
@@ -59,6 +61,74 @@ int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::
     content->set_user_token(FieldStr(b.user_token));
     content->set_token_serial_no(FieldStr(b.token_serial_no));
     content->set_terminal_info(s.terminal_info);
+  });
+  return 0;
+}
+
+int FillTotalAssetDetailCommon(TraderCommonImpl* session, microservice::QueryTotalAssetDetailRequest* content) {
+  SessionLink& link = session->link();
+  content->set_op_way(link.GetOperway());
+  std::string ip = link.GetLocalIp();
+  std::string mac = link.GetLocalMac();
+  session->WithLoginState([&](const LoginState& s) {
+    const LoginRsp& b = s.login_rsp;
+    std::string user = FormatUserCode(FieldStr(b.cust_id).c_str());
+    content->set_op_branch_no(FieldStr(b.cust_orgid));
+    content->set_branch_no(FieldStr(b.cust_branchid));
+    content->set_password(s.account_pwd);
+    content->set_op_code(user);
+    content->set_op_site(ip);
+    content->set_op_program(mac);
+    content->set_user_code(FieldStr(b.user_code));
+    content->set_user_token(FieldStr(b.user_token));
+    content->set_token_serial_no(FieldStr(b.token_serial_no));
+    content->set_terminal_info(s.terminal_info);
+    content->set_cif_account(FieldStr(b.cif_account));
+    content->set_cust_code(user);
+  });
+  return 0;
+}
+
+int FillCustRiskAssessmentCommon(TraderCommonImpl* session, microservice::QueryCustRiskAssessmentInfoRequest* content,
+                                 std::string* fund_id_out) {
+  content->set_operway(session->link().GetOperway());
+  session->WithLoginState([&](const LoginState& s) {
+    const LoginRsp& b = s.login_rsp;
+    // The station is the MAC entry of the terminal information, behind its "^" when it has one.
+    std::string mac = GetTerminalInfoValue(s.terminal_info, "MAC", ";", false);
+    content->set_op_station(SubstrBetween(mac, "^", ";", false));
+    content->set_password(s.account_pwd);
+    content->set_gt_iwm_id(FieldStr(b.token_serial_no));
+    content->set_user_token(FieldStr(b.user_token));
+    content->set_branch_no(FieldStr(b.cust_branchid));
+    content->set_cif_account(FieldStr(b.cif_account));
+    if (fund_id_out != nullptr)
+      *fund_id_out = FormatFundId(FieldStr(b.account_id).c_str(), FieldStr(b.cust_orgid).c_str());
+  });
+  return 0;
+}
+
+int FillQytCommonParam(TraderCommonImpl* session, microservice::QytAdminCommonReqParam* param) {
+  SessionLink& link = session->link();
+  std::string mac = link.GetLocalMac();
+  std::string ip = link.GetLocalIp();
+  session->WithLoginState([&](const LoginState& s) {
+    const LoginRsp& b = s.login_rsp;
+    param->set_op_branch_no(FieldStr(b.cust_orgid));
+    param->set_branch_no(static_cast<int32_t>(strtol(FieldStr(b.cust_branchid).c_str(), nullptr, 10)));
+    param->set_password(s.account_pwd);
+    param->set_operway(b.operway != '\0' ? std::string(1, b.operway) : std::string());
+    param->set_op_station(mac);
+    param->set_op_program(ip);
+    param->set_user_code(FieldStr(b.user_code));
+    param->set_user_token(FieldStr(b.user_token));
+    param->set_gt_iwm_id(FieldStr(b.token_serial_no));
+    param->set_terminalinfo(s.terminal_info);
+    param->set_cif_account(FieldStr(b.cif_account));
+    param->set_client_id(FormatUserCode(FieldStr(b.cust_id).c_str()));
+    param->set_busin_account(FormatFundId(FieldStr(b.account_id).c_str(), FieldStr(b.cust_orgid).c_str()));
+    param->set_clientname(ec::AnsiToUtf8CStr(FieldStr(b.cust_name).c_str()));
+    param->set_channel("S");
   });
   return 0;
 }

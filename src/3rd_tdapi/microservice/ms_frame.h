@@ -82,6 +82,10 @@ int FillMsCommon(TraderCommonImpl* session, Content* content, std::string* branc
 }
 
 int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::PasswordModifyRequest* content);
+int FillTotalAssetDetailCommon(TraderCommonImpl* session, microservice::QueryTotalAssetDetailRequest* content);
+int FillCustRiskAssessmentCommon(TraderCommonImpl* session, microservice::QueryCustRiskAssessmentInfoRequest* content,
+                                 std::string* fund_id_out);
+int FillQytCommonParam(TraderCommonImpl* session, microservice::QytAdminCommonReqParam* param);
 int FillMsFixParam(TraderCommonImpl* session, biz_common::FixParam* fix);
 // fix_param (and, where asked, inner_param) = a freshly filled FixParam.
 void PutMsFixParam(TraderCommonImpl* session, microservice::MicroServiceCommReq& req, bool into_inner,

@@ -348,8 +348,9 @@ std::string RunCommand(const std::string& cmd, const std::string& input) {
 }
 
 std::string ProtocDecode(const std::string& type, const std::string& bytes) {
-  return RunCommand(std::string("protoc --proto_path=") + ZOR_SOURCE_DIR + "/proto --decode=" + type + " " +
-                        ZOR_SOURCE_DIR + "/proto/*.proto",
+  // The schema file is named after the package: loading one file, not all, keeps protoc quick.
+  std::string file = type.substr(0, type.find('.')) + ".proto";
+  return RunCommand(std::string("protoc --proto_path=") + ZOR_SOURCE_DIR + "/proto --decode=" + type + " " + file,
                     bytes);
 }
 

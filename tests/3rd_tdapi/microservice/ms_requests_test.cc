@@ -10,6 +10,7 @@
 
 #include "3rd_tdapi/session/error_info.h"
 #include "biz_common.pb.h"
+#include "3rd_tdapi/microservice/ms_frame.h"
 #include "ms_fixture.h"
 
 namespace ZOR {
@@ -303,11 +304,14 @@ TEST(MsRequests, EveryOperationsCallAsProtocDecodesIt) {
 
     EXPECT_EQ(!req.fix_param().empty(), row.fix_in_fix);
     if (row.fix_in_fix) {
-      std::string fix = ProtocDecode("biz_common.FixParam", req.fix_param());
-      EXPECT_TRUE(Has(fix, "account_pwd: \"pw1\"")) << fix;
-      EXPECT_TRUE(Has(fix, "secuid: \"A000001\"")) << fix;
-      EXPECT_TRUE(Has(fix, "user_code: \"UC1\"")) << fix;
-      EXPECT_FALSE(Has(fix, "access_sys_info")) << fix;
+      biz_common::FixParam fix;
+      ASSERT_TRUE(fix.ParseFromString(req.fix_param()));
+      EXPECT_EQ(fix.account_pwd(), "pw1");
+      EXPECT_EQ(fix.secuid(), "A000001");
+      EXPECT_EQ(fix.user_code(), "UC1");
+      EXPECT_EQ(fix.operway(), "e");
+      EXPECT_EQ(fix.secuid_info_size(), 2);
+      EXPECT_TRUE(fix.access_sys_info().empty());
     }
     if (row.fix_in_inner) {
       biz_common::FixParam fix;
@@ -581,6 +585,43 @@ TEST(MsRequests, PasswordChangeCarriesTheNewPasswordToItsAnswer) {
   EXPECT_EQ(c.acct_type(), "1");
   EXPECT_EQ(c.acct_code(), "0300010010001234");
   EXPECT_EQ(t.SentCall(0).inner_param(), "1:n:e:w");
+}
+
+}  // namespace
+}  // namespace ms_test
+}  // namespace ZOR
+
+namespace ZOR {
+namespace ms_test {
+namespace {
+
+TEST(MsRequests, FillersOfTheExtendedServices) {
+  ApiUnderTest t;
+  TraderCommonImpl* s = &t.api->session();
+  microservice::QueryCustRiskAssessmentInfoRequest risk;
+  std::string fund_id;
+  FillCustRiskAssessmentCommon(s, &risk, &fund_id);
+  EXPECT_EQ(risk.op_station(), "PC1");  // the MAC entry's part behind "^"
+  EXPECT_EQ(risk.password(), "pw1");
+  EXPECT_EQ(risk.gt_iwm_id(), "TSN");
+  EXPECT_EQ(risk.branch_no(), "0101");
+  EXPECT_EQ(fund_id, "0300010010001234");
+
+  microservice::QytAdminCommonReqParam qyt;
+  FillQytCommonParam(s, &qyt);
+  EXPECT_EQ(qyt.op_station(), "00E04C680001");  // MAC and address the other way round
+  EXPECT_EQ(qyt.op_program(), "192.0.2.7");
+  EXPECT_EQ(qyt.branch_no(), 101);
+  EXPECT_EQ(qyt.client_id(), "03000000123456");
+  EXPECT_EQ(qyt.busin_account(), "0300010010001234");
+  EXPECT_EQ(qyt.channel(), "S");
+
+  microservice::QueryTotalAssetDetailRequest total;
+  FillTotalAssetDetailCommon(s, &total);
+  EXPECT_EQ(total.op_way(), "e");
+  EXPECT_EQ(total.cust_code(), "03000000123456");
+  EXPECT_EQ(total.op_site(), "192.0.2.7");
+  EXPECT_EQ(total.cif_account(), "CIF77");
 }
 
 }  // namespace
