@@ -69,6 +69,11 @@ Module use (other stand-ins extend this one):
     gw.start(); ... gw.port ...
 A handler returns a list of Htpp envelopes to send back (or None to fall
 through to the scripted answers).
+
+Every micro-service request type (910000 on) has a handler of micro_service.py,
+which decodes the call and answers it as its own commands ("ms_answer",
+"ms_bank", "ms_reset") say; see that module.  Modules add commands of their
+own through gw.command_hooks.
 """
 
 import argparse
