@@ -3,6 +3,7 @@
 // every refusal code's outcome.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <thread>
@@ -49,6 +50,7 @@ TEST_F(GatewayLoginTest, RequestCarriesIdentityAndAddressesAndAnswerValuesAreKep
   EXPECT_EQ(0, client.logins[0].first);
   EXPECT_EQ("", client.logins[0].second);
 
+  ASSERT_TRUE(gw_.WaitEnvelopes(12, 1));  // the stand-in's record may trail its answer
   auto logins = gw_.Envelopes(12);
   ASSERT_EQ(1u, logins.size());
   const rapidjson::Document& env = *logins[0];
@@ -107,7 +109,6 @@ TEST_F(GatewayLoginTest, EachRefusalCodeGivesItsErrorAndOnlyNonFinalOnesAreResen
     SCOPED_TRACE(c.ret_code);
     ASSERT_TRUE(gw_.Command(R"({"cmd":"login","answers":[{"mode":"refuse","ret_code":)" +
                             std::to_string(c.ret_code) + "}]}"));
-    const size_t before = gw_.CountEnvelopes(12);
     RecordingClient client;
     EXPECT_EQ(14010, client.Start("127.0.0.1", gw_.port(), &info, true));
     EXPECT_NE(nullptr, strstr(ZOR::HtppClient::GetLastErrorMsg(), "Login failed:"));
@@ -116,12 +117,23 @@ TEST_F(GatewayLoginTest, EachRefusalCodeGivesItsErrorAndOnlyNonFinalOnesAreResen
     EXPECT_STREQ(ZOR::HtppErrorText(c.error), client.logins[0].second.c_str());
     EXPECT_EQ(c.error, client.GetLoginGWError());
     EXPECT_FALSE(client.IsLoginGW());
-    // Resends come every 100 ms here; a final refusal stops them.
+    // Resends come every 100 ms here; a final refusal stops them. Counted on
+    // this client's connection (the newest one).
+    auto on_newest = [&] {
+      int newest = 0;
+      size_t n = 0;
+      for (const auto& e : gw_.Envelopes(12)) newest = std::max(newest, (*e)["conn"].GetInt());
+      for (const auto& e : gw_.Envelopes(12)) n += (*e)["conn"].GetInt() == newest;
+      return n;
+    };
     if (c.final_refusal) {
       std::this_thread::sleep_for(std::chrono::milliseconds(450));
-      EXPECT_EQ(1u, gw_.CountEnvelopes(12) - before);
+      EXPECT_EQ(1u, on_newest());
     } else {
-      EXPECT_TRUE(gw_.WaitEnvelopes(12, before + 3, 5000));
+      auto deadline = Clock::now() + std::chrono::seconds(5);
+      while (on_newest() < 3 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_GE(on_newest(), 3u);
     }
   }
 }

@@ -194,7 +194,7 @@ TEST_F(HtppClientTest, FrameQueuedWhileTheLinkIsDownIsAnsweredWithoutTouchingThe
   EXPECT_EQ(0, client.logins[1].first);
   EXPECT_EQ(1u, client.disconnects.size());
   EXPECT_EQ(0u, gw.CountEnvelopes(900004));
-  EXPECT_EQ(2u, gw.CountEnvelopes(12));
+  EXPECT_TRUE(gw.WaitEnvelopes(12, 2));  // the stand-in's record may trail its answer
 }
 
 TEST_F(HtppClientTest, FrameQueuedDuringTheHandshakeIsAnsweredAndTheHandshakeGoesOn) {
