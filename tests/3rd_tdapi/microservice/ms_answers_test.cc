@@ -282,6 +282,22 @@ TEST(MsAnswers, HistoryOfTransfersAndAvailableFunds) {
   EXPECT_EQ(calls[1].errcode, 14020);
 }
 
+TEST(MsAnswers, DayFundMovementsOneCallPerRecordWithoutListEnd) {
+  ApiUnderTest t;
+  microservice::QueryDayAdversInquireResponse day;
+  day.add_responselistfirst()->set_fundeffect(-500);
+  day.add_responselistfirst()->set_fundeffect(700);
+  t.Deliver(MsAnswer(910023, 4, MsRsp(day)));
+  t.Deliver(MsAnswer(910023, 5, MsRsp(microservice::QueryDayAdversInquireResponse())));
+  std::vector<Call> calls = t.spi.Named("OnQueryDayAdversInquireRsp");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].fundbal, -500);
+  EXPECT_EQ(calls[1].fundbal, 700);
+  EXPECT_EQ(calls[1].errcode, 0);
+  EXPECT_EQ(calls[2].errcode, 14020);
+  EXPECT_EQ(calls[2].request_id, 5);
+}
+
 // ---------------------------------------------------------------- password
 
 std::string Digest(TraderApiImpl* api) {
