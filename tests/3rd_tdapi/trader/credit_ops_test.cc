@@ -648,6 +648,9 @@ TEST(CreditVoteOps, AnswerSequences) {
   }
   biz_adapter_boost::QueryNetVoteOrderResponse orders_open = orders;
   orders_open.set_finished(false);
+  biz_adapter_boost::QueryNetVoteOrderResponse orders_none;
+  orders_none.set_pos_str("NP");
+  orders_none.set_finished(true);
   biz_adapter::QueryCreditVoteCountResponse count;
   count.set_rest_qty(10);
   const char* L = "OnQueryLockSecurityDetailRsp";
@@ -676,8 +679,8 @@ TEST(CreditVoteOps, AnswerSequences) {
          EXPECT_EQ(s.vote_orders[0].order_group, 8);
        }},
       {"vote orders open", Envelope(920007, 8, orders_open), {{O, 0, false, "OP"}, {O, 0, true, "OP"}}, nullptr},
-      {"vote orders none keep the answer's pos_str", Envelope(920007, 9, biz_adapter_boost::QueryNetVoteOrderResponse()),
-       {{O, 14020, true, ""}}, nullptr},
+      {"vote orders none keep the answer's pos_str", Envelope(920007, 9, orders_none), {{O, 14020, true, "NP"}},
+       nullptr},
       {"vote orders refused", Refused(920007, 10, orders), {{O, 7001, true, "OP"}}, nullptr},
       {"vote count refused: nothing copied", Refused(900205, 11, count), {{"OnQueryCreditVoteCountRsp", 7001, true, ""}},
        nullptr},
