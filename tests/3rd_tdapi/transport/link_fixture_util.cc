@@ -1,4 +1,7 @@
+#include <ftw.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cstring>
 #include <ctime>
@@ -41,10 +44,19 @@ FastTiming::~FastTiming() {
   ec::TcpTiming() = ec::tcp_timing{};
 }
 
+namespace {
+char g_log_root[] = "/tmp/zor_link_test_XXXXXX";
+
+void RemoveLogRoot() {
+  nftw(g_log_root, [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+       FTW_DEPTH | FTW_PHYS);
+}
+}  // namespace
+
 std::string TestLogFile() {
   static std::string file = [] {
-    char dir[] = "/tmp/zor_link_test_XXXXXX";
-    std::string base = std::string(mkdtemp(dir)) + "/log/link.log";
+    std::string base = std::string(mkdtemp(g_log_root)) + "/log/link.log";
+    std::atexit(RemoveLogRoot);  // the test process leaves no log behind
     ZOR::InitHtppLogger(base.c_str(), "debug", "link-test");
     time_t now = time(nullptr);
     tm local{};

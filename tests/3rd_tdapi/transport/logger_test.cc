@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <ftw.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +23,23 @@ namespace {
 std::string TempDir() {
   char dir[] = "/tmp/zor_logger_test_XXXXXX";
   return mkdtemp(dir);
+}
+
+void RemoveTree(const std::string& dir) {
+  nftw(dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+       FTW_DEPTH | FTW_PHYS);
+}
+
+// A temporary folder removed with everything in it at the end of the scope.
+struct TempTree {
+  std::string path = TempDir();
+  ~TempTree() { RemoveTree(path); }
+};
+
+// Ends a scenario's child process successfully, leaving nothing behind.
+[[noreturn]] void Finish(const std::string& dir) {
+  RemoveTree(dir);
+  _exit(0);
 }
 
 std::string Today(const std::string& base) {
@@ -73,7 +91,8 @@ TEST(LoggerTest, DailyFileNameAppendsTheDate) {
 }
 
 TEST(LoggerTest, CreateDirectoriesMakesEveryMissingFolder) {
-  std::string base = TempDir();
+  TempTree tmp;
+  const std::string& base = tmp.path;
   EXPECT_TRUE(CreateDirectories((base + "/a/b/c/").c_str()));
   EXPECT_TRUE(Exists(base + "/a/b/c"));
   EXPECT_TRUE(CreateDirectories((base + "/a/b/d").c_str()));
@@ -89,7 +108,8 @@ class LoggerProcessTest : public ::testing::Test {
 };
 
 TEST_F(LoggerProcessTest, WritesTheDailyFileWithPatternAndLevel) {
-  const std::string dir = TempDir();
+  TempTree tmp;
+  const std::string& dir = tmp.path;
   EXPECT_EXIT(
       {
         std::string base = dir + "/deep/log/zor_trader.log";
@@ -107,13 +127,14 @@ TEST_F(LoggerProcessTest, WritesTheDailyFileWithPatternAndLevel) {
         // A second set-up keeps the logger and its level, but stores the new level.
         if (InitHtppLogger(nullptr, "debug", nullptr) != 0) _exit(8);
         if (HtppLogLevelSetting() != 1 || HtppLog()->level() != spdlog::level::warn) _exit(9);
-        _exit(0);
+        Finish(dir);
       },
       ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoggerProcessTest, InfoLevelLogsTheCreationLineAndVersion) {
-  const std::string dir = TempDir();
+  TempTree tmp;
+  const std::string& dir = tmp.path;
   EXPECT_EXIT(
       {
         std::string base = dir + "/log/x.log";
@@ -123,13 +144,14 @@ TEST_F(LoggerProcessTest, InfoLevelLogsTheCreationLineAndVersion) {
         if (text.find("Create logger succ, logfile:" + base +
                       ", version:HtppClient.V1.1.5, build: 2022-09-16.17:56:54") == std::string::npos)
           _exit(3);
-        _exit(0);
+        Finish(dir);
       },
       ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoggerProcessTest, OffMeansNoLoggerUntilAnotherLevelIsGiven) {
-  const std::string dir = TempDir();
+  TempTree tmp;
+  const std::string& dir = tmp.path;
   EXPECT_EXIT(
       {
         std::string base = dir + "/log/off.log";
@@ -139,7 +161,7 @@ TEST_F(LoggerProcessTest, OffMeansNoLoggerUntilAnotherLevelIsGiven) {
         if (Exists(dir + "/log")) _exit(3);
         if (InitHtppLogger(base.c_str(), "error", nullptr) != 0) _exit(4);
         if (HtppLog() == nullptr || HtppLog()->level() != spdlog::level::err) _exit(5);
-        _exit(0);
+        Finish(dir);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -154,7 +176,8 @@ TEST_F(LoggerProcessTest, UncreatableFolderGives14008AndBackslashPathNoFolder) {
         _exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-  const std::string dir = TempDir();
+  TempTree tmp;
+  const std::string& dir = tmp.path;
   EXPECT_EXIT(
       {
         if (chdir(dir.c_str()) != 0) _exit(9);
@@ -162,13 +185,14 @@ TEST_F(LoggerProcessTest, UncreatableFolderGives14008AndBackslashPathNoFolder) {
         if (!HtppLogDir().empty()) _exit(2);
         std::string text = WaitFor(Today("C:\\logs\\z.log"), "Create logger succ");
         if (text.empty()) _exit(3);
-        _exit(0);
+        Finish(dir);
       },
       ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoggerProcessTest, UndecodableFrameDumpIsCapped) {
-  const std::string dir = TempDir();
+  TempTree tmp;
+  const std::string& dir = tmp.path;
   EXPECT_EXIT(
       {
         std::string base = dir + "/log/dump.log";
@@ -186,7 +210,7 @@ TEST_F(LoggerProcessTest, UndecodableFrameDumpIsCapped) {
         if (at == std::string::npos) _exit(2);
         size_t end = text.find('\n', at);
         if (end - at > 700) _exit(3);  // a few hundred bytes, not 200000 hex digits
-        _exit(0);
+        Finish(dir);
       },
       ::testing::ExitedWithCode(0), "");
 }
