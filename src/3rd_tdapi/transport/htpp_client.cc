@@ -98,7 +98,8 @@ int HtppClient::Start(const char* ip, int port, const GatewayLoginInfo* info, bo
   int rc = InitLogger(nullptr, nullptr, nullptr);
   if (rc != 0) return rc;
   const char* error = nullptr;
-  _pool = MsgPool(&error);
+  // Set once: senders read _pool without the mutex once a transport exists.
+  if (!_pool) _pool = MsgPool(&error);
   if (!_pool) {
     ZLOG_ERROR("{}", error);
     SetHtppError(kHtppNoMemory, "%s", error);
