@@ -12,6 +12,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-lzo python3-lz4 python3-cryptography
   iproute2 libc-bin
+  # sanitizer runs and fuzz targets: clang with its sanitizer and libFuzzer runtimes
+  # (only recommended by clang, so named here), llvm-symbolizer for the reports
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The demo: starts the stand-in gateway and the stand-in market-data server on
+# 127.0.0.1 with a short scripted session, runs the trading sample and the
+# market-data sample against them, and stops everything. Run by scripts/demo.sh
+# after the build; BUILD_DIR (default build) names the build directory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+PY=/usr/bin/python3
+WORK=$(mktemp -d /tmp/zor-demo.XXXXXX)
+pids=()
+
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# The first line a stand-in prints holds its port; waits up to 20 s for it.
+port_of() {
+  local file=$1
+  for _ in $(seq 200); do
+    if [ -s "$file" ]; then
+      head -n 1 "$file" | grep -o '[0-9]\+' | tail -n 1
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "stand-in did not start; its output:" >&2
+  cat "$file" >&2
+  return 1
+}
+
+banner() { printf '\n==== %s ====\n' "$*"; }
+
+# ---- trading -------------------------------------------------------------------
+TRADER="$BUILD_DIR/examples/trader_sample/trader_sample"
+if [ -x "$TRADER" ]; then
+  banner "trading: stand-in gateway on 127.0.0.1, trading sample"
+  "$PY" tools/standin/trading_backend.py --port 0 --py-dir "$BUILD_DIR/py" \
+      --gen rsa2048 --script examples/demo/trading_session.json >"$WORK/gateway.out" 2>&1 &
+  pids+=($!)
+  GW_PORT=$(port_of "$WORK/gateway.out")
+  "$TRADER" --host 127.0.0.1 --port "$GW_PORT"
+else
+  banner "trading sample not built ($TRADER); skipped"
+fi
+
+# ---- market data -----------------------------------------------------------------
+banner "market data: stand-in market-data server on 127.0.0.1, market-data sample"
+"$PY" tools/mdserver/md_record_server.py --port 0 <examples/demo/market_session.txt \
+    >"$WORK/md.out" 2>&1 &
+pids+=($!)
+MD_PORT=$(port_of "$WORK/md.out")
+"$BUILD_DIR/examples/md_sample/md_sample" --host 127.0.0.1 --port "$MD_PORT" \
+    --codes 600000,000001 --records 14 --seconds 30
+
+banner "demo finished"

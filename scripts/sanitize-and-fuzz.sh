@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the project with AddressSanitizer and UBSan (clang, else g++) in its own build
+# directory and runs every test there; then runs each fuzz target for a bounded time on
+# its committed corpus (clang only). Exit code is non-zero when a test fails, a fuzz
+# target finds a fault, or a sanitizer reports anything.
+#
+#   SAN_BUILD_DIR   build directory (default build-sanitize)
+#   FUZZ_SECONDS    time per fuzz target (default 60)
+#   FUZZ_PARALLEL   fuzz targets run at once (default: half the cores, at least 1)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+
+DIR=${SAN_BUILD_DIR:-build-sanitize}
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+CORES=$(nproc)
+PARALLEL=${FUZZ_PARALLEL:-$(( CORES / 2 > 0 ? CORES / 2 : 1 ))}
+
+if command -v clang++ >/dev/null && command -v clang >/dev/null; then
+  export CC=clang CXX=clang++
+  FUZZ=ON
+else
+  echo "clang not found: sanitizer run with g++, no fuzz targets"
+  export CC=gcc CXX=g++
+  FUZZ=OFF
+fi
+
+# Any sanitizer report fails the run; leaks included.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+echo "== sanitizer build ($CXX) in $DIR"
+# One build serves both: the libraries carry the sanitizers (and, for the fuzz
+# targets, coverage), the tests run against exactly those libraries.
+cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_SANITIZE=ON \
+  -DZOR_FUZZ=$FUZZ -DZOR_BUILD_BENCH=OFF >/dev/null
+cmake --build "$DIR" --parallel "$CORES"
+
+echo "== tests under AddressSanitizer and UBSan"
+ctest --test-dir "$DIR" --output-on-failure --parallel "$CORES" --timeout 300
+
+if [ "$FUZZ" != ON ]; then
+  exit 0
+fi
+
+echo "== fuzz targets, ${FUZZ_SECONDS} s each, $PARALLEL at a time"
+WORK="$DIR/fuzz-work"
+rm -rf "$WORK"
+mkdir -p "$WORK"
+targets=()
+for corpus in fuzz/corpus/*/; do
+  targets+=("$(basename "$corpus")")
+done
+
+run_one() {
+  local t=$1
+  local bin="$DIR/fuzz/fuzz_$t"
+  mkdir -p "$WORK/$t/corpus" "$WORK/$t/artifacts"
+  # New inputs go to the work folder; the committed corpus is only read.
+  if "$bin" -max_total_time="$FUZZ_SECONDS" -timeout=25 -rss_limit_mb=2048 -close_fd_mask=1 \
+      -print_final_stats=1 -artifact_prefix="$WORK/$t/artifacts/" \
+      "$WORK/$t/corpus" "fuzz/corpus/$t" >"$WORK/$t.log" 2>&1; then
+    echo "fuzz_$t: $(grep -m1 '^stat::number_of_executed_units' "$WORK/$t.log" | awk '{print $2}') runs, no finding"
+  else
+    echo "fuzz_$t: FAILED (log: $WORK/$t.log, inputs: $WORK/$t/artifacts/)"
+    tail -n 40 "$WORK/$t.log"
+    return 1
+  fi
+}
+
+failed=0
+for t in "${targets[@]}"; do
+  if [ ! -x "$DIR/fuzz/fuzz_$t" ]; then
+    echo "fuzz_$t: not built"
+    failed=1
+    continue
+  fi
+  run_one "$t" || touch "$WORK/$t.failed" &
+  # Keep at most $PARALLEL targets running.
+  while [ "$(jobs -rp | wc -l)" -ge "$PARALLEL" ]; do
+    wait -n || true
+  done
+done
+wait
+if compgen -G "$WORK/*.failed" >/dev/null; then failed=1; fi
+exit $failed
