@@ -40,6 +40,8 @@ int LoginRetryInterval() { return g_login_retry_interval.load(std::memory_order_
 void SetLogConfig(const char* path, int level) {
   static const char* const kLevels[] = {"debug", "info", "warn", "error", "critical", "off"};
   SessionProcessState& s = SessionProcess();
+  // The first login reads both under login_mutex: write them under it too.
+  std::lock_guard<std::mutex> lock(s.login_mutex);
   if (path != nullptr) s.log_path = path;
   if (level >= 0 && level <= 5) s.log_level = kLevels[level];
 }

@@ -6,10 +6,14 @@
 
 #include <cstring>
 #include <ctime>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <map>
 #include <string>
 
+#include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/session/session_templates.h"
 #include "3rd_tdapi/trader/trader_messages.h"
 #include "3rd_tdapi/transport/process_state.h"
@@ -552,6 +556,45 @@ TEST(TraderStatics, CreateAndReleaseWithoutLoginTouchesNothing) {
   ASSERT_NE(api, nullptr);
   EXPECT_EQ(api->GetTradeSystemType(), 0);
   api->Release();
+}
+
+}  // namespace
+}  // namespace trader_test
+}  // namespace ZOR
+
+namespace ZOR {
+namespace trader_test {
+namespace {
+
+// The log folder is a text shared by every thread: a setter racing with the
+// first login's read must hand over whole values only.
+TEST(TraderStatics, LogConfigWrittenWhileALoginReadsIt) {
+  const std::string a(200, 'a');
+  const std::string b(300, 'b');
+  std::atomic<bool> stop{false};
+  std::atomic<int> writes{0};
+  std::thread writer([&] {
+    for (int i = 0; !stop; ++i) {
+      TraderApi::SetLogConfig((i & 1 ? a : b).c_str(), LogLevel_Info);
+      ++writes;
+    }
+  });
+  while (writes == 0) std::this_thread::yield();
+  int torn = 0;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < end) {
+    SessionProcessState& proc = SessionProcess();
+    std::string seen;
+    {
+      std::lock_guard<std::mutex> lock(proc.login_mutex);  // as the first login reads it
+      seen = proc.log_path;
+    }
+    if (seen != a && seen != b) ++torn;
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(torn, 0);
+  TraderApi::SetLogConfig("", LogLevel_Info);
 }
 
 }  // namespace
