@@ -35,36 +35,37 @@ namespace ZOR {
 
 // ---- callback shapes: Call(spi, callback, struct, error, id, is_last, pos) ----
 template <typename S>
-void CallSpi(TraderSpi* spi, void (TraderSpi::*cb)(S*, ErrorInfo*, int), S* s, ErrorInfo* e, int id, bool,
-             const char*) {
-  (spi->*cb)(s, e, id);
+void CallSpi(TraderSpi* spi, void (TraderSpi::*cb)(S*, ErrorInfo*, int), S* s, ErrorInfo* e, int id,
+             bool, const char*) {
+    (spi->*cb)(s, e, id);
 }
 template <typename S>
-void CallSpi(TraderSpi* spi, void (TraderSpi::*cb)(S*, ErrorInfo*, int, bool), S* s, ErrorInfo* e, int id,
-             bool is_last, const char*) {
-  (spi->*cb)(s, e, id, is_last);
+void CallSpi(TraderSpi* spi, void (TraderSpi::*cb)(S*, ErrorInfo*, int, bool), S* s, ErrorInfo* e,
+             int id, bool is_last, const char*) {
+    (spi->*cb)(s, e, id, is_last);
 }
 template <typename S>
-void CallSpi(TraderSpi* spi, void (TraderSpi::*cb)(S*, ErrorInfo*, int, bool, const char*), S* s, ErrorInfo* e,
-             int id, bool is_last, const char* pos) {
-  (spi->*cb)(s, e, id, is_last, pos);
+void CallSpi(TraderSpi* spi, void (TraderSpi::*cb)(S*, ErrorInfo*, int, bool, const char*), S* s,
+             ErrorInfo* e, int id, bool is_last, const char* pos) {
+    (spi->*cb)(s, e, id, is_last, pos);
 }
-inline void CallSpi(TraderSpi* spi, void (TraderSpi::*cb)(int64_t, ErrorInfo*, int), int64_t* v, ErrorInfo* e,
-                    int id, bool, const char*) {
-  (spi->*cb)(*v, e, id);
+inline void CallSpi(TraderSpi* spi, void (TraderSpi::*cb)(int64_t, ErrorInfo*, int), int64_t* v,
+                    ErrorInfo* e, int id, bool, const char*) {
+    (spi->*cb)(*v, e, id);
 }
 
 // ---- account head ----
 template <typename S, typename = void>
 struct HasAccountHead : std::false_type {};
 template <typename S>
-struct HasAccountHead<S, std::void_t<decltype(&S::account_id), decltype(&S::cust_branchid)>> : std::true_type {};
+struct HasAccountHead<S, std::void_t<decltype(&S::account_id), decltype(&S::cust_branchid)>>
+    : std::true_type {};
 
 // Zeroes `out` and copies the session's account head into it (when it has one).
 template <typename S>
 void ResetAnswer(TraderCommonImpl* session, S* out) {
-  *out = S{};
-  if constexpr (HasAccountHead<S>::value) FillAccount(session, out);
+    *out = S{};
+    if constexpr (HasAccountHead<S>::value) FillAccount(session, out);
 }
 
 // ---- variants ----
@@ -72,70 +73,74 @@ void ResetAnswer(TraderCommonImpl* session, S* out) {
 // `call(S*, ErrorInfo*, bool is_last, const char* pos_str)` invokes the callback.
 
 template <typename S, typename Record, typename Convert, typename Call>
-void DeliverFirstRecord(TraderCommonImpl* session, const google::protobuf::RepeatedPtrField<Record>& records,
-                        Convert convert, Call call) {
-  S out;
-  ResetAnswer(session, &out);
-  ErrorInfo err{};
-  if (records.empty()) {
-    SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
-  } else {
-    convert(records.Get(0), &out);
-  }
-  call(&out, &err, true, "");
-}
-
-template <typename S, typename Record, typename Convert, typename Call>
-void DeliverList(TraderCommonImpl* session, const google::protobuf::RepeatedPtrField<Record>& records,
-                 Convert convert, Call call) {
-  S out;
-  ErrorInfo err{};
-  if (records.empty()) {
+void DeliverFirstRecord(TraderCommonImpl* session,
+                        const google::protobuf::RepeatedPtrField<Record>& records, Convert convert,
+                        Call call) {
+    S out;
     ResetAnswer(session, &out);
-    SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
+    ErrorInfo err{};
+    if (records.empty()) {
+        SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
+    } else {
+        convert(records.Get(0), &out);
+    }
     call(&out, &err, true, "");
-    return;
-  }
-  for (int i = 0; i < records.size(); ++i) {
-    ResetAnswer(session, &out);
-    convert(records.Get(i), &out);
-    call(&out, &err, i + 1 == records.size(), "");
-  }
 }
 
 template <typename S, typename Record, typename Convert, typename Call>
-void DeliverPaged(TraderCommonImpl* session, const google::protobuf::RepeatedPtrField<Record>& records,
+void DeliverList(TraderCommonImpl* session,
+                 const google::protobuf::RepeatedPtrField<Record>& records, Convert convert,
+                 Call call) {
+    S out;
+    ErrorInfo err{};
+    if (records.empty()) {
+        ResetAnswer(session, &out);
+        SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
+        call(&out, &err, true, "");
+        return;
+    }
+    for (int i = 0; i < records.size(); ++i) {
+        ResetAnswer(session, &out);
+        convert(records.Get(i), &out);
+        call(&out, &err, i + 1 == records.size(), "");
+    }
+}
+
+template <typename S, typename Record, typename Convert, typename Call>
+void DeliverPaged(TraderCommonImpl* session,
+                  const google::protobuf::RepeatedPtrField<Record>& records,
                   const std::string& pos_str, bool finished, Convert convert, Call call) {
-  S out;
-  ErrorInfo err{};
-  for (int i = 0; i < records.size(); ++i) {
-    ResetAnswer(session, &out);
-    convert(records.Get(i), &out);
-    call(&out, &err, !finished && i + 1 == records.size(), pos_str.c_str());
-  }
-  if (finished || records.empty()) {
-    ResetAnswer(session, &out);
-    SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
-    call(&out, &err, true, "");
-  }
+    S out;
+    ErrorInfo err{};
+    for (int i = 0; i < records.size(); ++i) {
+        ResetAnswer(session, &out);
+        convert(records.Get(i), &out);
+        call(&out, &err, !finished && i + 1 == records.size(), pos_str.c_str());
+    }
+    if (finished || records.empty()) {
+        ResetAnswer(session, &out);
+        SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
+        call(&out, &err, true, "");
+    }
 }
 
 template <typename S, typename Record, typename Convert, typename Call>
-void DeliverPerRecord(TraderCommonImpl* session, const google::protobuf::RepeatedPtrField<Record>& records,
-                      Convert convert, Call call) {
-  S out;
-  ErrorInfo err{};
-  if (records.empty()) {
-    ResetAnswer(session, &out);
-    SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
-    call(&out, &err, true, "");
-    return;
-  }
-  for (const Record& r : records) {
-    ResetAnswer(session, &out);
-    convert(r, &out);
-    call(&out, &err, true, "");
-  }
+void DeliverPerRecord(TraderCommonImpl* session,
+                      const google::protobuf::RepeatedPtrField<Record>& records, Convert convert,
+                      Call call) {
+    S out;
+    ErrorInfo err{};
+    if (records.empty()) {
+        ResetAnswer(session, &out);
+        SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
+        call(&out, &err, true, "");
+        return;
+    }
+    for (const Record& r : records) {
+        ResetAnswer(session, &out);
+        convert(r, &out);
+        call(&out, &err, true, "");
+    }
 }
 
 }  // namespace ZOR

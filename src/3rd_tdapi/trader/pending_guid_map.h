@@ -19,19 +19,19 @@
 namespace ZOR {
 
 class PendingGuidMap {
- public:
-  // Inserts the entry, or overwrites the time of an existing one.
-  void Put(const std::string& guid, int64_t time_sec);
-  bool Contains(const std::string& guid) const;
-  // Removes the entry if present.
-  void Erase(const std::string& guid);
-  // Removes every entry for which pred(guid, time_sec) is true, in one walk.
-  void EraseIf(const std::function<bool(const std::string&, int64_t)>& pred);
-  size_t Size() const;
+public:
+    // Inserts the entry, or overwrites the time of an existing one.
+    void Put(const std::string& guid, int64_t time_sec);
+    bool Contains(const std::string& guid) const;
+    // Removes the entry if present.
+    void Erase(const std::string& guid);
+    // Removes every entry for which pred(guid, time_sec) is true, in one walk.
+    void EraseIf(const std::function<bool(const std::string&, int64_t)>& pred);
+    size_t Size() const;
 
- private:
-  mutable std::mutex mutex_;
-  std::unordered_map<std::string, int64_t> map_;  // mutex_
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, int64_t> map_;  // mutex_
 };
 
 }  // namespace ZOR

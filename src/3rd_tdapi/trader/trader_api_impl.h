@@ -31,150 +31,155 @@
 namespace ZOR {
 
 class TraderApiImpl : public virtual TraderApi {
- public:
-  // A session over its own gateway link.
-  TraderApiImpl();
-  // A session over another link (tests: an in-process fake).
-  explicit TraderApiImpl(std::unique_ptr<SessionLink> link);
-  ~TraderApiImpl() override;
+public:
+    // A session over its own gateway link.
+    TraderApiImpl();
+    // A session over another link (tests: an in-process fake).
+    explicit TraderApiImpl(std::unique_ptr<SessionLink> link);
+    ~TraderApiImpl() override;
 
-  // Message types that the dispatcher has no case for (network thread).
-  virtual void OnOtherMsg(const zor::Htpp& htpp);
+    // Message types that the dispatcher has no case for (network thread).
+    virtual void OnOtherMsg(const zor::Htpp& htpp);
 
-  // The session's message callback (network thread).
-  void OnMsg(const zor::Htpp& htpp);
+    // The session's message callback (network thread).
+    void OnMsg(const zor::Htpp& htpp);
 
-  TraderCommonImpl& session() { return _session; }
-  PendingGuidMap& pending_guids() { return _pending_guids; }
-  TraderSpi* spi() const { return _cb_spi.load(std::memory_order_acquire); }
+    TraderCommonImpl& session() { return _session; }
+    PendingGuidMap& pending_guids() { return _pending_guids; }
+    TraderSpi* spi() const { return _cb_spi.load(std::memory_order_acquire); }
 
-  // CreditStockBack prunes its pending GUIDs once the map holds more than
-  // this many, removing those older than kPendingGuidMaxAgeSec.
-  static constexpr size_t kPendingGuidPruneSize = 100;
-  static constexpr int64_t kPendingGuidMaxAgeSec = 10;
+    // CreditStockBack prunes its pending GUIDs once the map holds more than
+    // this many, removing those older than kPendingGuidMaxAgeSec.
+    static constexpr size_t kPendingGuidPruneSize = 100;
+    static constexpr int64_t kPendingGuidMaxAgeSec = 10;
 
-  // ---- TraderApi ----
-  void Release() override;
-  ErrorInfo* GetLastErrorInfo() override;
-  void RegisterSpi(TraderSpi* spi) override;
-  int Login(const char* ip, int port, AccountInfo* account_info, const char* terminal_info) override;
-  int GetTradeSystemType() override;
-  int GetSecuids(SecurityAccount* secuids, int* count) override;
-  int GetAllSecuids(SecurityAccount* secuids, int* count) override;
-  int GetLocalAddr(LocalAddr* localAddr) override;
-  int Order(OrderReq* req, int request_id) override;
-  int BatchOrder(OrderReq* orders, int count, int request_id) override;
-  int Cancel(CancelReq* req, int request_id) override;
-  int BatchCancel(CancelReq* cancels, int count, int request_id) override;
-  int BatchCancelAll(BatchCancelAllReq* req, int request_id) override;
-  int QueryOrder(QueryOrderReq* req, int request_id) override;
-  int QueryOrderList(QueryOrderListBySymbolReq* req, int request_id) override;
-  int QueryOrderList(QueryOrderListReq* req, int request_id) override;
-  int QueryTradeListByOrder(QueryTradeListByOrderReq* req, int request_id) override;
-  int QueryTradeList(QueryTradeListBySymbolReq* req, int request_id) override;
-  int QueryTradeList(QueryTradeListReq* req, int request_id) override;
-  int QueryETFTradeList(QueryETFTradeListReq* req, int request_id) override;
-  int QueryPosition(const char* symbol, int request_id) override;
-  int QueryPositionList(QueryPositionListReq* req, int request_id) override;
-  int QueryFund(const char* market, int request_id) override;
-  int QueryJZJYFund(int request_id) override;
-  int TransferFundInAndOut(TransferFundInAndOutReq* req, int request_id) override;
-  int TransferFundBetweenSecuids(TransferFundBetweenSecuidsReq* req, int request_id) override;
-  int QueryETFBasicInfo(QueryETFBasicInfoReq* req, int request_id) override;
-  int QueryETFBasketInfo(QueryETFBasketInfoReq* req, int request_id) override;
-  int QueryOrderMaxCount(QueryOrderMaxCountReq* req, int request_id) override;
-  int QueryIPOMaxPurchase(int request_id) override;
-  int QueryIPOStock(QueryIPOStockReq* req, int request_id) override;
-  int QuerySecurityBaseInfo(const char* symbol, int request_id) override;
-  int CreditNoTrade(CreditNoTradeReq* req, int request_id) override;
-  int CreditStockBack(CreditNoTradeReq* req, int request_id) override;
-  int CreditPayBack(CreditPayBackReq* req, int request_id) override;
-  int AppointContractDirectRepay(AppointContractDirectRepayReq* req, int request_id) override;
-  int QueryCreditStock(QueryCreditStockReq* req, int request_id) override;
-  int QueryCreditMortgageHold(QueryCreditMortgageHoldReq* req, int request_id) override;
-  int QueryCreditAssets(int request_id) override;
-  int QueryCreditFinance(QueryCreditFinanceReq* req, int request_id) override;
-  int QueryCreditShortsell(QueryCreditShortsellReq* req, int request_id) override;
-  int QueryCreditRepayAmount(int request_id) override;
-  int QueryCreditRepayStock(QueryCreditRepayStockReq* req, int request_id) override;
-  int QueryCreditSecurityQty(QueryCreditSecurityQtyReq* req, int request_id) override;
-  int QueryStockHolderAccountLevel(QueryStockHolderAccountLevelReq* req, int request_id) override;
-  int QueryHKRate(const char* market, int request_id) override;
-  int QueryHKStock(QueryHKStockReq* req, int request_id) override;
-  int QueryHKFund(int request_id) override;
-  int QueryHKMinPriceUnit(QueryHKMinPriceUnitReq* req, int request_id) override;
-  int QueryHKTradeCalendar(QueryHKTradeCalendarReq* req, int request_id) override;
-  int QueryLockSecurityDetail(QueryLockSecurityDetailReq* req, int request_id) override;
-  int ExtendLockSecurity(ExtendLockSecurityReq* req, int request_id) override;
-  int QueryLockSecurityExtension(QueryLockSecurityExtensionReq* req, int request_id) override;
-  int QueryTransferFundHistory(int request_id) override;
-  int QueryCreditDebtsFlow(QueryCreditDebtsFlowReq* req, int request_id) override;
-  int QueryCreditAssetFlow(QueryCreditAssetFlowReq* req, int request_id) override;
-  int QueryCreditDebts(QueryCreditDebtsReq* req, int request_id) override;
-  int MicroService(MicroServiceReq* req, int request_id) override;
-  int QueryBankBalance(QueryBankBalanceReq* req, int request_id) override;
-  int QueryBankInfo(QueryBankInfoReq* req, int request_id) override;
-  int BankSecTransfer(BankSecTransferReq* req, int request_id) override;
-  int QueryBankSecurTransfer(QueryBankSecurTransferReq* req, int request_id) override;
-  int QueryHisBankSecurTrans(QueryHisBankSecurTransReq* req, int request_id) override;
-  int AvailableAmtTransfer(AvailableAmtTransferReq* req, int request_id) override;
-  int QueryDayAdversInquire(QueryDayAdversInquireReq* req, int request_id) override;
-  int QueryHisOrderList(QueryHisOrderListReq* req, int request_id) override;
-  int QueryHisTranList(QueryHisTranListReq* req, int request_id) override;
-  int QueryMarkDeliveOrder(QueryMarkDeliveOrderReq* req, int request_id) override;
-  int QueryStateOrder(QueryStateOrderReq* req, int request_id) override;
-  int QueryExchangeListsNew(QueryExchangeListsNewReq* req, int request_id) override;
-  int PasswordModify(PasswordModifyReq* req, int request_id) override;
-  int QueryPHXX(QueryPHXXReq* req, int request_id) override;
-  int QueryZQXX(QueryZQXXReq* req, int request_id) override;
-  int QueryCreditStkLock(QueryCreditStkLockReq* req, int request_id) override;
-  int QueryCreditContract(int request_id) override;
-  int QueryCreditDebtsCollect(QueryCreditDebtsCollectReq* req, int request_id) override;
-  int QueryCustMarginAvl(QueryCustMarginAvlReq* req, int request_id) override;
-  int QueryCreditPreMaturityDebts(QueryCreditPreMaturityDebtsReq* req, int request_id) override;
-  int CreditDebtsDelayApply(CreditDebtsDelayApplyReq* req, int request_id) override;
-  int QueryCreditDebtsDelayApplyResult(QueryCreditDebtsDelayApplyResultReq* req, int request_id) override;
-  int QueryVotingProposal(QueryVotingProposalReq* req, int request_id) override;
-  int QueryCreditVoteCount(QueryCreditVoteCountReq* req, int request_id) override;
-  int QueryCreditVote(QueryCreditVoteReq* req, int request_id) override;
-  int QueryOnlineVotingRights(QueryOnlineVotingRightsReq* req, int request_id) override;
-  int QueryOnlineVotingResult(QueryOnlineVotingResultReq* req, int request_id) override;
-  int QueryOnlineAvailableVotingNum(QueryOnlineAvailableVotingNumReq* req, int request_id) override;
-  int AppointContractSellStockRepay(AppointContractSellStockRepayReq* req, int request_id) override;
-  int QueryStkConcentration(StkConcentrationReq* req, int request_id) override;
-  int QueryHKHisOrderList(QueryHKHisOrderListReq* req, int request_id) override;
-  int QueryFundMaxWithdraw(const char* market, int request_id) override;
-  int QueryTradeListTotal(QueryTradeListTotalReq* req, int request_id) override;
-  int ETFSubscriptCancel(ETFSubscriptCancelReq* cancel, int request_id) override;
-  int QueryNetVoteOrder(QueryNetVoteOrderReq* req, int request_id) override;
-  int NetVotingOrderNew(NetVotingOrderNewReq* req, int request_id, const char* terminal_info) override;
-  int CreditVoteNew(CreditVoteNewReq* req, int request_id, const char* terminal_info) override;
-  int QueryMSCash(QueryMSCashReq* req, int request_id) override;
-  int QueryMSPositions(QueryMSPositionsReq* req, int request_id) override;
-  int QueryMSCreditDebtsFlow(QueryMSCreditDebtsFlowReq* req, int request_id) override;
+    // ---- TraderApi ----
+    void Release() override;
+    ErrorInfo* GetLastErrorInfo() override;
+    void RegisterSpi(TraderSpi* spi) override;
+    int Login(const char* ip, int port, AccountInfo* account_info,
+              const char* terminal_info) override;
+    int GetTradeSystemType() override;
+    int GetSecuids(SecurityAccount* secuids, int* count) override;
+    int GetAllSecuids(SecurityAccount* secuids, int* count) override;
+    int GetLocalAddr(LocalAddr* localAddr) override;
+    int Order(OrderReq* req, int request_id) override;
+    int BatchOrder(OrderReq* orders, int count, int request_id) override;
+    int Cancel(CancelReq* req, int request_id) override;
+    int BatchCancel(CancelReq* cancels, int count, int request_id) override;
+    int BatchCancelAll(BatchCancelAllReq* req, int request_id) override;
+    int QueryOrder(QueryOrderReq* req, int request_id) override;
+    int QueryOrderList(QueryOrderListBySymbolReq* req, int request_id) override;
+    int QueryOrderList(QueryOrderListReq* req, int request_id) override;
+    int QueryTradeListByOrder(QueryTradeListByOrderReq* req, int request_id) override;
+    int QueryTradeList(QueryTradeListBySymbolReq* req, int request_id) override;
+    int QueryTradeList(QueryTradeListReq* req, int request_id) override;
+    int QueryETFTradeList(QueryETFTradeListReq* req, int request_id) override;
+    int QueryPosition(const char* symbol, int request_id) override;
+    int QueryPositionList(QueryPositionListReq* req, int request_id) override;
+    int QueryFund(const char* market, int request_id) override;
+    int QueryJZJYFund(int request_id) override;
+    int TransferFundInAndOut(TransferFundInAndOutReq* req, int request_id) override;
+    int TransferFundBetweenSecuids(TransferFundBetweenSecuidsReq* req, int request_id) override;
+    int QueryETFBasicInfo(QueryETFBasicInfoReq* req, int request_id) override;
+    int QueryETFBasketInfo(QueryETFBasketInfoReq* req, int request_id) override;
+    int QueryOrderMaxCount(QueryOrderMaxCountReq* req, int request_id) override;
+    int QueryIPOMaxPurchase(int request_id) override;
+    int QueryIPOStock(QueryIPOStockReq* req, int request_id) override;
+    int QuerySecurityBaseInfo(const char* symbol, int request_id) override;
+    int CreditNoTrade(CreditNoTradeReq* req, int request_id) override;
+    int CreditStockBack(CreditNoTradeReq* req, int request_id) override;
+    int CreditPayBack(CreditPayBackReq* req, int request_id) override;
+    int AppointContractDirectRepay(AppointContractDirectRepayReq* req, int request_id) override;
+    int QueryCreditStock(QueryCreditStockReq* req, int request_id) override;
+    int QueryCreditMortgageHold(QueryCreditMortgageHoldReq* req, int request_id) override;
+    int QueryCreditAssets(int request_id) override;
+    int QueryCreditFinance(QueryCreditFinanceReq* req, int request_id) override;
+    int QueryCreditShortsell(QueryCreditShortsellReq* req, int request_id) override;
+    int QueryCreditRepayAmount(int request_id) override;
+    int QueryCreditRepayStock(QueryCreditRepayStockReq* req, int request_id) override;
+    int QueryCreditSecurityQty(QueryCreditSecurityQtyReq* req, int request_id) override;
+    int QueryStockHolderAccountLevel(QueryStockHolderAccountLevelReq* req, int request_id) override;
+    int QueryHKRate(const char* market, int request_id) override;
+    int QueryHKStock(QueryHKStockReq* req, int request_id) override;
+    int QueryHKFund(int request_id) override;
+    int QueryHKMinPriceUnit(QueryHKMinPriceUnitReq* req, int request_id) override;
+    int QueryHKTradeCalendar(QueryHKTradeCalendarReq* req, int request_id) override;
+    int QueryLockSecurityDetail(QueryLockSecurityDetailReq* req, int request_id) override;
+    int ExtendLockSecurity(ExtendLockSecurityReq* req, int request_id) override;
+    int QueryLockSecurityExtension(QueryLockSecurityExtensionReq* req, int request_id) override;
+    int QueryTransferFundHistory(int request_id) override;
+    int QueryCreditDebtsFlow(QueryCreditDebtsFlowReq* req, int request_id) override;
+    int QueryCreditAssetFlow(QueryCreditAssetFlowReq* req, int request_id) override;
+    int QueryCreditDebts(QueryCreditDebtsReq* req, int request_id) override;
+    int MicroService(MicroServiceReq* req, int request_id) override;
+    int QueryBankBalance(QueryBankBalanceReq* req, int request_id) override;
+    int QueryBankInfo(QueryBankInfoReq* req, int request_id) override;
+    int BankSecTransfer(BankSecTransferReq* req, int request_id) override;
+    int QueryBankSecurTransfer(QueryBankSecurTransferReq* req, int request_id) override;
+    int QueryHisBankSecurTrans(QueryHisBankSecurTransReq* req, int request_id) override;
+    int AvailableAmtTransfer(AvailableAmtTransferReq* req, int request_id) override;
+    int QueryDayAdversInquire(QueryDayAdversInquireReq* req, int request_id) override;
+    int QueryHisOrderList(QueryHisOrderListReq* req, int request_id) override;
+    int QueryHisTranList(QueryHisTranListReq* req, int request_id) override;
+    int QueryMarkDeliveOrder(QueryMarkDeliveOrderReq* req, int request_id) override;
+    int QueryStateOrder(QueryStateOrderReq* req, int request_id) override;
+    int QueryExchangeListsNew(QueryExchangeListsNewReq* req, int request_id) override;
+    int PasswordModify(PasswordModifyReq* req, int request_id) override;
+    int QueryPHXX(QueryPHXXReq* req, int request_id) override;
+    int QueryZQXX(QueryZQXXReq* req, int request_id) override;
+    int QueryCreditStkLock(QueryCreditStkLockReq* req, int request_id) override;
+    int QueryCreditContract(int request_id) override;
+    int QueryCreditDebtsCollect(QueryCreditDebtsCollectReq* req, int request_id) override;
+    int QueryCustMarginAvl(QueryCustMarginAvlReq* req, int request_id) override;
+    int QueryCreditPreMaturityDebts(QueryCreditPreMaturityDebtsReq* req, int request_id) override;
+    int CreditDebtsDelayApply(CreditDebtsDelayApplyReq* req, int request_id) override;
+    int QueryCreditDebtsDelayApplyResult(QueryCreditDebtsDelayApplyResultReq* req,
+                                         int request_id) override;
+    int QueryVotingProposal(QueryVotingProposalReq* req, int request_id) override;
+    int QueryCreditVoteCount(QueryCreditVoteCountReq* req, int request_id) override;
+    int QueryCreditVote(QueryCreditVoteReq* req, int request_id) override;
+    int QueryOnlineVotingRights(QueryOnlineVotingRightsReq* req, int request_id) override;
+    int QueryOnlineVotingResult(QueryOnlineVotingResultReq* req, int request_id) override;
+    int QueryOnlineAvailableVotingNum(QueryOnlineAvailableVotingNumReq* req,
+                                      int request_id) override;
+    int AppointContractSellStockRepay(AppointContractSellStockRepayReq* req,
+                                      int request_id) override;
+    int QueryStkConcentration(StkConcentrationReq* req, int request_id) override;
+    int QueryHKHisOrderList(QueryHKHisOrderListReq* req, int request_id) override;
+    int QueryFundMaxWithdraw(const char* market, int request_id) override;
+    int QueryTradeListTotal(QueryTradeListTotalReq* req, int request_id) override;
+    int ETFSubscriptCancel(ETFSubscriptCancelReq* cancel, int request_id) override;
+    int QueryNetVoteOrder(QueryNetVoteOrderReq* req, int request_id) override;
+    int NetVotingOrderNew(NetVotingOrderNewReq* req, int request_id,
+                          const char* terminal_info) override;
+    int CreditVoteNew(CreditVoteNewReq* req, int request_id, const char* terminal_info) override;
+    int QueryMSCash(QueryMSCashReq* req, int request_id) override;
+    int QueryMSPositions(QueryMSPositionsReq* req, int request_id) override;
+    int QueryMSCreditDebtsFlow(QueryMSCreditDebtsFlowReq* req, int request_id) override;
 
- private:
-  // Clears the thread's error record, checks the session, then refuses an
-  // operation whose body is not part of this build (14030).
-  int NotAvailable(const char* name, int request_id);
-  // Shared body of CreditNoTrade and CreditStockBack.
-  int SendCreditNoTrade(CreditNoTradeReq* req, int request_id, bool stock_back);
+private:
+    // Clears the thread's error record, checks the session, then refuses an
+    // operation whose body is not part of this build (14030).
+    int NotAvailable(const char* name, int request_id);
+    // Shared body of CreditNoTrade and CreditStockBack.
+    int SendCreditNoTrade(CreditNoTradeReq* req, int request_id, bool stock_back);
 
-  // Handlers (network thread).
-  void OnCreditNoTradeResponse(const zor::Htpp& htpp);
-  template <typename Response, typename Struct, typename Callback>
-  void OnUnconvertedAnswer(const zor::Htpp& htpp, Callback callback);
-  template <typename Struct, typename Callback>
-  void OnMicroServiceAnswer(const zor::Htpp& htpp, Callback callback);
+    // Handlers (network thread).
+    void OnCreditNoTradeResponse(const zor::Htpp& htpp);
+    template <typename Response, typename Struct, typename Callback>
+    void OnUnconvertedAnswer(const zor::Htpp& htpp, Callback callback);
+    template <typename Struct, typename Callback>
+    void OnMicroServiceAnswer(const zor::Htpp& htpp, Callback callback);
 
-  std::atomic<TraderSpi*> _cb_spi{nullptr};
-  TraderCommonImpl _session;
-  PendingGuidMap _pending_guids;
+    std::atomic<TraderSpi*> _cb_spi{nullptr};
+    TraderCommonImpl _session;
+    PendingGuidMap _pending_guids;
 
-  // The micro-service operations and their answer handlers are members
-  // defined with the micro-service frame, in their own folder. While the
-  // builds of the stock-credit and micro-service operations land one by one,
-  // their presence is detected here; absent bodies are the weak 14030 stubs.
+    // The micro-service operations and their answer handlers are members
+    // defined with the micro-service frame, in their own folder. While the
+    // builds of the stock-credit and micro-service operations land one by one,
+    // their presence is detected here; absent bodies are the weak 14030 stubs.
 #if __has_include("3rd_tdapi/microservice/ms_members.inc")
 #define ZOR_TRADER_HAS_MS_MEMBERS 1
 #include "3rd_tdapi/microservice/ms_members.inc"

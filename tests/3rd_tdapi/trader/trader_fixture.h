@@ -18,112 +18,114 @@ namespace ZOR {
 namespace trader_test {
 
 class FakeLink : public SessionLink {
- public:
-  bool connected = true;
-  bool login_gw = true;
-  int login_gw_error = 0;
-  int send_result = 0;
+public:
+    bool connected = true;
+    bool login_gw = true;
+    int login_gw_error = 0;
+    int send_result = 0;
 
-  std::vector<zor::Htpp> Sent();
-  zor::Htpp LastSent();
+    std::vector<zor::Htpp> Sent();
+    zor::Htpp LastSent();
 
-  int Start(const char*, int, const GatewayLoginInfo*, bool) override { return 0; }
-  int SendMsg(zor::Htpp& envelope) override;
-  const char* LastErrorMsg() override { return "fake link refused"; }
-  int InitLogger(const char*, const char*, const char*) override { return 0; }
-  bool IsConnected() override { return connected; }
-  bool IsLoginGW() override { return login_gw; }
-  int GetLoginGWError() override { return login_gw_error; }
-  std::string GetServerAddr() override { return "127.0.0.1:9"; }
-  std::string GetCounterId() override { return ""; }
-  std::string GetOperway() override { return "e"; }
-  std::string GetTerminalSource() override { return "TS"; }
-  std::string GetPeerIp() override { return "10.0.0.1"; }
-  int GetPeerPort() override { return 4000; }
-  std::string GetRole() override { return "0"; }
-  int GetSysShbondType() override { return 0; }
-  std::string GetClSystemId() override { return "SYS"; }
-  std::string GetLocalIp() override { return "127.0.0.1"; }
-  std::string GetLocalMac() override { return "00:00:00:00:00:01"; }
+    int Start(const char*, int, const GatewayLoginInfo*, bool) override { return 0; }
+    int SendMsg(zor::Htpp& envelope) override;
+    const char* LastErrorMsg() override { return "fake link refused"; }
+    int InitLogger(const char*, const char*, const char*) override { return 0; }
+    bool IsConnected() override { return connected; }
+    bool IsLoginGW() override { return login_gw; }
+    int GetLoginGWError() override { return login_gw_error; }
+    std::string GetServerAddr() override { return "127.0.0.1:9"; }
+    std::string GetCounterId() override { return ""; }
+    std::string GetOperway() override { return "e"; }
+    std::string GetTerminalSource() override { return "TS"; }
+    std::string GetPeerIp() override { return "10.0.0.1"; }
+    int GetPeerPort() override { return 4000; }
+    std::string GetRole() override { return "0"; }
+    int GetSysShbondType() override { return 0; }
+    std::string GetClSystemId() override { return "SYS"; }
+    std::string GetLocalIp() override { return "127.0.0.1"; }
+    std::string GetLocalMac() override { return "00:00:00:00:00:01"; }
 
- private:
-  std::mutex mu_;
-  std::vector<zor::Htpp> sent_;
+private:
+    std::mutex mu_;
+    std::vector<zor::Htpp> sent_;
 };
 
 // One callback as received.
 struct Call {
-  std::string name;
-  int errcode = 0;
-  std::string errmsg;
-  int request_id = 0;
-  bool is_last = false;
-  std::string pos_str;
-  std::string account_id;  // of the struct, where it has one
+    std::string name;
+    int errcode = 0;
+    std::string errmsg;
+    int request_id = 0;
+    bool is_last = false;
+    std::string pos_str;
+    std::string account_id;  // of the struct, where it has one
 };
 
 // Records every callback of TraderSpi by name.
 class RecordingSpi : public TraderSpi {
- public:
-  std::vector<Call> Calls();
-  void Clear();
-  void Add(Call c);
+public:
+    std::vector<Call> Calls();
+    void Clear();
+    void Add(Call c);
 
-#define ZOR_REC_SINGLE(Name, S)                                  \
-  void Name(S* rsp, ErrorInfo* e, int id) override { Record(#Name, rsp, e, id, true, nullptr); }
-#define ZOR_REC_LIST(Name, S)                                    \
-  void Name(S* rsp, ErrorInfo* e, int id, bool last) override { Record(#Name, rsp, e, id, last, nullptr); }
-#define ZOR_REC_PAGED(Name, S)                                                      \
-  void Name(S* rsp, ErrorInfo* e, int id, bool last, const char* pos) override { \
-    Record(#Name, rsp, e, id, last, pos);                                           \
-  }
+#define ZOR_REC_SINGLE(Name, S) \
+    void Name(S* rsp, ErrorInfo* e, int id) override { Record(#Name, rsp, e, id, true, nullptr); }
+#define ZOR_REC_LIST(Name, S)                                     \
+    void Name(S* rsp, ErrorInfo* e, int id, bool last) override { \
+        Record(#Name, rsp, e, id, last, nullptr);                 \
+    }
+#define ZOR_REC_PAGED(Name, S)                                                     \
+    void Name(S* rsp, ErrorInfo* e, int id, bool last, const char* pos) override { \
+        Record(#Name, rsp, e, id, last, pos);                                      \
+    }
 #include "trader_spi_rows.inc"
 #undef ZOR_REC_SINGLE
 #undef ZOR_REC_LIST
 #undef ZOR_REC_PAGED
-  void OnTransferFundBetweenSecuidsRsp(int64_t v, ErrorInfo* e, int id) override {
-    Record("OnTransferFundBetweenSecuidsRsp", &v, e, id, true, nullptr);
-  }
+    void OnTransferFundBetweenSecuidsRsp(int64_t v, ErrorInfo* e, int id) override {
+        Record("OnTransferFundBetweenSecuidsRsp", &v, e, id, true, nullptr);
+    }
 
- private:
-  // Defined here so that every test program that emits this class's table
-  // also has the instances it refers to.
-  template <typename S>
-  void Record(const char* name, S* rsp, ErrorInfo* e, int id, bool last, const char* pos) {
-    Call c;
-    c.name = name;
-    c.errcode = e->errcode;
-    c.errmsg = e->errmsg;
-    c.request_id = id;
-    c.is_last = last;
-    c.pos_str = pos == nullptr ? "" : pos;
-    if constexpr (HasAccountHead<S>::value) c.account_id = rsp->account_id;
-    Add(std::move(c));
-  }
-  std::mutex mu_;
-  std::vector<Call> calls_;
+private:
+    // Defined here so that every test program that emits this class's table
+    // also has the instances it refers to.
+    template <typename S>
+    void Record(const char* name, S* rsp, ErrorInfo* e, int id, bool last, const char* pos) {
+        Call c;
+        c.name = name;
+        c.errcode = e->errcode;
+        c.errmsg = e->errmsg;
+        c.request_id = id;
+        c.is_last = last;
+        c.pos_str = pos == nullptr ? "" : pos;
+        if constexpr (HasAccountHead<S>::value) c.account_id = rsp->account_id;
+        Add(std::move(c));
+    }
+    std::mutex mu_;
+    std::vector<Call> calls_;
 };
 
 // Captures the library's log lines (creates the process logger at "debug"
 // when none exists).
 class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  // Waits up to 3 s for a line containing `text`.
-  bool WaitFor(const std::string& text);
-  bool Contains(const std::string& text);
+public:
+    LogCapture();
+    ~LogCapture();
+    // Waits up to 3 s for a line containing `text`.
+    bool WaitFor(const std::string& text);
+    bool Contains(const std::string& text);
 };
 
 // An interface object over a fake link, logged in to the gateway.
 struct ApiUnderTest {
-  FakeLink* link;  // owned by the object
-  TraderApiImpl* api;
-  RecordingSpi spi;
-  ApiUnderTest();
-  ~ApiUnderTest();
-  // Hands an envelope to the dispatcher as the session would.
-  void Deliver(const zor::Htpp& htpp) { api->session().HandleEnvelope(htpp); }
+    FakeLink* link;  // owned by the object
+    TraderApiImpl* api;
+    RecordingSpi spi;
+    ApiUnderTest();
+    ~ApiUnderTest();
+    // Hands an envelope to the dispatcher as the session would.
+    void Deliver(const zor::Htpp& htpp) { api->session().HandleEnvelope(htpp); }
 };
 
 // An envelope of `msgtype` whose data is a bare fix_param with this code.
