@@ -57,6 +57,9 @@ public:
     int release_refused_code = -1;
     std::string release_refused_text;
     std::atomic<bool> release_inside{false};
+    std::atomic<int> disconnects{0};
+
+    void OnDisconnect() override { ++disconnects; }
 
     void OnLogin(ZOR::LoginRsp*, ErrorInfo* e) override {
         std::lock_guard<std::mutex> l(mu);
@@ -177,7 +180,8 @@ TEST(TraderApiExample, CreateRegisterLoginOperateRelease) {
     ASSERT_EQ(api->Order(&order, 103), 0);
     ASSERT_TRUE(WaitUntil([&] { return spi.Orders() == 3; }));
 
-    api->Release();
+    api->Release();                        // returns once the network thread has ended
+    EXPECT_EQ(spi.disconnects.load(), 0);  // ending the object is no lost connection
     TraderApi::SetLoginRetryCount(5);
 }
 
