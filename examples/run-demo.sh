@@ -38,11 +38,10 @@ banner() { printf '\n==== %s ====\n' "$*"; }
 TRADER="$BUILD_DIR/examples/trader_sample/trader_sample"
 if [ -x "$TRADER" ]; then
   banner "trading: stand-in gateway on 127.0.0.1, trading sample"
-  "$PY" tools/standin/trading_backend.py --port 0 --py-dir "$BUILD_DIR/py" \
-      --gen rsa2048 --script examples/demo/trading_session.json >"$WORK/gateway.out" 2>&1 &
+  "$PY" examples/demo/demo_gateway.py --port 0 --py-dir "$BUILD_DIR/py" >"$WORK/gateway.out" 2>&1 &
   pids+=($!)
   GW_PORT=$(port_of "$WORK/gateway.out")
-  "$TRADER" --host 127.0.0.1 --port "$GW_PORT"
+  "$TRADER" --host 127.0.0.1 --port "$GW_PORT" --log-dir "$WORK/log"
 else
   banner "trading sample not built ($TRADER); skipped"
 fi
