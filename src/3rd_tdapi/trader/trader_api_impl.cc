@@ -63,12 +63,6 @@ int TraderApiImpl::GetAllSecuids(SecurityAccount* secuids, int* count) {
 
 int TraderApiImpl::GetLocalAddr(LocalAddr* localAddr) { return _session.GetLocalAddr(localAddr); }
 
-int TraderApiImpl::NotAvailable(const char* name, int request_id) {
-    ClearLastError();
-    if (int rc = CheckSession(&_session, request_id)) return rc;
-    return RaiseError(kErrNotSupported, "TraderApi::%s is not supported by this build", name);
-}
-
 // ---------------------------------------------------------------- session operations
 
 int TraderApiImpl::Order(OrderReq* req, int request_id) { return _session.Order(req, request_id); }
@@ -207,88 +201,5 @@ int TraderApiImpl::AppointContractSellStockRepay(AppointContractSellStockRepayRe
     detail->set_secuid(secuid);
     return SendReq(&_session, msg, biz_adapter::kAppointContractSellStockRepayRequest, request_id);
 }
-
-// ---------------------------------------------------------------- operations of later builds
-
-// Until the build that brings an operation's body, the operation checks the
-// session and refuses with 14030. The stubs are weak: the real body, defined
-// in the folder of its own build, takes their place at link time.
-#define ZOR_NOT_AVAILABLE(Name, Params, RequestId) \
-    __attribute__((weak)) int TraderApiImpl::Name Params { return NotAvailable(#Name, RequestId); }
-#define ZOR_NOT_AVAILABLE_REQ(Name, Req) ZOR_NOT_AVAILABLE(Name, (Req*, int request_id), request_id)
-
-ZOR_NOT_AVAILABLE_REQ(QueryETFTradeList, QueryETFTradeListReq)
-ZOR_NOT_AVAILABLE_REQ(TransferFundBetweenSecuids, TransferFundBetweenSecuidsReq)
-ZOR_NOT_AVAILABLE_REQ(QueryETFBasicInfo, QueryETFBasicInfoReq)
-ZOR_NOT_AVAILABLE_REQ(QueryETFBasketInfo, QueryETFBasketInfoReq)
-ZOR_NOT_AVAILABLE_REQ(QueryOrderMaxCount, QueryOrderMaxCountReq)
-ZOR_NOT_AVAILABLE(QueryIPOMaxPurchase, (int request_id), request_id)
-ZOR_NOT_AVAILABLE_REQ(QueryIPOStock, QueryIPOStockReq)
-ZOR_NOT_AVAILABLE(QuerySecurityBaseInfo, (const char*, int request_id), request_id)
-ZOR_NOT_AVAILABLE_REQ(CreditPayBack, CreditPayBackReq)
-ZOR_NOT_AVAILABLE_REQ(AppointContractDirectRepay, AppointContractDirectRepayReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditStock, QueryCreditStockReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditMortgageHold, QueryCreditMortgageHoldReq)
-ZOR_NOT_AVAILABLE(QueryCreditAssets, (int request_id), request_id)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditFinance, QueryCreditFinanceReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditShortsell, QueryCreditShortsellReq)
-ZOR_NOT_AVAILABLE(QueryCreditRepayAmount, (int request_id), request_id)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditRepayStock, QueryCreditRepayStockReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditSecurityQty, QueryCreditSecurityQtyReq)
-ZOR_NOT_AVAILABLE_REQ(QueryStockHolderAccountLevel, QueryStockHolderAccountLevelReq)
-ZOR_NOT_AVAILABLE(QueryHKRate, (const char*, int request_id), request_id)
-ZOR_NOT_AVAILABLE_REQ(QueryHKStock, QueryHKStockReq)
-ZOR_NOT_AVAILABLE(QueryHKFund, (int request_id), request_id)
-ZOR_NOT_AVAILABLE_REQ(QueryHKMinPriceUnit, QueryHKMinPriceUnitReq)
-ZOR_NOT_AVAILABLE_REQ(QueryHKTradeCalendar, QueryHKTradeCalendarReq)
-ZOR_NOT_AVAILABLE_REQ(QueryLockSecurityDetail, QueryLockSecurityDetailReq)
-ZOR_NOT_AVAILABLE_REQ(ExtendLockSecurity, ExtendLockSecurityReq)
-ZOR_NOT_AVAILABLE_REQ(QueryLockSecurityExtension, QueryLockSecurityExtensionReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditDebtsFlow, QueryCreditDebtsFlowReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditAssetFlow, QueryCreditAssetFlowReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditDebts, QueryCreditDebtsReq)
-ZOR_NOT_AVAILABLE_REQ(QueryBankBalance, QueryBankBalanceReq)
-ZOR_NOT_AVAILABLE_REQ(QueryBankInfo, QueryBankInfoReq)
-ZOR_NOT_AVAILABLE_REQ(BankSecTransfer, BankSecTransferReq)
-ZOR_NOT_AVAILABLE_REQ(QueryBankSecurTransfer, QueryBankSecurTransferReq)
-ZOR_NOT_AVAILABLE_REQ(QueryHisBankSecurTrans, QueryHisBankSecurTransReq)
-ZOR_NOT_AVAILABLE_REQ(AvailableAmtTransfer, AvailableAmtTransferReq)
-ZOR_NOT_AVAILABLE_REQ(QueryDayAdversInquire, QueryDayAdversInquireReq)
-ZOR_NOT_AVAILABLE_REQ(QueryHisOrderList, QueryHisOrderListReq)
-ZOR_NOT_AVAILABLE_REQ(QueryHisTranList, QueryHisTranListReq)
-ZOR_NOT_AVAILABLE_REQ(QueryMarkDeliveOrder, QueryMarkDeliveOrderReq)
-ZOR_NOT_AVAILABLE_REQ(QueryStateOrder, QueryStateOrderReq)
-ZOR_NOT_AVAILABLE_REQ(QueryExchangeListsNew, QueryExchangeListsNewReq)
-ZOR_NOT_AVAILABLE_REQ(PasswordModify, PasswordModifyReq)
-ZOR_NOT_AVAILABLE_REQ(QueryPHXX, QueryPHXXReq)
-ZOR_NOT_AVAILABLE_REQ(QueryZQXX, QueryZQXXReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditStkLock, QueryCreditStkLockReq)
-ZOR_NOT_AVAILABLE(QueryCreditContract, (int request_id), request_id)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditDebtsCollect, QueryCreditDebtsCollectReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCustMarginAvl, QueryCustMarginAvlReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditPreMaturityDebts, QueryCreditPreMaturityDebtsReq)
-ZOR_NOT_AVAILABLE_REQ(CreditDebtsDelayApply, CreditDebtsDelayApplyReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditDebtsDelayApplyResult, QueryCreditDebtsDelayApplyResultReq)
-ZOR_NOT_AVAILABLE_REQ(QueryVotingProposal, QueryVotingProposalReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditVoteCount, QueryCreditVoteCountReq)
-ZOR_NOT_AVAILABLE_REQ(QueryCreditVote, QueryCreditVoteReq)
-ZOR_NOT_AVAILABLE_REQ(QueryOnlineVotingRights, QueryOnlineVotingRightsReq)
-ZOR_NOT_AVAILABLE_REQ(QueryOnlineVotingResult, QueryOnlineVotingResultReq)
-ZOR_NOT_AVAILABLE_REQ(QueryOnlineAvailableVotingNum, QueryOnlineAvailableVotingNumReq)
-ZOR_NOT_AVAILABLE_REQ(QueryStkConcentration, StkConcentrationReq)
-ZOR_NOT_AVAILABLE_REQ(QueryHKHisOrderList, QueryHKHisOrderListReq)
-ZOR_NOT_AVAILABLE(QueryFundMaxWithdraw, (const char*, int request_id), request_id)
-ZOR_NOT_AVAILABLE_REQ(QueryTradeListTotal, QueryTradeListTotalReq)
-ZOR_NOT_AVAILABLE_REQ(ETFSubscriptCancel, ETFSubscriptCancelReq)
-ZOR_NOT_AVAILABLE_REQ(QueryNetVoteOrder, QueryNetVoteOrderReq)
-ZOR_NOT_AVAILABLE(NetVotingOrderNew, (NetVotingOrderNewReq*, int request_id, const char*),
-                  request_id)
-ZOR_NOT_AVAILABLE(CreditVoteNew, (CreditVoteNewReq*, int request_id, const char*), request_id)
-ZOR_NOT_AVAILABLE_REQ(QueryMSCash, QueryMSCashReq)
-ZOR_NOT_AVAILABLE_REQ(QueryMSPositions, QueryMSPositionsReq)
-ZOR_NOT_AVAILABLE_REQ(QueryMSCreditDebtsFlow, QueryMSCreditDebtsFlowReq)
-
-#undef ZOR_NOT_AVAILABLE_REQ
-#undef ZOR_NOT_AVAILABLE
 
 }  // namespace ZOR

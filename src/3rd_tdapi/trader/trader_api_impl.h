@@ -159,9 +159,6 @@ public:
     int QueryMSCreditDebtsFlow(QueryMSCreditDebtsFlowReq* req, int request_id) override;
 
 private:
-    // Clears the thread's error record, checks the session, then refuses an
-    // operation whose body is not part of this build (14030).
-    int NotAvailable(const char* name, int request_id);
     // Shared body of CreditNoTrade and CreditStockBack.
     int SendCreditNoTrade(CreditNoTradeReq* req, int request_id, bool stock_back);
 
@@ -177,13 +174,8 @@ private:
     PendingGuidMap _pending_guids;
 
     // The micro-service operations and their answer handlers are members
-    // defined with the micro-service frame, in their own folder. While the
-    // builds of the stock-credit and micro-service operations land one by one,
-    // their presence is detected here; absent bodies are the weak 14030 stubs.
-#if __has_include("3rd_tdapi/microservice/ms_members.inc")
-#define ZOR_TRADER_HAS_MS_MEMBERS 1
+    // defined with the micro-service frame, in their own folder.
 #include "3rd_tdapi/microservice/ms_members.inc"
-#endif
 };
 
 }  // namespace ZOR

@@ -5,10 +5,7 @@
 #include "3rd_tdapi/session/error_info.h"
 #include "3rd_tdapi/session/session_templates.h"
 #include "3rd_tdapi/trader/answer_delivery.h"
-#if __has_include("3rd_tdapi/trader/stock_credit_answers.h")
-#define ZOR_TRADER_HAS_STOCK_CREDIT 1
 #include "3rd_tdapi/trader/stock_credit_answers.h"
-#endif
 #include "3rd_tdapi/trader/trader_api_impl.h"
 #include "3rd_tdapi/trader/trader_messages.h"
 #include "3rd_tdapi/transport/logger.h"
@@ -22,12 +19,10 @@ void TraderApiImpl::OnMsg(const zor::Htpp& htpp) {
             htpp.seqno(), htpp.msgtype(), htpp.msg_guid(), htpp.cid());
         return;
     }
-#ifdef ZOR_TRADER_HAS_MS_MEMBERS
-    if (OnMicroServiceMsg(htpp)) return;  // the micro-service answers built so far
-#endif
-#ifdef ZOR_TRADER_HAS_STOCK_CREDIT
+    if (OnMicroServiceMsg(htpp)) return;                // the micro-service answers
     if (DispatchStockCreditAnswer(this, htpp)) return;  // ETF, fund, HK, IPO and credit answers
-#endif
+    // The rows below catch what those handlers leave: no answer of the
+    // interface's types is dropped or passed on as an empty success.
     switch (htpp.msgtype()) {
         case biz_adapter::kCreditNoTradeResponse:
             return OnCreditNoTradeResponse(htpp);
