@@ -137,7 +137,7 @@ void CopyUserCode(TraderCommonImpl* session, std::string* out) {
 // ---------------------------------------------------------------- dates and times
 
 std::string FormatDate(int32_t date, char separator) {
-  char buf[12];
+  char buf[32];  // room for any int32, not only for yyyymmdd
   snprintf(buf, sizeof(buf), "%04d%c%02d%c%02d", date / 10000, separator, date / 100 % 100, separator,
            date % 100);
   return buf;
