@@ -96,6 +96,8 @@ public:
     std::string GetClSystemId() override { return "SYS1"; }
     std::string GetLocalIp() override { return "192.168.1.10"; }
     std::string GetLocalMac() override { return "00:11:22:33:44:55"; }
+    // Its values never change, as a logged-in link's between logins.
+    uint64_t ValuesVersion() override { return version_; }
 
     zor::Htpp Captured() {
         std::lock_guard<std::mutex> lock(mu_);
@@ -105,6 +107,7 @@ public:
     std::atomic<bool> capture_{true};
 
 private:
+    const uint64_t version_ = NextValuesVersion();
     std::mutex mu_;
     zor::Htpp captured_;
 };

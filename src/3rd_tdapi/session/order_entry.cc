@@ -10,6 +10,7 @@
 #include "3rd_tdapi/session/batch_rsp_map.h"
 #include "3rd_tdapi/session/error_info.h"
 #include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/session/request_guid.h"
 #include "3rd_tdapi/session/session_templates.h"
 #include "3rd_tdapi/session/trader_common_impl.h"
 #include "3rd_tdapi/session/validators.h"
@@ -29,25 +30,31 @@ constexpr int32_t kExtTypeOrigOrderReq = 2;  // kMsgExtType_OrigOrderReq
 
 // Market number and code of a checked "market.code" symbol.
 void SplitSymbol(const std::string& symbol, int32_t* market, std::string* code) {
-    std::vector<std::string> parts;
-    ec::SplitString(symbol, '.', parts);
-    *market = parts.empty() ? 0 : GetMarketCode(parts[0].c_str());
-    code->assign(parts.size() > 1 ? parts[1] : std::string());
+    // "SH.600000": the text before the first '.' names the market, the text
+    // up to the next '.' (or the end) is the code; no '.' leaves the code empty.
+    const size_t dot = symbol.find('.');
+    *market = GetMarketCode(dot == std::string::npos ? symbol.c_str()
+                                                     : symbol.substr(0, dot).c_str());
+    if (dot == std::string::npos) {
+        code->clear();
+        return;
+    }
+    const size_t end = symbol.find('.', dot + 1);
+    code->assign(symbol, dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1);
 }
 
 // The shareholder account of a market in the first list (the last matching
-// entry wins, as in GetSecuid); unlike GetSecuid it leaves the calling
-// thread's error record alone.
-std::string SecuidOfMarket(TraderCommonImpl* session, int32_t market) {
+// entry wins, as in GetSecuid) into *secuid (emptied when none); unlike
+// GetSecuid it leaves the calling thread's error record alone.
+void AssignSecuidOfMarket(TraderCommonImpl* session, int32_t market, std::string* secuid) {
+    secuid->clear();
     const char* name = GetMarketName(market);
-    if (name[0] == '\0') return std::string();
-    return session->WithLoginState([name](const LoginState& s) {
-        std::string secuid;
+    if (name[0] == '\0') return;
+    session->WithLoginState([name, secuid](const LoginState& s) {
         for (const SecurityAccount& a : s.login_rsp.accounts) {
             if (a.secuid[0] != '\0' && strncasecmp(a.market, name, sizeof(a.market)) == 0)
-                secuid.assign(a.secuid, FieldLen(a.secuid));
+                secuid->assign(a.secuid, FieldLen(a.secuid));
         }
-        return secuid;
     });
 }
 
@@ -61,9 +68,9 @@ void FillOrderDetailReq(TraderCommonImpl* session, const OrderReq& req,
     detail->set_order_flag(req.order_flag);
     detail->set_price(req.price);
     detail->set_qty(req.volume);
-    detail->set_cl_order_id(FieldStr(req.cl_order_id));
+    detail->mutable_cl_order_id()->assign(req.cl_order_id, FieldLen(req.cl_order_id));
     // An account without a shareholder account of that market still sends.
-    detail->set_secuid(SecuidOfMarket(session, market));
+    AssignSecuidOfMarket(session, market, detail->mutable_secuid());
     detail->set_policy_id(static_cast<int32_t>(req.policy_id));
 }
 
@@ -116,7 +123,7 @@ int TraderCommonImpl::Order(OrderReq* req, int request_id) {
     msg.mutable_detail()->Clear();
     biz_adapter::OrderDetailReq* detail = msg.mutable_detail();
     FillOrderDetailReq(this, *req, detail);
-    detail->set_order_uuid(NewRequestGuid());
+    AssignRequestGuid(detail->mutable_order_uuid());
     detail->set_share_property(req->share_property);
     return SendReq(this, msg, kOrderRequestType, request_id);
 }
@@ -131,7 +138,7 @@ int TraderCommonImpl::Cancel(CancelReq* req, int request_id) {
     msg.mutable_detail()->Clear();
     biz_adapter::CancelDetailReq* detail = msg.mutable_detail();
     FillCancelDetailReq(*req, attach, detail);
-    detail->set_cancel_uuid(NewRequestGuid());
+    AssignRequestGuid(detail->mutable_cancel_uuid());
     return SendReq(this, msg, kCancelRequestType, request_id);
 }
 

@@ -9,6 +9,7 @@
 // its own state.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "3rd_tdapi/transport/htpp_client_impl.h"  // GatewayLoginInfo
@@ -45,6 +46,11 @@ public:
     virtual std::string GetClSystemId() = 0;
     virtual std::string GetLocalIp() = 0;
     virtual std::string GetLocalMac() = 0;
+    // Non-zero while the values read by the accessors from GetOperway to
+    // GetLocalMac stay unchanged, unique to that state: request senders
+    // cache those values per thread and read them again only when this
+    // moves. 0 (the default): nothing may be cached.
+    virtual uint64_t ValuesVersion() { return 0; }
 };
 
 }  // namespace ZOR

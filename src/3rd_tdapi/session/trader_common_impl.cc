@@ -36,6 +36,7 @@ class HtppClientLink : public SessionLink {
   std::string GetClSystemId() override { return c_->GetClSystemId(); }
   std::string GetLocalIp() override { return c_->GetLocalIp(); }
   std::string GetLocalMac() override { return c_->GetLocalMac(); }
+  uint64_t ValuesVersion() override { return c_->GetValuesVersion(); }
 
  private:
   HtppClient* c_;

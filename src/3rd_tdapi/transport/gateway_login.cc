@@ -130,6 +130,7 @@ void HtppClientImpl::OnLoginGWRsp(const zor::Htpp& rsp) {
     terminal_source_ = body.terminal_source();
     sys_shbond_type_ = body.sys_shbond_type();
     operway_ = body.operway().empty() ? "7" : body.operway();
+    values_version_.store(NextValuesVersion(), std::memory_order_release);
     ZLOG_INFO("LoginGW success, session_id:{}, operway:{}, terminal_source:{}", session_id_,
               operway_, terminal_source_);
   }

@@ -208,12 +208,12 @@ int HtppClient::SendMsg(zor::Htpp& env) {
   if (route->terminal_source().empty()) {
     size_t n = strnlen(info.terminal_source, sizeof(info.terminal_source));
     if (n != 0)
-      route->set_terminal_source(std::string(info.terminal_source, n));
+      route->mutable_terminal_source()->assign(info.terminal_source, n);
     else
       route->set_terminal_source(impl->GetTerminalSource());
   }
-  route->set_cl_system_id(
-      std::string(info.client_system_id, strnlen(info.client_system_id, sizeof(info.client_system_id))));
+  route->mutable_cl_system_id()->assign(info.client_system_id,
+                                        strnlen(info.client_system_id, sizeof(info.client_system_id)));
   route->set_cl_system_role(impl->GetRole());
 
   int rc = HtppPack::encode(env, msg->frame);
@@ -275,6 +275,13 @@ std::string HtppClient::GetClSystemId() const {
   if (impl == nullptr) return std::string();
   GatewayLoginInfo info = impl->GetLoginInfo();
   return std::string(info.client_system_id, strnlen(info.client_system_id, sizeof(info.client_system_id)));
+}
+
+uint64_t HtppClient::GetValuesVersion() const {
+  HtppClientImpl* impl = this->impl();
+  // The adapter list may still be filled by a later transport while empty.
+  if (impl == nullptr || impl->adapters() == nullptr || impl->adapters()->empty()) return 0;
+  return impl->ValuesVersion();
 }
 
 std::string HtppClient::GetLocalIp() const {

@@ -97,6 +97,10 @@ class HtppClient {
   std::string GetLocalIp() const;
   std::string GetLocalMac() const;
   std::string GetSessionId() const;
+  // Non-zero while every value above except the flags, the counter id and the
+  // session id stays as it was when this value was read; it moves on any
+  // change. 0: no transport or no local adapter yet, nothing may be cached.
+  uint64_t GetValuesVersion() const;
 
   // The transport, or null before the first successful start (tests).
   HtppClientImpl* impl() const { return _impl_ptr.load(std::memory_order_acquire); }

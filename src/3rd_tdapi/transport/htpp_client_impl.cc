@@ -30,12 +30,18 @@ void CopyText(char (&dst)[N], const char (&src)[N]) {
 
 }  // namespace
 
+uint64_t NextValuesVersion() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 HtppClientImpl::HtppClientImpl(ec::ilog* log, ec::memory* pool, LinkCallbacks callbacks)
     : ec::tls_c(pool, log),
       cb_(std::move(callbacks)),
       reassembly_(kBufferReserve),
       payload_(pool),
-      adapters_(LocalAdapters()) {
+      adapters_(LocalAdapters()),
+      values_version_(NextValuesVersion()) {
   payload_.Reserve(kBufferReserve);
   ec::cThread::Start(nullptr, nullptr, nullptr);
 }
@@ -134,6 +140,7 @@ void HtppClientImpl::SetLoginInfo(const GatewayLoginInfo& info) {
   login_info_.trade_system_type = info.trade_system_type;
   CopyText(login_info_.reserved, info.reserved);
   CopyText(login_info_.terminal_source, info.terminal_source);
+  values_version_.store(NextValuesVersion(), std::memory_order_release);
 }
 
 GatewayLoginInfo HtppClientImpl::GetLoginInfo() {

@@ -94,6 +94,11 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   int GetPeerPort();
   std::string GetRole();
   int GetSysShbondType();
+  // Changes (to a value no other transport object ever had) whenever a value
+  // that request headers copy changes: the stored login identity or the
+  // values of a gateway-login answer. Senders cache those values per thread
+  // and fetch them again only when this moves.
+  uint64_t ValuesVersion() const { return values_version_.load(std::memory_order_acquire); }
   const AdapterList* adapters() const { return adapters_; }
 
   // True on the network thread (inside a callback).
@@ -175,6 +180,10 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   std::string terminal_source_;
   std::string role_;
   int32_t sys_shbond_type_ = 0;
+  std::atomic<uint64_t> values_version_;  // moved under config_mutex_ (NextValuesVersion)
 };
+
+// A process-wide unique, non-zero version for ValuesVersion.
+uint64_t NextValuesVersion();
 
 }  // namespace ZOR

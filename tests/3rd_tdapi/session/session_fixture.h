@@ -33,6 +33,9 @@ public:
     std::string cl_system_id = "SYS1";
     std::string local_ip = "192.168.1.10";
     std::string local_mac = "00:11:22:33:44:55";
+    // ValuesVersion: 0 lets nothing be cached; a real link moves it (to a
+    // fresh NextValuesVersion) whenever the values above change.
+    uint64_t values_version = 0;
 
     // Results of Start and SendMsg, with the text LastErrorMsg gives then.
     int start_result = 0;
@@ -40,6 +43,8 @@ public:
     std::string error_text;
     // Called inside Start (after the identity was handed over).
     std::function<void(const GatewayLoginInfo&)> on_start;
+    // Called inside SendMsg before the envelope is recorded.
+    std::function<void(zor::Htpp&)> on_send;
 
     std::vector<zor::Htpp> Sent();
     zor::Htpp LastSent();
@@ -66,6 +71,7 @@ public:
     std::string GetClSystemId() override { return cl_system_id; }
     std::string GetLocalIp() override { return local_ip; }
     std::string GetLocalMac() override { return local_mac; }
+    uint64_t ValuesVersion() override { return values_version; }
 
 private:
     std::mutex mu_;

@@ -39,6 +39,7 @@ int FakeLink::Start(const char*, int, const GatewayLoginInfo* info, bool) {
 }
 
 int FakeLink::SendMsg(zor::Htpp& envelope) {
+    if (on_send) on_send(envelope);
     if (send_result != 0) return send_result;
     std::lock_guard<std::mutex> lock(mu_);
     sent_.push_back(envelope);

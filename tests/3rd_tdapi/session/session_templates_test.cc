@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include "session_fixture.h"
 
@@ -170,6 +172,100 @@ TEST_F(Templates, SendFailureLeavesTheLinkTextInTheRecord) {
     EXPECT_EQ(SendReq(s_.session.get(), req, 900022, 3), 14010);
     EXPECT_EQ(GetLastErrorInfo()->errcode, 14010);
     EXPECT_EQ(std::string(GetLastErrorInfo()->errmsg), std::string(256, 'e'));
+}
+
+// Each sending thread reuses its envelope and caches the link's values:
+// nothing of an earlier request or an earlier link state may leak into the
+// next one. A thread that sent a richer request before must send byte for
+// byte what a fresh thread sends.
+TEST_F(Templates, ReusedSendStorageCarriesNothingOver) {
+    auto order = [](const char* code, const char* uuid) {
+        biz_adapter::OrderRequest req;
+        req.mutable_detail()->set_code(code);
+        req.mutable_detail()->set_order_uuid(uuid);
+        return req;
+    };
+    // A rich request on this thread: server id, four shareholder entries, a
+    // long code, the caller's GUID and its own terminal text.
+    biz_adapter::OrderRequest rich = order(std::string(200, '6').c_str(), "U-RICH");
+    rich.mutable_fix_param()->set_terminal_info(std::string(100, 't'));
+    ASSERT_EQ(SendReq(s_.session.get(), rich, 900004, 99, "GUID-RICH-0123456789"), 0);
+    ASSERT_FALSE(s_.link->LastSent().gt_serverid().empty());
+
+    // Smaller state: no server id, one shareholder entry.
+    s_.session->UpdateLoginState([](LoginState& st) {
+        st.login_rsp.gt_serverid[0] = '\0';
+        for (int i = 3; i < 10; ++i) st.login_rsp.accounts[i] = SecurityAccount{};
+        st.terminal_info = "T";
+    });
+    biz_adapter::OrderRequest here = order("1", "U1");
+    ASSERT_EQ(SendReq(s_.session.get(), here, 900004, 1, "G1"), 0);
+    const zor::Htpp on_this_thread = s_.link->LastSent();
+
+    biz_adapter::OrderRequest fresh = order("1", "U1");
+    std::thread([&] { ASSERT_EQ(SendReq(s_.session.get(), fresh, 900004, 1, "G1"), 0); }).join();
+    const zor::Htpp on_fresh_thread = s_.link->LastSent();
+
+    EXPECT_EQ(on_this_thread.SerializeAsString(), on_fresh_thread.SerializeAsString());
+    EXPECT_EQ(ProtocDecode("biz_adapter.OrderRequest", on_this_thread.data()),
+              ProtocDecode("biz_adapter.OrderRequest", on_fresh_thread.data()));
+    std::string env_text = ProtocDecode("zor.Htpp", on_this_thread.SerializeAsString());
+    EXPECT_EQ(env_text.find("gt_serverid"), std::string::npos) << env_text;
+    EXPECT_EQ(env_text.find("msg_guid: \"G1\"\n"), env_text.find("msg_guid")) << env_text;
+}
+
+// The link's values are read again once its version moves (a new gateway
+// login), on a thread that has cached the old ones.
+TEST_F(Templates, NewLinkValuesReachTheNextRequest) {
+    s_.link->values_version = NextValuesVersion();
+    biz_adapter::QueryFundRequest first;
+    ASSERT_EQ(SendReq(s_.session.get(), first, 900022, 1), 0);
+    EXPECT_EQ(first.fix_param().access_sys_info(),
+              "IIP:10.1.2.3;IPORT:40001;LIP:192.168.1.10;MAC:00:11:22:33:44:55");
+
+    s_.link->peer_ip = "172.16.0.9";
+    s_.link->peer_port = 51000;
+    s_.link->operway = "7";
+    s_.link->role = "2";
+    s_.link->terminal_source = "TS9";
+    s_.link->sys_shbond_type = 5;
+    s_.link->cl_system_id = "SYS9";
+    s_.link->values_version = NextValuesVersion();
+    biz_adapter::QueryFundRequest second;
+    ASSERT_EQ(SendReq(s_.session.get(), second, 900022, 2), 0);
+    EXPECT_EQ(second.fix_param().access_sys_info(),
+              "IIP:172.16.0.9;IPORT:51000;LIP:192.168.1.10;MAC:00:11:22:33:44:55");
+    EXPECT_EQ(second.fix_param().operway(), "7");
+    const zor::Htpp env = s_.link->LastSent();
+    const zor::RouteParam& route = env.route();
+    EXPECT_EQ(route.cl_system_role(), "2");
+    EXPECT_EQ(route.terminal_source(), "TS9");
+    EXPECT_EQ(route.sys_shbond_type(), 5);
+    EXPECT_EQ(route.cl_system_id(), "SYS9");
+}
+
+// A link that answers inside SendMsg, with a handler that sends again on
+// the same thread: the outer request keeps its own envelope.
+TEST_F(Templates, SendFromInsideTheLinkKeepsTheOuterEnvelope) {
+    bool nested = false;
+    s_.link->on_send = [&](zor::Htpp&) {
+        if (nested) return;
+        nested = true;
+        biz_adapter::CancelRequest inner;
+        EXPECT_EQ(SendReq(s_.session.get(), inner, 900008, 8, "INNER"), 0);
+    };
+    biz_adapter::OrderRequest outer;
+    ASSERT_EQ(SendReq(s_.session.get(), outer, 900004, 4, "OUTER"), 0);
+    std::vector<zor::Htpp> sent = s_.link->Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].msgtype(), 900008);
+    EXPECT_EQ(sent[0].msg_guid(), "INNER");
+    EXPECT_EQ(sent[1].msgtype(), 900004);
+    EXPECT_EQ(sent[1].seqno(), 4);
+    EXPECT_EQ(sent[1].msg_guid(), "OUTER");
+    biz_adapter::OrderRequest decoded;
+    ASSERT_TRUE(decoded.ParseFromString(sent[1].data()));
+    EXPECT_EQ(decoded.fix_param().account_id(), "8001");
 }
 
 TEST(ParseRsp, OutcomesOfAnAnswer) {
