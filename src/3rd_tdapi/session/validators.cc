@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "3rd_tdapi/session/process_settings.h"
 #include "ec/text.h"
@@ -236,10 +237,12 @@ int CheckTransferValue(int64_t transfer_value) {
     if (transfer_value < 100)
         return RaiseError(kErrInvalidParam, "Invalid param, transfer_value:%lld < min_value:100",
                           static_cast<long long>(transfer_value));
-    if (transfer_value % 100 != 0)
-        return RaiseError(kErrInvalidParam,
-                          "Invalid param, transfer_value:%lld不是最小单位(100)的整数倍",
-                          static_cast<long long>(transfer_value));
+    if (transfer_value % 100 != 0) {
+        // Like every error text, this one reaches the caller in the ANSI code page.
+        static const std::string not_whole = ec::Utf8ToAnsi("不是最小单位(100)的整数倍");
+        return RaiseError(kErrInvalidParam, "Invalid param, transfer_value:%lld%s",
+                          static_cast<long long>(transfer_value), not_whole.c_str());
+    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "3rd_tdapi/session/error_info.h"
 #include "TraderApi.h"
@@ -21,7 +22,7 @@ struct Refusal {
     const char* name;
     std::function<int(TraderCommonImpl*)> call;
     int code;
-    const char* text;
+    std::string text;  // bytes in the ANSI code page
 };
 
 TEST(CommonQueries, RefusalsGiveTheirCodesAndTexts) {
@@ -107,7 +108,9 @@ TEST(CommonQueries, RefusalsGiveTheirCodesAndTexts) {
              r.transfer_value = 150;
              return s->TransferFundInAndOut(&r, 1);
          },
-         14001, "Invalid param, transfer_value:150不是最小单位(100)的整数倍"},
+         // Chinese text reaches the caller in CP936, as iconv writes it.
+         14001,
+         testing_support::IconvToCp936("Invalid param, transfer_value:150不是最小单位(100)的整数倍")},
         {"transfer, HK",
          [](TraderCommonImpl* s) {
              TransferFundInAndOutReq r{};
@@ -140,7 +143,7 @@ TEST(CommonQueries, RefusalsGiveTheirCodesAndTexts) {
     for (const Refusal& c : cases) {
         OrderSession t;
         EXPECT_EQ(c.code, c.call(t.session.get())) << c.name;
-        EXPECT_STREQ(c.text, GetLastErrorInfo()->errmsg) << c.name;
+        EXPECT_EQ(c.text, std::string(GetLastErrorInfo()->errmsg)) << c.name;
         EXPECT_EQ(0u, t.link->SentCount()) << c.name;
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "orders_fixture.h"
 #include "session_fixture.h"
 
 namespace ZOR {
@@ -39,7 +40,7 @@ struct Case {
     const char* name;
     std::function<int()> check;
     int code;
-    const char* text;  // expected errmsg on failure
+    std::string text;  // expected errmsg on failure (bytes in the ANSI code page)
 };
 
 class Validators : public ::testing::Test {
@@ -204,8 +205,9 @@ TEST_F(Validators, TableOfCodesAndTexts) {
         {"transfer 100", [] { return CheckTransferValue(100); }, 0, ""},
         {"transfer 99", [] { return CheckTransferValue(99); }, 14001,
          "Invalid param, transfer_value:99 < min_value:100"},
+        // Chinese text reaches the caller in CP936, as iconv writes it.
         {"transfer 150", [] { return CheckTransferValue(150); }, 14001,
-         "Invalid param, transfer_value:150不是最小单位(100)的整数倍"},
+         testing_support::IconvToCp936("Invalid param, transfer_value:150不是最小单位(100)的整数倍")},
         {"currency 3", [] { return CheckCurrencyType(3); }, 0, ""},
         {"currency max", [] { return CheckCurrencyType(INT_MAX); }, 0, ""},
         {"currency min", [] { return CheckCurrencyType(INT_MIN); }, 0, ""},
@@ -265,7 +267,7 @@ TEST_F(Validators, TableOfCodesAndTexts) {
         int rc = c.check();
         EXPECT_EQ(rc, c.code) << c.name;
         EXPECT_EQ(GetLastErrorInfo()->errcode, c.code) << c.name;
-        EXPECT_STREQ(GetLastErrorInfo()->errmsg, c.text) << c.name;
+        EXPECT_EQ(std::string(GetLastErrorInfo()->errmsg), c.text) << c.name;
     }
 }
 

@@ -2,7 +2,10 @@
 // fake gateway link: the requests as protoc reads them, the refused
 // arguments, and the callbacks each answer produces.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +28,27 @@ const char kLongNameGbk[] =
 const char kLongNameUtf8[] = "沪深三百交易型开放式指数证券投资基金";
 // 平安银行 in CP936.
 const char kShortNameGbk[] = "\xc6\xbd\xb0\xb2\xd2\xf8\xd0\xd0";
+
+// `utf8` in CP936 as iconv converts it (the oracle); empty when iconv fails.
+std::string IconvToCp936(const std::string& utf8) {
+  char path[] = "/tmp/zor_ops_iconv_XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return "";
+  bool ok = write(fd, utf8.data(), utf8.size()) == static_cast<ssize_t>(utf8.size());
+  close(fd);
+  std::string out;
+  if (ok) {
+    std::string cmd = std::string("iconv -f UTF-8 -t CP936 < ") + path;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+      if (pclose(p) != 0) out.clear();
+    }
+  }
+  unlink(path);
+  return out;
+}
 
 // Keeps the records of the callbacks whose contents the tests look at.
 class CaptureSpi : public RecordingSpi {
@@ -437,8 +461,9 @@ TEST(FundOps, RefusedArguments) {
       {"transfer null", [](TraderApiImpl* api) { return api->TransferFundBetweenSecuids(nullptr, 1); }, 14001,
        "Invalid param, req is null"},
       {"transfer 99", transfer("SH", "SZ", 99), 14001, "Invalid param, transfer_value:99 < min_value:100"},
-      // (the rest of this text is the session check's: "is not a whole multiple of 100")
-      {"transfer 150", transfer("SH", "SZ", 150), 14001, "Invalid param, transfer_value:150", true},
+      // The Chinese part ("is not a whole multiple of the unit 100") in CP936, as iconv writes it.
+      {"transfer 150", transfer("SH", "SZ", 150), 14001,
+       IconvToCp936("Invalid param, transfer_value:150不是最小单位(100)的整数倍")},
       {"transfer out of HK", transfer("SHHK", "SZ", 100), 14001,
        "Invalid specified fund_out_market:SHHK, market must be SH, SZ"},
       {"transfer into nothing", transfer("SH", "", 100), 14001,
