@@ -11,6 +11,7 @@
 #include "3rd_tdapi/session/session_templates.h"
 #include "3rd_tdapi/session/trader_common_impl.h"
 #include "3rd_tdapi/transport/logger.h"
+#include "ec/text.h"
 #include "biz_adapter.pb.h"
 #include "htpp.pb.h"
 
@@ -61,7 +62,8 @@ int ParseGWErrorRsp(const zor::Htpp& htpp, int* inner_msgtype, ErrorInfo* error)
     if (code != rsp.ret_code()) {
         SetFixedError(error, code);
     } else {
-        SetErrorInfo(error, code, rsp.ret_msg().c_str());
+        // The gateway writes UTF-8; the caller reads every text in the ANSI code page.
+        SetErrorInfo(error, code, ec::Utf8ToAnsiCStr(rsp.ret_msg().c_str()));
     }
     return code;
 }

@@ -10,10 +10,13 @@ namespace ZOR {
 namespace testing_support {
 namespace {
 
+// The gateway's own text, in UTF-8 on the wire ("refused" in Chinese at the end).
+const char kGatewayText[] = "gateway says no: 拒绝";
+
 zor::Htpp GatewayError(int ret_code, int inner_msgtype, int seqno) {
     zor::GWErrorRsp err;
     err.set_ret_code(ret_code);
-    err.set_ret_msg("gateway says no");
+    err.set_ret_msg(kGatewayText);
     err.set_msgtype(inner_msgtype);
     err.set_seqno(seqno);
     return Envelope(502, err, seqno);
@@ -33,7 +36,9 @@ TEST(CommonDispatch, GatewayErrorsMapToTheLibrarysCodes) {
         ASSERT_EQ(1u, calls.size()) << c.ret_code;
         EXPECT_EQ("error", calls[0].kind);
         EXPECT_EQ(c.code, calls[0].err.errcode) << c.ret_code;
-        EXPECT_STREQ(c.own_text ? "gateway says no" : ErrorText(c.code), calls[0].err.errmsg)
+        // The gateway's text reaches the caller in CP936, as iconv writes it.
+        EXPECT_EQ(c.own_text ? IconvToCp936(kGatewayText) : std::string(ErrorText(c.code)),
+                  std::string(calls[0].err.errmsg))
             << c.ret_code;
         EXPECT_EQ(55, calls[0].request_id);
     }
