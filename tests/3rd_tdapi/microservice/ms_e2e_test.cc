@@ -93,8 +93,8 @@ TEST_F(MsEndToEnd, BankTransferChain) {
 
   // What the stand-in received: the transfer, then the follow-up tagged 605.
   rapidjson::Document transfer, follow;
-  ASSERT_TRUE(LastRequest(gw_, 910012, &transfer));
-  ASSERT_TRUE(LastRequest(gw_, 910016, &follow));
+  ASSERT_TRUE(Eventually([&] { return LastRequest(gw_, 910012, &transfer); }));
+  ASSERT_TRUE(Eventually([&] { return LastRequest(gw_, 910016, &follow); }));
   EXPECT_EQ(Str(transfer, "function_id"), "200080410605");
   EXPECT_EQ(Str(transfer, "tar_sys"), "130");
   EXPECT_EQ(Str(transfer, "msg_id"), Str(transfer, "msg_guid"));
@@ -142,7 +142,7 @@ TEST_F(MsEndToEnd, PasswordChangeMakesTheNextRequestCarryTheNewDigest) {
   EXPECT_EQ(changed.request_id, 41);
 
   rapidjson::Document modify;
-  ASSERT_TRUE(LastRequest(gw_, 910040, &modify));
+  ASSERT_TRUE(Eventually([&] { return LastRequest(gw_, 910040, &modify); }));  // events may trail the answer
   EXPECT_EQ(Str(modify, "function_id"), "W12101002");
   EXPECT_EQ(Str(modify, "tar_sys"), "10");
   EXPECT_EQ(Str(modify["content"], "NEW_PASSWORD"), "new:pw-2");
