@@ -3,11 +3,6 @@
 // server as a child process, and a callback object that records what it receives.
 #pragma once
 
-#include <errno.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -19,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/standin_process.h"
 #include "IxoMdApi.h"
 
 namespace mdapitest {
@@ -27,41 +23,14 @@ namespace mdapitest {
 class StandIn {
 public:
     StandIn() {
-        int in_pipe[2], out_pipe[2];
-        if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in_pipe[0], 0);
-            dup2(out_pipe[1], 1);
-            close(in_pipe[1]);
-            close(out_pipe[0]);
-            std::string script = std::string(ZOR_SOURCE_DIR) + "/tools/mdserver/md_record_server.py";
-            execl(ZOR_PYTHON, ZOR_PYTHON, "-u", script.c_str(), "--port", "0", (char*)nullptr);
-            _exit(127);
-        }
-        close(in_pipe[0]);
-        close(out_pipe[1]);
-        in_fd_ = in_pipe[1];
-        out_fd_ = out_pipe[0];
-        reader_ = std::thread(&StandIn::ReadLoop, this);
+        if (!proc_.Spawn({ZOR_PYTHON, "-u", std::string(ZOR_SOURCE_DIR) + "/tools/mdserver/md_record_server.py",
+                          "--port", "0"}))
+            return;
+        lines_.Follow(&proc_);
         std::string port = WaitLine("PORT ", 20000);
         if (!port.empty()) port_ = static_cast<uint16_t>(std::atoi(port.c_str() + 5));
     }
-    ~StandIn() {
-        if (in_fd_ >= 0) close(in_fd_);  // end of stdin ends the server
-        if (pid_ > 0) {
-            for (int i = 0; i < 50 && pid_ > 0; ++i) {
-                if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
-                else std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (pid_ > 0) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-            }
-        }
-        if (reader_.joinable()) reader_.join();
-        if (out_fd_ >= 0) close(out_fd_);
-    }
+    ~StandIn() { proc_.Stop(std::string(), 1000); }  // end of stdin ends the server
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;
 
@@ -69,79 +38,28 @@ public:
 
     // Sends a command and waits for its acknowledgement.
     bool Cmd(const std::string& line, int timeout_ms = 10000) {
-        std::string l = line + "\n";
-        if (write(in_fd_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) return false;
+        if (!proc_.Write(line + "\n")) return false;
         return !WaitLine("OK " + line, timeout_ms).empty();
     }
 
     // Sends a command without waiting for its acknowledgement.
     bool Post(const std::string& line) {
-        std::string l = line + "\n";
-        return write(in_fd_, l.data(), l.size()) == static_cast<ssize_t>(l.size());
+        return proc_.Write(line + "\n");
     }
 
     // The next unread line starting with `prefix` ("" on time-out); earlier lines that
     // do not match stay unread.
     std::string WaitLine(const std::string& prefix, int timeout_ms = 10000) {
-        std::unique_lock<std::mutex> g(mu_);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        for (;;) {
-            for (auto it = unread_.begin(); it != unread_.end(); ++it) {
-                if (it->compare(0, prefix.size(), prefix) == 0) {
-                    std::string line = *it;
-                    unread_.erase(it);
-                    return line;
-                }
-            }
-            if (eof_ || cv_.wait_until(g, deadline) == std::cv_status::timeout) {
-                if (std::chrono::steady_clock::now() >= deadline || eof_) return std::string();
-            }
-        }
+        return lines_.WaitLine(prefix, timeout_ms);
     }
 
     // Every line starting with `prefix` printed so far (read or not).
-    std::vector<std::string> Lines(const std::string& prefix) {
-        std::lock_guard<std::mutex> g(mu_);
-        std::vector<std::string> out;
-        for (const std::string& l : all_) {
-            if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
-        }
-        return out;
-    }
+    std::vector<std::string> Lines(const std::string& prefix) { return lines_.Lines(prefix); }
 
 private:
-    void ReadLoop() {
-        std::string partial;
-        char buf[4096];
-        for (;;) {
-            ssize_t n = read(out_fd_, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            partial.append(buf, static_cast<size_t>(n));
-            size_t nl;
-            while ((nl = partial.find('\n')) != std::string::npos) {
-                std::lock_guard<std::mutex> g(mu_);
-                unread_.push_back(partial.substr(0, nl));
-                all_.push_back(unread_.back());
-                partial.erase(0, nl + 1);
-                cv_.notify_all();
-            }
-        }
-        std::lock_guard<std::mutex> g(mu_);
-        eof_ = true;
-        cv_.notify_all();
-    }
-
-    int pid_ = -1;
-    int in_fd_ = -1;
-    int out_fd_ = -1;
     uint16_t port_ = 0;
-    std::mutex mu_;
-    std::condition_variable cv_;
-    std::deque<std::string> unread_;
-    std::vector<std::string> all_;
-    bool eof_ = false;
-    std::thread reader_;
+    standin::LineQueue lines_;
+    standin::Process proc_;  // last: its reader thread ends before the members above go
 };
 
 // One data callback as received.

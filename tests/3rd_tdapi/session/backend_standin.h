@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "../../support/standin_process.h"
+
 namespace ZOR {
 namespace testing_support {
 
@@ -29,17 +31,12 @@ public:
     bool WaitEvents(const std::string& ev, size_t count, int timeout_ms = 10000);
 
 private:
-    void ReadLoop();
-
-    pid_t pid_ = -1;
-    int to_child_ = -1;
-    int from_child_ = -1;
     int port_ = 0;
     int next_id_ = 1;
-    std::thread reader_;
     std::mutex mu_;
     std::condition_variable cv_;
     std::vector<std::string> events_;
+    standin::Process proc_;  // last: its reader thread ends before the members above go
 };
 
 // A string member of a JSON object text ("" when absent).

@@ -1,7 +1,4 @@
 #include <rapidjson/document.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,87 +9,26 @@ namespace ZOR {
 namespace testing_support {
 
 BackendStandin::BackendStandin() {
-    int in_pipe[2], out_pipe[2];
-    if (pipe(in_pipe) != 0) return;
-    if (pipe(out_pipe) != 0) {
-        close(in_pipe[0]);
-        close(in_pipe[1]);
+    if (!proc_.Spawn({ZOR_PYTHON, std::string(ZOR_SOURCE_DIR) + "/tools/standin/trading_backend.py",
+                      "--py-dir", ZOR_PY_PROTO_DIR, "--control"}))
         return;
-    }
-    std::vector<std::string> args = {
-        ZOR_PYTHON, std::string(ZOR_SOURCE_DIR) + "/tools/standin/trading_backend.py", "--py-dir",
-        ZOR_PY_PROTO_DIR, "--control"};
-    std::vector<char*> argv;  // built before fork: the child must not allocate
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(in_pipe[0], 0);
-        dup2(out_pipe[1], 1);
-        close(in_pipe[1]);
-        close(out_pipe[0]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    to_child_ = in_pipe[1];
-    from_child_ = out_pipe[0];
-    std::string line;
-    char c;
-    while (read(from_child_, &c, 1) == 1 && c != '\n') line.push_back(c);
-    port_ = atoi(line.c_str());
-    reader_ = std::thread([this] { ReadLoop(); });
+    port_ = atoi(proc_.ReadLine().c_str());
+    proc_.StartReader([this](std::string line) {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            events_.push_back(std::move(line));
+        }
+        cv_.notify_all();
+    });
 }
 
-BackendStandin::~BackendStandin() {
-    if (to_child_ >= 0) {
-        static const char kQuit[] = "{\"cmd\":\"quit\"}\n";
-        (void)!write(to_child_, kQuit, sizeof(kQuit) - 1);
-        close(to_child_);
-    }
-    if (pid_ > 0) {
-        bool gone = false;
-        for (int i = 0; i < 100 && !gone; ++i) {
-            gone = waitpid(pid_, nullptr, WNOHANG) == pid_;
-            if (!gone) usleep(20000);
-        }
-        if (!gone) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    if (reader_.joinable()) reader_.join();
-    if (from_child_ >= 0) close(from_child_);
-}
-
-void BackendStandin::ReadLoop() {
-    std::string line;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(from_child_, buf, sizeof(buf));
-        if (n <= 0) return;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buf[i] != '\n') {
-                line.push_back(buf[i]);
-                continue;
-            }
-            {
-                std::lock_guard<std::mutex> lock(mu_);
-                events_.push_back(line);
-            }
-            cv_.notify_all();
-            line.clear();
-        }
-    }
-}
+BackendStandin::~BackendStandin() { proc_.Stop("{\"cmd\":\"quit\"}\n"); }
 
 bool BackendStandin::Command(const std::string& json, int timeout_ms) {
     if (json.empty() || json.back() != '}') return false;
     int id = next_id_++;
     std::string line = json.substr(0, json.size() - 1) + ",\"id\":" + std::to_string(id) + "}\n";
-    if (write(to_child_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-        return false;
+    if (!proc_.Write(line)) return false;
     std::string ok_ack;
     std::unique_lock<std::mutex> lock(mu_);
     bool acked = cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "../../support/standin_process.h"
+
 namespace testing_gw {
 
 class StandinGateway {
@@ -41,17 +43,12 @@ class StandinGateway {
   bool WaitEnvelopes(int msgtype, size_t count, int timeout_ms = 10000);
 
  private:
-  void ReadLoop();
-
-  pid_t pid_ = -1;
-  int to_child_ = -1;
-  int from_child_ = -1;
   int port_ = 0;
   int next_id_ = 1;
-  std::thread reader_;
   std::mutex mu_;
   std::condition_variable cv_;
   std::vector<std::string> events_;
+  standin::Process proc_;  // last: its reader thread ends before the members above go
 };
 
 // Hex text of bytes and back.

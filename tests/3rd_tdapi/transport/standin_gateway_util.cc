@@ -2,9 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,78 +13,21 @@
 namespace testing_gw {
 
 StandinGateway::StandinGateway(std::vector<std::string> extra_args) {
-  int in_pipe[2], out_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return;
   std::vector<std::string> args = {ZOR_PYTHON, std::string(ZOR_SOURCE_DIR) + "/tools/standin/gateway.py",
                                    "--py-dir", ZOR_PY_PROTO_DIR, "--control"};
   for (auto& a : extra_args) args.push_back(a);
-  std::vector<char*> argv;  // built before fork: the child must not allocate
-  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  to_child_ = in_pipe[1];
-  from_child_ = out_pipe[0];
-  // First line: the port.
-  std::string line;
-  char c;
-  while (read(from_child_, &c, 1) == 1 && c != '\n') line.push_back(c);
-  port_ = atoi(line.c_str());
-  reader_ = std::thread([this] { ReadLoop(); });
+  if (!proc_.Spawn(args)) return;
+  port_ = atoi(proc_.ReadLine().c_str());  // first line: the port
+  proc_.StartReader([this](std::string line) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      events_.push_back(std::move(line));
+    }
+    cv_.notify_all();
+  });
 }
 
-StandinGateway::~StandinGateway() {
-  if (to_child_ >= 0) {
-    std::string quit = "{\"cmd\":\"quit\"}\n";
-    (void)!write(to_child_, quit.data(), quit.size());
-    close(to_child_);
-  }
-  if (pid_ > 0) {
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      usleep(20000);
-    }
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  if (reader_.joinable()) reader_.join();
-  if (from_child_ >= 0) close(from_child_);
-}
-
-void StandinGateway::ReadLoop() {
-  std::string line;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(from_child_, buf, sizeof(buf));
-    if (n <= 0) return;
-    for (ssize_t i = 0; i < n; ++i) {
-      if (buf[i] != '\n') {
-        line.push_back(buf[i]);
-        continue;
-      }
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        events_.push_back(line);
-      }
-      cv_.notify_all();
-      line.clear();
-    }
-  }
-}
+StandinGateway::~StandinGateway() { proc_.Stop("{\"cmd\":\"quit\"}\n"); }
 
 bool StandinGateway::Command(const std::string& json, int timeout_ms) {
   rapidjson::Document d;
@@ -98,7 +39,7 @@ bool StandinGateway::Command(const std::string& json, int timeout_ms) {
   rapidjson::Writer<rapidjson::StringBuffer> w(sb);
   d.Accept(w);
   std::string line = std::string(sb.GetString()) + "\n";
-  if (write(to_child_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
+  if (!proc_.Write(line)) return false;
   bool acked = false, ok = false;
   WaitFor(
       [&](const std::vector<std::string>& evs) {

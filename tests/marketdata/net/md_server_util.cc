@@ -1,8 +1,6 @@
 #include "md_server_util.h"
 
-#include <errno.h>
-#include <signal.h>
-#include <sys/wait.h>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,113 +13,26 @@ extern char* program_invocation_short_name;
 namespace mdtest {
 
 MdServer::MdServer() {
-    int in_pipe[2], out_pipe[2];
-    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(in_pipe[0], 0);
-        dup2(out_pipe[1], 1);
-        close(in_pipe[1]);
-        close(out_pipe[0]);
-        std::string script = std::string(ZOR_SOURCE_DIR) + "/tools/mdserver/md_server.py";
-        execl(ZOR_PYTHON, ZOR_PYTHON, "-u", script.c_str(), "--port", "0", (char*)nullptr);
-        _exit(127);
-    }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    in_fd_ = in_pipe[1];
-    out_fd_ = out_pipe[0];
-    reader_ = new std::thread(&MdServer::ReadLoop, this);
+    if (!proc_.Spawn({ZOR_PYTHON, "-u", std::string(ZOR_SOURCE_DIR) + "/tools/mdserver/md_server.py", "--port",
+                      "0"}))
+        return;
+    lines_.Follow(&proc_);
     std::string port = WaitLine("PORT ", 20000);
     if (!port.empty()) port_ = static_cast<uint16_t>(std::atoi(port.c_str() + 5));
 }
 
-MdServer::~MdServer() {
-    if (in_fd_ >= 0) close(in_fd_);  // end of stdin ends the server
-    if (pid_ > 0) {
-        for (int i = 0; i < 50; ++i) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    if (reader_) {
-        reader_->join();
-        delete reader_;
-    }
-    if (out_fd_ >= 0) close(out_fd_);
-}
-
-void MdServer::ReadLoop() {
-    std::string partial;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = read(out_fd_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        partial.append(buf, static_cast<size_t>(n));
-        size_t nl;
-        while ((nl = partial.find('\n')) != std::string::npos) {
-            std::string line = partial.substr(0, nl);
-            partial.erase(0, nl + 1);
-            std::lock_guard<std::mutex> g(mu_);
-            unread_.push_back(line);
-            all_.push_back(line);
-            cv_.notify_all();
-        }
-    }
-    std::lock_guard<std::mutex> g(mu_);
-    eof_ = true;
-    cv_.notify_all();
-}
+MdServer::~MdServer() { proc_.Stop(std::string(), 1000); }  // end of stdin ends the server
 
 std::string MdServer::WaitLine(const std::string& prefix, int timeout_ms) {
-    std::unique_lock<std::mutex> g(mu_);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        for (auto it = unread_.begin(); it != unread_.end(); ++it) {
-            if (it->compare(0, prefix.size(), prefix) == 0) {
-                std::string line = *it;
-                unread_.erase(it);
-                return line;
-            }
-        }
-        if (eof_ || cv_.wait_until(g, deadline) == std::cv_status::timeout) {
-            // one last look after a time-out
-            for (auto it = unread_.begin(); it != unread_.end(); ++it) {
-                if (it->compare(0, prefix.size(), prefix) == 0) {
-                    std::string line = *it;
-                    unread_.erase(it);
-                    return line;
-                }
-            }
-            return std::string();
-        }
-    }
+    return lines_.WaitLine(prefix, timeout_ms);
 }
 
-bool MdServer::HasLine(const std::string& prefix) {
-    std::lock_guard<std::mutex> g(mu_);
-    for (const std::string& l : unread_) {
-        if (l.compare(0, prefix.size(), prefix) == 0) return true;
-    }
-    return false;
-}
+bool MdServer::HasLine(const std::string& prefix) { return lines_.HasLine(prefix); }
 
-std::vector<std::string> MdServer::AllLines() {
-    std::lock_guard<std::mutex> g(mu_);
-    return all_;
-}
+std::vector<std::string> MdServer::AllLines() { return lines_.All(); }
 
 bool MdServer::Cmd(const std::string& line, int timeout_ms) {
-    std::string l = line + "\n";
-    if (write(in_fd_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) return false;
+    if (!proc_.Write(line + "\n")) return false;
     std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
     std::string ok = WaitLine("OK " + trimmed, timeout_ms);
     return !ok.empty();

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "../../support/standin_process.h"
+
 namespace mdtest {
 
 // Spawns tools/mdserver/md_server.py on an ephemeral loopback port. Commands go to
@@ -32,18 +34,9 @@ public:
     std::vector<std::string> AllLines();
 
 private:
-    void ReadLoop();
-
-    int pid_ = -1;
-    int in_fd_ = -1;
-    int out_fd_ = -1;
     uint16_t port_ = 0;
-    std::mutex mu_;
-    std::condition_variable cv_;
-    std::deque<std::string> unread_;
-    std::vector<std::string> all_;
-    bool eof_ = false;
-    std::thread* reader_ = nullptr;
+    standin::LineQueue lines_;
+    standin::Process proc_;  // last: its reader thread ends before the members above go
 };
 
 // One message passed to a session's callback.
