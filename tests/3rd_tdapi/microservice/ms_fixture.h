@@ -9,44 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "3rd_tdapi/session/session_link.h"
 #include "3rd_tdapi/trader/trader_api_impl.h"
 #include "TraderApi.h"
 #include "htpp.pb.h"
 #include "microservice.pb.h"
+#include "support/fake_link.h"
 
 namespace ZOR {
 namespace ms_test {
 
-class FakeLink : public SessionLink {
- public:
-  int send_result = 0;  // non-zero: every send is refused with it
-  std::vector<zor::Htpp> Sent();
-  void ClearSent();
-
-  int Start(const char*, int, const GatewayLoginInfo*, bool) override { return 0; }
-  int SendMsg(zor::Htpp& envelope) override;
-  const char* LastErrorMsg() override { return "fake link refused"; }
-  int InitLogger(const char*, const char*, const char*) override { return 0; }
-  bool IsConnected() override { return true; }
-  bool IsLoginGW() override { return true; }
-  int GetLoginGWError() override { return 0; }
-  std::string GetServerAddr() override { return "127.0.0.1:9"; }
-  std::string GetCounterId() override { return ""; }
-  std::string GetOperway() override { return "e"; }
-  std::string GetTerminalSource() override { return "TS"; }
-  std::string GetPeerIp() override { return "10.0.0.1"; }
-  int GetPeerPort() override { return 4000; }
-  std::string GetRole() override { return "0"; }
-  int GetSysShbondType() override { return 0; }
-  std::string GetClSystemId() override { return "SYS"; }
-  std::string GetLocalIp() override { return "192.0.2.7"; }
-  std::string GetLocalMac() override { return "00E04C680001"; }
-
- private:
-  std::mutex mu_;
-  std::vector<zor::Htpp> sent_;
-};
+using test_support::FakeLink;
 
 // One callback as received.
 struct Call {

@@ -14,23 +14,6 @@
 namespace ZOR {
 namespace ms_test {
 
-std::vector<zor::Htpp> FakeLink::Sent() {
-  std::lock_guard<std::mutex> lock(mu_);
-  return sent_;
-}
-
-void FakeLink::ClearSent() {
-  std::lock_guard<std::mutex> lock(mu_);
-  sent_.clear();
-}
-
-int FakeLink::SendMsg(zor::Htpp& envelope) {
-  if (send_result != 0) return send_result;
-  std::lock_guard<std::mutex> lock(mu_);
-  sent_.push_back(envelope);
-  return 0;
-}
-
 std::vector<Call> RecordingSpi::Calls() {
   std::lock_guard<std::mutex> lock(mu_);
   return calls_;
@@ -273,6 +256,8 @@ ApiUnderTest::ApiUnderTest() {
     if (proc.market_codes.empty()) MarketCodeTable();
   }
   auto owned = std::make_unique<FakeLink>();
+  owned->local_ip = "192.0.2.7";
+  owned->local_mac = "00E04C680001";
   link = owned.get();
   api = new TraderApiImpl(std::move(owned));
   api->RegisterSpi(&spi);

@@ -39,28 +39,15 @@ class CaptureSpi : public RecordingSpi {
   std::vector<CreditPreMaturityDebtsDetail> pre_maturity;
   std::vector<CreditAssetFlowRecord> asset_flows;
 
-  template <typename S>
-  void Rec(const char* name, S* rsp, ErrorInfo* e, int id, bool last, const char* pos) {
-    Call c;
-    c.name = name;
-    c.errcode = e->errcode;
-    c.errmsg = e->errmsg;
-    c.request_id = id;
-    c.is_last = last;
-    c.pos_str = pos == nullptr ? "" : pos;
-    if constexpr (HasAccountHead<S>::value) c.account_id = rsp->account_id;
-    Add(std::move(c));
-  }
-
 #define ZOR_KEEP3(Name, S, vec)                           \
   void Name(S* r, ErrorInfo* e, int id) override {       \
     vec.push_back(*r);                                   \
-    Rec(#Name, r, e, id, true, nullptr);                 \
+    Record(#Name, r, e, id, true, nullptr);                 \
   }
 #define ZOR_KEEP5(Name, S, vec)                                                   \
   void Name(S* r, ErrorInfo* e, int id, bool last, const char* pos) override { \
     vec.push_back(*r);                                                           \
-    Rec(#Name, r, e, id, last, pos);                                             \
+    Record(#Name, r, e, id, last, pos);                                             \
   }
   ZOR_KEEP3(OnCreditPayBackRsp, CreditPayBackRsp, paybacks)
   ZOR_KEEP3(OnAppointContractDirectRepayRsp, CreditPayBackRsp, paybacks)

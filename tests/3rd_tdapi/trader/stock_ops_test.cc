@@ -53,18 +53,6 @@ std::string IconvToCp936(const std::string& utf8) {
 // Keeps the records of the callbacks whose contents the tests look at.
 class CaptureSpi : public RecordingSpi {
  public:
-  template <typename S>
-  void Rec(const char* name, S* rsp, ErrorInfo* e, int id, bool last, const char* pos) {
-    Call c;
-    c.name = name;
-    c.errcode = e->errcode;
-    c.errmsg = e->errmsg;
-    c.request_id = id;
-    c.is_last = last;
-    c.pos_str = pos == nullptr ? "" : pos;
-    if constexpr (HasAccountHead<S>::value) c.account_id = rsp->account_id;
-    Add(std::move(c));
-  }
   std::vector<ETFBasicInfoDetail> basic;
   std::vector<ETFBasketInfoDetail> basket;
   std::vector<ETFSubscriptCancelRsp> cancels;
@@ -80,52 +68,52 @@ class CaptureSpi : public RecordingSpi {
 
   void OnQueryETFBasicInfoRsp(ETFBasicInfoDetail* r, ErrorInfo* e, int id, bool last, const char* pos) override {
     basic.push_back(*r);
-    Rec("OnQueryETFBasicInfoRsp", r, e, id, last, pos);
+    Record("OnQueryETFBasicInfoRsp", r, e, id, last, pos);
   }
   void OnQueryETFBasketInfoRsp(ETFBasketInfoDetail* r, ErrorInfo* e, int id, bool last, const char* pos) override {
     basket.push_back(*r);
-    Rec("OnQueryETFBasketInfoRsp", r, e, id, last, pos);
+    Record("OnQueryETFBasketInfoRsp", r, e, id, last, pos);
   }
   void OnETFSubscriptCancelRsp(ETFSubscriptCancelRsp* r, ErrorInfo* e, int id) override {
     cancels.push_back(*r);
-    Rec("OnETFSubscriptCancelRsp", r, e, id, true, nullptr);
+    Record("OnETFSubscriptCancelRsp", r, e, id, true, nullptr);
   }
   void OnQueryPositionRsp(PositionDetail* r, ErrorInfo* e, int id, bool last, const char* pos) override {
     positions.push_back(*r);
-    Rec("OnQueryPositionRsp", r, e, id, last, pos);
+    Record("OnQueryPositionRsp", r, e, id, last, pos);
   }
   void OnQueryFundRsp(FundDetail* r, ErrorInfo* e, int id) override {
     funds.push_back(*r);
-    Rec("OnQueryFundRsp", r, e, id, true, nullptr);
+    Record("OnQueryFundRsp", r, e, id, true, nullptr);
   }
   void OnTransferFundBetweenSecuidsRsp(int64_t v, ErrorInfo* e, int id) override {
     transfers.push_back(v);
-    Rec("OnTransferFundBetweenSecuidsRsp", &v, e, id, true, nullptr);
+    Record("OnTransferFundBetweenSecuidsRsp", &v, e, id, true, nullptr);
   }
   void OnQueryOrderMaxCountRsp(QueryOrderMaxCountRsp* r, ErrorInfo* e, int id) override {
     max_counts.push_back(*r);
-    Rec("OnQueryOrderMaxCountRsp", r, e, id, true, nullptr);
+    Record("OnQueryOrderMaxCountRsp", r, e, id, true, nullptr);
   }
   void OnQueryStockHolderAccountLevelRsp(QueryStockHolderAccountLevelRsp* r, ErrorInfo* e, int id) override {
     levels.push_back(*r);
-    Rec("OnQueryStockHolderAccountLevelRsp", r, e, id, true, nullptr);
+    Record("OnQueryStockHolderAccountLevelRsp", r, e, id, true, nullptr);
   }
   void OnQueryStkConcentrationRsp(StkConcentrationDetail* r, ErrorInfo* e, int id, bool last,
                                   const char* pos) override {
     concentration.push_back(*r);
-    Rec("OnQueryStkConcentrationRsp", r, e, id, last, pos);
+    Record("OnQueryStkConcentrationRsp", r, e, id, last, pos);
   }
   void OnQueryHKMinPriceUnitRsp(HKMinPriceUnitDetail* r, ErrorInfo* e, int id, bool last, const char* pos) override {
     price_units.push_back(*r);
-    Rec("OnQueryHKMinPriceUnitRsp", r, e, id, last, pos);
+    Record("OnQueryHKMinPriceUnitRsp", r, e, id, last, pos);
   }
   void OnQueryIPOStockRsp(IPOStockDetail* r, ErrorInfo* e, int id, bool last, const char* pos) override {
     ipo_stocks.push_back(*r);
-    Rec("OnQueryIPOStockRsp", r, e, id, last, pos);
+    Record("OnQueryIPOStockRsp", r, e, id, last, pos);
   }
   void OnQueryHKRateRsp(HKRateDetail* r, ErrorInfo* e, int id, bool last) override {
     rates.push_back(*r);
-    Rec("OnQueryHKRateRsp", r, e, id, last, nullptr);
+    Record("OnQueryHKRateRsp", r, e, id, last, nullptr);
   }
 };
 

@@ -8,48 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "3rd_tdapi/session/session_link.h"
 #include "3rd_tdapi/trader/answer_delivery.h"
 #include "3rd_tdapi/trader/trader_api_impl.h"
 #include "TraderApi.h"
 #include "htpp.pb.h"
+#include "support/fake_link.h"
 
 namespace ZOR {
 namespace trader_test {
 
-class FakeLink : public SessionLink {
-public:
-    bool connected = true;
-    bool login_gw = true;
-    int login_gw_error = 0;
-    int send_result = 0;
-
-    std::vector<zor::Htpp> Sent();
-    zor::Htpp LastSent();
-
-    int Start(const char*, int, const GatewayLoginInfo*, bool) override { return 0; }
-    int SendMsg(zor::Htpp& envelope) override;
-    const char* LastErrorMsg() override { return "fake link refused"; }
-    int InitLogger(const char*, const char*, const char*) override { return 0; }
-    bool IsConnected() override { return connected; }
-    bool IsLoginGW() override { return login_gw; }
-    int GetLoginGWError() override { return login_gw_error; }
-    std::string GetServerAddr() override { return "127.0.0.1:9"; }
-    std::string GetCounterId() override { return ""; }
-    std::string GetOperway() override { return "e"; }
-    std::string GetTerminalSource() override { return "TS"; }
-    std::string GetPeerIp() override { return "10.0.0.1"; }
-    int GetPeerPort() override { return 4000; }
-    std::string GetRole() override { return "0"; }
-    int GetSysShbondType() override { return 0; }
-    std::string GetClSystemId() override { return "SYS"; }
-    std::string GetLocalIp() override { return "127.0.0.1"; }
-    std::string GetLocalMac() override { return "00:00:00:00:00:01"; }
-
-private:
-    std::mutex mu_;
-    std::vector<zor::Htpp> sent_;
-};
+using test_support::FakeLink;
 
 // One callback as received.
 struct Call {
@@ -87,9 +55,9 @@ public:
         Record("OnTransferFundBetweenSecuidsRsp", &v, e, id, true, nullptr);
     }
 
-private:
-    // Defined here so that every test program that emits this class's table
-    // also has the instances it refers to.
+protected:
+    // Keeps one callback. Defined here so that every test program that emits
+    // this class's table also has the instances it refers to.
     template <typename S>
     void Record(const char* name, S* rsp, ErrorInfo* e, int id, bool last, const char* pos) {
         Call c;
@@ -102,6 +70,8 @@ private:
         if constexpr (HasAccountHead<S>::value) c.account_id = rsp->account_id;
         Add(std::move(c));
     }
+
+private:
     std::mutex mu_;
     std::vector<Call> calls_;
 };

@@ -17,23 +17,6 @@
 namespace ZOR {
 namespace trader_test {
 
-std::vector<zor::Htpp> FakeLink::Sent() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return sent_;
-}
-
-zor::Htpp FakeLink::LastSent() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return sent_.empty() ? zor::Htpp() : sent_.back();
-}
-
-int FakeLink::SendMsg(zor::Htpp& envelope) {
-    if (send_result != 0) return send_result;
-    std::lock_guard<std::mutex> lock(mu_);
-    sent_.push_back(envelope);
-    return 0;
-}
-
 std::vector<Call> RecordingSpi::Calls() {
     std::lock_guard<std::mutex> lock(mu_);
     return calls_;

@@ -1,0 +1,69 @@
+// A gateway link for tests of the interface objects: it keeps every envelope
+// the session sends instead of sending it, and answers the session's
+// questions about the link with fixed values the tests can change.
+// Header-only: each test folder is its own program set.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "3rd_tdapi/session/session_link.h"
+#include "htpp.pb.h"
+
+namespace ZOR {
+namespace test_support {
+
+class FakeLink : public SessionLink {
+public:
+    bool connected = true;
+    bool login_gw = true;
+    int login_gw_error = 0;
+    int send_result = 0;  // non-zero: every send is refused with it
+    std::string local_ip = "127.0.0.1";
+    std::string local_mac = "00:00:00:00:00:01";
+
+    std::vector<zor::Htpp> Sent() {
+        std::lock_guard<std::mutex> lock(mu_);
+        return sent_;
+    }
+    zor::Htpp LastSent() {
+        std::lock_guard<std::mutex> lock(mu_);
+        return sent_.empty() ? zor::Htpp() : sent_.back();
+    }
+    void ClearSent() {
+        std::lock_guard<std::mutex> lock(mu_);
+        sent_.clear();
+    }
+
+    int Start(const char*, int, const GatewayLoginInfo*, bool) override { return 0; }
+    int SendMsg(zor::Htpp& envelope) override {
+        if (send_result != 0) return send_result;
+        std::lock_guard<std::mutex> lock(mu_);
+        sent_.push_back(envelope);
+        return 0;
+    }
+    const char* LastErrorMsg() override { return "fake link refused"; }
+    int InitLogger(const char*, const char*, const char*) override { return 0; }
+    bool IsConnected() override { return connected; }
+    bool IsLoginGW() override { return login_gw; }
+    int GetLoginGWError() override { return login_gw_error; }
+    std::string GetServerAddr() override { return "127.0.0.1:9"; }
+    std::string GetCounterId() override { return ""; }
+    std::string GetOperway() override { return "e"; }
+    std::string GetTerminalSource() override { return "TS"; }
+    std::string GetPeerIp() override { return "10.0.0.1"; }
+    int GetPeerPort() override { return 4000; }
+    std::string GetRole() override { return "0"; }
+    int GetSysShbondType() override { return 0; }
+    std::string GetClSystemId() override { return "SYS"; }
+    std::string GetLocalIp() override { return local_ip; }
+    std::string GetLocalMac() override { return local_mac; }
+
+private:
+    std::mutex mu_;
+    std::vector<zor::Htpp> sent_;
+};
+
+}  // namespace test_support
+}  // namespace ZOR
