@@ -1,8 +1,8 @@
 #include "3rd_tdapi/session/process_settings.h"
 
-#include <boost/uuid/uuid.hpp>
 #include <cctype>
 
+#include "3rd_tdapi/session/request_guid.h"
 #include "3rd_tdapi/transport/logger.h"
 #include "3rd_tdapi/transport/process_state.h"
 #include "platform/exe_dir.h"
@@ -83,19 +83,8 @@ const char* GetMarketName(int number) {
 std::string GetExeDir() { return platform::ExeDir(); }
 
 std::string NewRequestGuid() {
-  boost::uuids::uuid u;
-  {
-    SessionProcessState& s = SessionProcess();
-    std::lock_guard<std::mutex> lock(s.req_uuid_mutex);
-    u = s.req_uuid_gen();
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string out(32, '0');
-  size_t i = 0;
-  for (uint8_t b : u) {
-    out[i++] = kHex[b >> 4];
-    out[i++] = kHex[b & 0x0F];
-  }
+  std::string out(kRequestGuidLen, '0');
+  WriteRequestGuid(&out[0]);
   return out;
 }
 
