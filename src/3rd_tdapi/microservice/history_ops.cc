@@ -254,14 +254,8 @@ void OnHistoryPage(TraderApiImpl* api, const zor::Htpp& htpp, PagePos mode, Fill
   TraderSpi* spi = api->spi();
   const int id = htpp.seqno();
   ErrorInfo err{};
-  microservice::MicroServiceCommRsp rsp;
   ListMsg list;
-  if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0) {
-    Struct out;
-    ResetAnswer(&api->session(), &out);
-    (spi->*callback)(&out, &err, id, true, "");
-    return;
-  }
+  if (!ParsePagedMsAnswer<Struct>(api, htpp, &list, &err, callback)) return;
   const auto& records = list.responselistfirst();
   const auto& last = records.Get(records.size() - 1);
   using Rec = typename std::decay<decltype(last)>::type;
@@ -375,36 +369,47 @@ void TraderApiImpl::OnQueryDetailHisTranListResponse(const zor::Htpp& htpp) {
       &TraderSpi::OnQueryHisTranListRsp);
 }
 
+namespace {
+
+// The fields that the delivery orders and the statement orders share.
+template <typename Rec, typename Out>
+void FillSettlementHead(const Rec& r, Out* o) {
+  MsSymbol(o->symbol, r.market(), r.stkcode(), true);
+  o->bizdate = r.bizdate();
+  CopyText(o->sno, r.sno().c_str());
+  CopyText(o->busitype, r.busitype().c_str());
+  CopyAnsi(o->businame, r.businame());
+  o->currency_type = CurrencyTypeFromText(r.moneytype());
+  CopyAnsi(o->stkname, r.stkname());
+  CopyText(o->secuid, r.secuid().c_str());
+  CopyText(o->mainseat, r.mainseat().c_str());
+  CopyText(o->tacode, r.tacode().c_str());
+  CopyText(o->transacct, r.transacct().c_str());
+  CopyText(o->taacct, r.taacct().c_str());
+  o->orderdate = r.orderdate();
+  o->side = static_cast<int16_t>(BsFlagToOrderSide(r.bsflag2().c_str(), '0'));
+  CopyText(o->applycode, r.applycode().c_str());
+  o->orderqty = r.orderqty();
+  o->orderprice = r.orderprice();
+  o->matchqty = r.matchqty();
+  o->matchprice = r.matchprice();
+  o->matchamt = r.matchamt();
+  o->fundeffect = r.fundeffect();
+  o->fundbal = r.fundbal();
+  o->stkeffect = r.stkeffect();
+  o->stkbal = r.stkbal();
+  o->totalnum = Low32(r.totalnum());
+}
+
+}  // namespace
+
 void TraderApiImpl::OnQueryMarkDeliveOrderResponse(const zor::Htpp& htpp) {
   OnHistoryPage<MarkDeliveOrderDetail, microservice::QueryMarkDeliveOrderResponse>(
       this, htpp, PagePos::kPosstrOrNext,
       [](const microservice::MarkDeliveOrder& r, const std::string&, MarkDeliveOrderDetail* o) {
-        MsSymbol(o->symbol, r.market(), r.stkcode(), true);
-        o->bizdate = r.bizdate();
-        CopyText(o->sno, r.sno().c_str());
-        CopyText(o->busitype, r.busitype().c_str());
-        CopyAnsi(o->businame, r.businame());
-        o->currency_type = CurrencyTypeFromText(r.moneytype());
-        CopyAnsi(o->stkname, r.stkname());
-        CopyText(o->secuid, r.secuid().c_str());
-        CopyText(o->mainseat, r.mainseat().c_str());
-        CopyText(o->tacode, r.tacode().c_str());
-        CopyText(o->transacct, r.transacct().c_str());
-        CopyText(o->taacct, r.taacct().c_str());
-        o->orderdate = r.orderdate();
+        FillSettlementHead(r, o);
         o->ordertime = Times10(r.ordertime());
-        o->side = static_cast<int16_t>(BsFlagToOrderSide(r.bsflag2().c_str(), '0'));
-        CopyText(o->applycode, r.applycode().c_str());
-        o->orderqty = r.orderqty();
-        o->orderprice = r.orderprice();
         o->matchtime = Times10(r.matchtime());
-        o->matchqty = r.matchqty();
-        o->matchprice = r.matchprice();
-        o->matchamt = r.matchamt();
-        o->fundeffect = r.fundeffect();
-        o->fundbal = r.fundbal();
-        o->stkeffect = r.stkeffect();
-        o->stkbal = r.stkbal();
         o->feeseat = r.feeseat();
         o->feeyjf = r.feeyjf();
         o->feeyhs = r.feeyhs();
@@ -418,7 +423,6 @@ void TraderApiImpl::OnQueryMarkDeliveOrderResponse(const zor::Htpp& htpp) {
         o->feejsxf = r.feejsxf();
         o->feejygf = r.feejygf();
         o->feefront = r.feefront();
-        o->totalnum = Low32(r.totalnum());
         o->clearexchrate = r.clearexchrate();
       },
       &TraderSpi::OnQueryMarkDeliveOrderRsp);
@@ -428,34 +432,10 @@ void TraderApiImpl::OnQueryStateOrderResponse(const zor::Htpp& htpp) {
   OnHistoryPage<StateOrderDetail, microservice::QueryStateOrderResponse>(
       this, htpp, PagePos::kPosstrOrNext,
       [](const microservice::StateOrder& r, const std::string&, StateOrderDetail* o) {
-        MsSymbol(o->symbol, r.market(), r.stkcode(), true);
-        o->bizdate = r.bizdate();
+        FillSettlementHead(r, o);
         o->cleardate = r.cleardate();
-        CopyText(o->sno, r.sno().c_str());
-        CopyText(o->busitype, r.busitype().c_str());
-        CopyAnsi(o->businame, r.businame());
-        o->currency_type = CurrencyTypeFromText(r.moneytype());
-        CopyAnsi(o->stkname, r.stkname());
-        CopyText(o->secuid, r.secuid().c_str());
-        CopyText(o->mainseat, r.mainseat().c_str());
-        CopyText(o->tacode, r.tacode().c_str());
-        CopyText(o->transacct, r.transacct().c_str());
-        CopyText(o->taacct, r.taacct().c_str());
-        o->orderdate = r.orderdate();
         o->ordertime = Low32(Times10(r.ordertime()));
-        o->side = static_cast<int16_t>(BsFlagToOrderSide(r.bsflag2().c_str(), '0'));
-        CopyText(o->applycode, r.applycode().c_str());
-        o->orderqty = r.orderqty();
-        o->orderprice = r.orderprice();
         o->matchtime = Low32(Times10(r.matchtime()));
-        o->matchqty = r.matchqty();
-        o->matchprice = r.matchprice();
-        o->matchamt = r.matchamt();
-        o->fundeffect = r.fundeffect();
-        o->fundbal = r.fundbal();
-        o->stkeffect = r.stkeffect();
-        o->stkbal = r.stkbal();
-        o->totalnum = Low32(r.totalnum());
       },
       &TraderSpi::OnQueryStateOrderRsp);
 }
@@ -464,14 +444,9 @@ void TraderApiImpl::OnQueryExchangeListsNewResponse(const zor::Htpp& htpp) {
   TraderSpi* cb = spi();
   const int id = htpp.seqno();
   ErrorInfo err{};
-  microservice::MicroServiceCommRsp rsp;
   microservice::QueryExchangeListsNewResponse list;
-  if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0) {
-    ExchangeListsNewRecord out;
-    ResetAnswer(&_session, &out);
-    cb->OnQueryExchangeListsNewRsp(&out, &err, id, true, "");
+  if (!ParsePagedMsAnswer<ExchangeListsNewRecord>(this, htpp, &list, &err, &TraderSpi::OnQueryExchangeListsNewRsp))
     return;
-  }
   using Rec = microservice::ExchangeListsNewRecord;
   const auto& records = list.responselistfirst();
   const std::string pos = records.Get(records.size() - 1).nextqueryindex();

@@ -34,6 +34,19 @@ void MsSymbol(char (&dst)[N], const std::string& market_code, const std::string&
 // Decimal text of a 64-bit value.
 inline std::string DecimalText(int64_t value) { return std::to_string(value); }
 
+// Parses a paged answer's first list into *list. When that fails, calls back
+// once with the error (the account head alone, last, no position) and
+// returns false.
+template <typename Struct, typename Api, typename ListMsg, typename Callback>
+bool ParsePagedMsAnswer(Api* api, const zor::Htpp& htpp, ListMsg* list, ErrorInfo* err, Callback callback) {
+  microservice::MicroServiceCommRsp rsp;
+  if (ParseMsRsp(htpp, &rsp, err) == 0 && ParseListFirst(rsp, list, err) == 0) return true;
+  Struct out;
+  ResetAnswer(&api->session(), &out);
+  (api->spi()->*callback)(&out, err, htpp.seqno(), true, "");
+  return false;
+}
+
 }  // namespace ZOR
 
 namespace ZOR {

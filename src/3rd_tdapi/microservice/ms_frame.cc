@@ -36,7 +36,12 @@ MsCommonValues ReadMsCommon(TraderCommonImpl* session) {
   return v;
 }
 
-int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::PasswordModifyRequest* content) {
+namespace {
+
+// The operator fields that the password change and the asset detail share;
+// `more(state, user code)` writes each one's own fields under the same lock.
+template <typename Content, typename More>
+void FillOperatorFields(TraderCommonImpl* session, Content* content, More more) {
   SessionLink& link = session->link();
   content->set_op_way(link.GetOperway());
   std::string ip = link.GetLocalIp();
@@ -44,6 +49,25 @@ int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::
   session->WithLoginState([&](const LoginState& s) {
     const LoginRsp& b = s.login_rsp;
     std::string user = FormatUserCode(FieldStr(b.cust_id).c_str());
+    content->set_op_branch_no(FieldStr(b.cust_orgid));
+    content->set_branch_no(FieldStr(b.cust_branchid));
+    content->set_password(s.account_pwd);
+    content->set_op_code(user);
+    content->set_op_site(ip);
+    content->set_op_program(mac);
+    content->set_user_code(FieldStr(b.user_code));
+    content->set_user_token(FieldStr(b.user_token));
+    content->set_token_serial_no(FieldStr(b.token_serial_no));
+    content->set_terminal_info(s.terminal_info);
+    more(s, user);
+  });
+}
+
+}  // namespace
+
+int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::PasswordModifyRequest* content) {
+  FillOperatorFields(session, content, [&](const LoginState& s, const std::string& user) {
+    const LoginRsp& b = s.login_rsp;
     if (kind == 1) {
       content->set_acct_type("1");
       content->set_acct_code(FormatFundId(FieldStr(b.account_id).c_str(), FieldStr(b.cust_orgid).c_str()));
@@ -51,39 +75,13 @@ int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::
       content->set_acct_type("5");
       content->set_acct_code(user);
     }
-    content->set_op_branch_no(FieldStr(b.cust_orgid));
-    content->set_branch_no(FieldStr(b.cust_branchid));
-    content->set_password(s.account_pwd);
-    content->set_op_code(user);
-    content->set_op_site(ip);
-    content->set_op_program(mac);
-    content->set_user_code(FieldStr(b.user_code));
-    content->set_user_token(FieldStr(b.user_token));
-    content->set_token_serial_no(FieldStr(b.token_serial_no));
-    content->set_terminal_info(s.terminal_info);
   });
   return 0;
 }
 
 int FillTotalAssetDetailCommon(TraderCommonImpl* session, microservice::QueryTotalAssetDetailRequest* content) {
-  SessionLink& link = session->link();
-  content->set_op_way(link.GetOperway());
-  std::string ip = link.GetLocalIp();
-  std::string mac = link.GetLocalMac();
-  session->WithLoginState([&](const LoginState& s) {
-    const LoginRsp& b = s.login_rsp;
-    std::string user = FormatUserCode(FieldStr(b.cust_id).c_str());
-    content->set_op_branch_no(FieldStr(b.cust_orgid));
-    content->set_branch_no(FieldStr(b.cust_branchid));
-    content->set_password(s.account_pwd);
-    content->set_op_code(user);
-    content->set_op_site(ip);
-    content->set_op_program(mac);
-    content->set_user_code(FieldStr(b.user_code));
-    content->set_user_token(FieldStr(b.user_token));
-    content->set_token_serial_no(FieldStr(b.token_serial_no));
-    content->set_terminal_info(s.terminal_info);
-    content->set_cif_account(FieldStr(b.cif_account));
+  FillOperatorFields(session, content, [&](const LoginState& s, const std::string& user) {
+    content->set_cif_account(FieldStr(s.login_rsp.cif_account));
     content->set_cust_code(user);
   });
   return 0;

@@ -96,14 +96,8 @@ void OnStatementAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Fill fill, Cal
   TraderSpi* spi = api->spi();
   const int id = htpp.seqno();
   ErrorInfo err{};
-  microservice::MicroServiceCommRsp rsp;
   ListMsg list;
-  if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0) {
-    Struct out;
-    ResetAnswer(&api->session(), &out);
-    (spi->*callback)(&out, &err, id, true, "");
-    return;
-  }
+  if (!ParsePagedMsAnswer<Struct>(api, htpp, &list, &err, callback)) return;
   const auto& records = list.responselistfirst();
   const std::string pos = records.Get(records.size() - 1).nextqueryindex();
   using Rec = typename std::decay<decltype(records.Get(0))>::type;

@@ -14,36 +14,64 @@ std::string VoteQuantityText(int64_t hundredths) {
   return FormatString("%f", static_cast<double>(hundredths) / 100);
 }
 
+// The checks that both vote orders make; their requests name the quantity and
+// the date apart, and the error texts name them as the request does.
+int CheckVoteOrder(const std::string& symbol, std::vector<std::string>* parts, int64_t qty, const char* qty_name,
+                   const std::string& meeting, const std::string& proposal, int32_t date, const char* date_name,
+                   const char* terminal_info) {
+  if (symbol.empty()) return RaiseError(kErrInvalidParam, "Invalid param, symbol must not be empty ");
+  if (int rc = CheckSymbol(symbol.c_str(), parts, true)) return rc;
+  if (qty <= 0)
+    return RaiseError(kErrInvalidParam, "Invalid param, %s:%" PRId64 " must more than 0 ", qty_name, qty);
+  if (meeting.empty() || proposal.empty())
+    return RaiseError(kErrInvalidParam, "Invalid param, meeting_seq and voting_proposal must not be empty ");
+  if (date <= 0) return RaiseError(kErrInvalidParam, "Invalid param, %s:%d must more than 0 ", date_name, date);
+  return CheckTerminalInfo(terminal_info);
+}
+
+// The head of both vote orders: the account, the voted stock and its market's
+// shareholder account (none of that market is left to the back end).
+template <typename Content, typename Req>
+void FillVoteHead(TraderCommonImpl* session, Content* content, const Req* req, const char* query_num,
+                  const std::vector<std::string>& parts) {
+  int market = GetMarketCode(parts[0].c_str());
+  FillMsCommon(session, content, content->mutable_brhid(), content->mutable_fundid());
+  content->set_queryindex("");
+  content->set_querynum(query_num);
+  content->set_stkcode(FieldStr(req->stkcode));
+  content->set_market(MarketTypeToMsCode(market));
+  content->set_votestkcode(parts[1]);
+  std::string secuid;
+  if (session->GetSecuid(market, &secuid) != 0) secuid.clear();
+  ClearLastError();
+  content->set_secuid(secuid);
+}
+
+// Both vote orders carry the login's fix_param, and its branch as orgid.
+template <typename Content>
+int SendVoteOrder(TraderCommonImpl* session, Content* content, microservice::MicroServiceCommReq& ms,
+                  int32_t msgtype, int request_id) {
+  biz_common::FixParam fix;
+  FillMsFixParam(session, &fix);
+  ms.set_fix_param(fix.SerializeAsString());
+  content->set_orgid(fix.cust_orgid());
+  if (int rc = PutMsContent(*content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
+  return SendMsReq(session, ms, msgtype, request_id);
+}
+
 }  // namespace
 
 int TraderApiImpl::NetVotingOrderNew(NetVotingOrderNewReq* req, int request_id, const char* terminal_info) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201433", kTarSysAccount, ms, req)) return rc;
-  std::string symbol = FieldStr(req->symbol);
-  if (symbol.empty()) return RaiseError(kErrInvalidParam, "Invalid param, symbol must not be empty ");
   std::vector<std::string> parts;
-  if (int rc = CheckSymbol(symbol.c_str(), &parts, true)) return rc;
-  if (req->serial_no <= 0)
-    return RaiseError(kErrInvalidParam, "Invalid param, serial_no:%" PRId64 " must more than 0 ", req->serial_no);
   std::string meeting = FieldStr(req->meeting_seq), proposal = FieldStr(req->voting_proposal);
-  if (meeting.empty() || proposal.empty())
-    return RaiseError(kErrInvalidParam, "Invalid param, meeting_seq and voting_proposal must not be empty ");
-  if (req->reg_date <= 0)
-    return RaiseError(kErrInvalidParam, "Invalid param, reg_date:%d must more than 0 ", req->reg_date);
-  if (int rc = CheckTerminalInfo(terminal_info)) return rc;
+  if (int rc = CheckVoteOrder(FieldStr(req->symbol), &parts, req->serial_no, "serial_no", meeting, proposal,
+                              req->reg_date, "reg_date", terminal_info))
+    return rc;
 
-  int market = GetMarketCode(parts[0].c_str());
   microservice::NetVotingOrderNewRequest content;
-  FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
-  content.set_queryindex("");
-  content.set_querynum("10000");
-  content.set_stkcode(FieldStr(req->stkcode));
-  content.set_market(MarketTypeToMsCode(market));
-  content.set_votestkcode(parts[1]);
-  std::string secuid;
-  if (_session.GetSecuid(market, &secuid) != 0) secuid.clear();
-  ClearLastError();  // no shareholder account of that market is left to the back end
-  content.set_secuid(secuid);
+  FillVoteHead(&_session, &content, req, "10000", parts);
   content.set_clientordertime(
       std::to_string(static_cast<int64_t>(TodayDate()) * 100000000 + NowTimeHundredths()));
   content.set_orderprice(10000);
@@ -53,55 +81,28 @@ int TraderApiImpl::NetVotingOrderNew(NetVotingOrderNewReq* req, int request_id, 
   content.set_votingproposal(proposal);
   content.set_votingpreference(std::to_string(req->votingpreference - 1));
   content.set_votingsegment(FieldStr(req->votingsegment));
-  biz_common::FixParam fix;
-  FillMsFixParam(&_session, &fix);
-  ms.set_fix_param(fix.SerializeAsString());
-  content.set_orgid(fix.cust_orgid());
-  if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
-  return SendMsReq(&_session, ms, microservice::kNetVotingOrderNewRequest, request_id);
+  return SendVoteOrder(&_session, &content, ms, microservice::kNetVotingOrderNewRequest, request_id);
 }
 
 int TraderApiImpl::CreditVoteNew(CreditVoteNewReq* req, int request_id, const char* terminal_info) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201432", kTarSysAccount, ms, req)) return rc;
-  std::string symbol = FieldStr(req->symbol);
-  if (symbol.empty()) return RaiseError(kErrInvalidParam, "Invalid param, symbol must not be empty ");
   std::vector<std::string> parts;
-  if (int rc = CheckSymbol(symbol.c_str(), &parts, true)) return rc;
-  if (req->order_qty <= 0)
-    return RaiseError(kErrInvalidParam, "Invalid param, order_qty:%" PRId64 " must more than 0 ", req->order_qty);
   std::string meeting = FieldStr(req->meeting_seq), proposal = FieldStr(req->voting_proposal);
-  if (meeting.empty() || proposal.empty())
-    return RaiseError(kErrInvalidParam, "Invalid param, meeting_seq and voting_proposal must not be empty ");
-  if (req->busi_date <= 0)
-    return RaiseError(kErrInvalidParam, "Invalid param, busi_date:%d must more than 0 ", req->busi_date);
-  if (int rc = CheckTerminalInfo(terminal_info)) return rc;
+  if (int rc = CheckVoteOrder(FieldStr(req->symbol), &parts, req->order_qty, "order_qty", meeting, proposal,
+                              req->busi_date, "busi_date", terminal_info))
+    return rc;
   if (int rc = CheckCurrencyType(req->currency_type)) return rc;
 
-  int market = GetMarketCode(parts[0].c_str());
   microservice::CreditVoteNewRequest content;
-  FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
-  content.set_queryindex("");
-  content.set_querynum("500");
-  content.set_stkcode(FieldStr(req->stkcode));
-  content.set_market(MarketTypeToMsCode(market));
-  content.set_votestkcode(parts[1]);
-  std::string secuid;
-  if (_session.GetSecuid(market, &secuid) != 0) secuid.clear();
-  ClearLastError();
-  content.set_secuid(secuid);
+  FillVoteHead(&_session, &content, req, "500", parts);
   content.set_recorddate(std::to_string(req->busi_date));
   content.set_moneytype(CurrencyTypeToText(req->currency_type));
   content.set_orderqty(VoteQuantityText(req->order_qty));
   content.set_generalmeetingseq(meeting);
   content.set_voteproposal(proposal);
   content.set_votepreference(std::to_string(req->votepreference - 1));
-  biz_common::FixParam fix;
-  FillMsFixParam(&_session, &fix);
-  ms.set_fix_param(fix.SerializeAsString());
-  content.set_orgid(fix.cust_orgid());
-  if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
-  return SendMsReq(&_session, ms, microservice::kCreditVoteNewRequest, request_id);
+  return SendVoteOrder(&_session, &content, ms, microservice::kCreditVoteNewRequest, request_id);
 }
 
 int TraderApiImpl::QueryOnlineVotingRights(QueryOnlineVotingRightsReq* req, int request_id) {
@@ -190,14 +191,8 @@ void OnVotingPage(TraderApiImpl* api, const zor::Htpp& htpp, Fill fill, Callback
   TraderSpi* spi = api->spi();
   const int id = htpp.seqno();
   ErrorInfo err{};
-  microservice::MicroServiceCommRsp rsp;
   ListMsg list;
-  if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0) {
-    Struct out;
-    ResetAnswer(&api->session(), &out);
-    (spi->*callback)(&out, &err, id, true, "");
-    return;
-  }
+  if (!ParsePagedMsAnswer<Struct>(api, htpp, &list, &err, callback)) return;
   using Rec = typename std::decay<decltype(list.responselistfirst(0))>::type;
   std::string pos;
   DeliverPages<Struct>(
