@@ -87,10 +87,11 @@ void DeliverFirstRecord(TraderCommonImpl* session,
     call(&out, &err, true, "");
 }
 
+// Each record in a callback of its own, or one "no data" callback for none;
+// `each_last`: every callback says it is the last (else only the final one).
 template <typename S, typename Record, typename Convert, typename Call>
-void DeliverList(TraderCommonImpl* session,
-                 const google::protobuf::RepeatedPtrField<Record>& records, Convert convert,
-                 Call call) {
+void DeliverEach(TraderCommonImpl* session, const google::protobuf::RepeatedPtrField<Record>& records,
+                 Convert convert, Call call, bool each_last) {
     S out;
     ErrorInfo err{};
     if (records.empty()) {
@@ -102,8 +103,15 @@ void DeliverList(TraderCommonImpl* session,
     for (int i = 0; i < records.size(); ++i) {
         ResetAnswer(session, &out);
         convert(records.Get(i), &out);
-        call(&out, &err, i + 1 == records.size(), "");
+        call(&out, &err, each_last || i + 1 == records.size(), "");
     }
+}
+
+template <typename S, typename Record, typename Convert, typename Call>
+void DeliverList(TraderCommonImpl* session,
+                 const google::protobuf::RepeatedPtrField<Record>& records, Convert convert,
+                 Call call) {
+    DeliverEach<S>(session, records, convert, call, false);
 }
 
 template <typename S, typename Record, typename Convert, typename Call>
@@ -128,19 +136,7 @@ template <typename S, typename Record, typename Convert, typename Call>
 void DeliverPerRecord(TraderCommonImpl* session,
                       const google::protobuf::RepeatedPtrField<Record>& records, Convert convert,
                       Call call) {
-    S out;
-    ErrorInfo err{};
-    if (records.empty()) {
-        ResetAnswer(session, &out);
-        SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
-        call(&out, &err, true, "");
-        return;
-    }
-    for (const Record& r : records) {
-        ResetAnswer(session, &out);
-        convert(r, &out);
-        call(&out, &err, true, "");
-    }
+    DeliverEach<S>(session, records, convert, call, true);
 }
 
 }  // namespace ZOR

@@ -85,8 +85,10 @@ void SingleAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, bool copy_on
   CallSpi(api->spi(), cb, &out, &err, htpp.seqno(), true, "");
 }
 
-template <typename Rsp, typename S, typename Cb, typename Records, typename Conv>
-void ListAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, Records records, Conv conv) {
+// Parses the answer and hands its records and the callback to `deliver`, or
+// calls back once with the failure.
+template <typename Rsp, typename S, typename Cb, typename Records, typename Deliver>
+void RecordsAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, Records records, Deliver deliver) {
   ErrorInfo err{};
   Rsp rsp;
   TraderSpi* spi = api->spi();
@@ -98,39 +100,28 @@ void ListAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, Records record
     call(&out, &err, true, "");
     return;
   }
-  DeliverList<S>(&api->session(), records(rsp), conv, call);
+  deliver(records(rsp), call);
+}
+
+template <typename Rsp, typename S, typename Cb, typename Records, typename Conv>
+void ListAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, Records records, Conv conv) {
+  RecordsAnswer<Rsp, S>(api, htpp, cb, records, [&](const auto& recs, const auto& call) {
+    DeliverList<S>(&api->session(), recs, conv, call);
+  });
 }
 
 template <typename Rsp, typename S, typename Cb, typename Records, typename Conv>
 void FirstRecordAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, Records records, Conv conv) {
-  ErrorInfo err{};
-  Rsp rsp;
-  TraderSpi* spi = api->spi();
-  int id = htpp.seqno();
-  auto call = [&](S* s, ErrorInfo* e, bool last, const char* pos) { CallSpi(spi, cb, s, e, id, last, pos); };
-  if (ParseRsp(htpp, &rsp, &err) != 0) {
-    S out;
-    ResetAnswer(&api->session(), &out);
-    call(&out, &err, true, "");
-    return;
-  }
-  DeliverFirstRecord<S>(&api->session(), records(rsp), conv, call);
+  RecordsAnswer<Rsp, S>(api, htpp, cb, records, [&](const auto& recs, const auto& call) {
+    DeliverFirstRecord<S>(&api->session(), recs, conv, call);
+  });
 }
 
 template <typename Rsp, typename S, typename Cb, typename Records, typename Conv>
 void PerRecordAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, Records records, Conv conv) {
-  ErrorInfo err{};
-  Rsp rsp;
-  TraderSpi* spi = api->spi();
-  int id = htpp.seqno();
-  auto call = [&](S* s, ErrorInfo* e, bool last, const char* pos) { CallSpi(spi, cb, s, e, id, last, pos); };
-  if (ParseRsp(htpp, &rsp, &err) != 0) {
-    S out;
-    ResetAnswer(&api->session(), &out);
-    call(&out, &err, true, "");
-    return;
-  }
-  DeliverPerRecord<S>(&api->session(), records(rsp), conv, call);
+  RecordsAnswer<Rsp, S>(api, htpp, cb, records, [&](const auto& recs, const auto& call) {
+    DeliverPerRecord<S>(&api->session(), recs, conv, call);
+  });
 }
 
 template <typename R, typename = void>

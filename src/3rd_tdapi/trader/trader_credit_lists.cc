@@ -639,6 +639,30 @@ void OnCreditDebtsCollect(TraderApiImpl* api, const zor::Htpp& htpp) {
       });
 }
 
+// The record head that the debts due soon and the applications to extend
+// them share.
+template <typename In, typename Out>
+void FillDebtWindowHead(const In& in, Out* out) {
+  FormatSymbol(out->symbol, in.market(), in.code());
+  CopyAnsi(out->name, in.name());
+  CopyText(out->secuid, in.secuid().c_str());
+  out->currency_type = Low16(in.currency_type());
+  out->credit_direct = FirstChar(in.credit_direct());
+  out->life_status = Low16(in.life_status());
+  out->apply_status = Low16(in.apply_status());
+  out->sys_date = in.sys_date();
+  out->apply_date = in.apply_date();
+  CopyText(out->apply_sno, in.apply_sno().c_str());
+  CopyText(out->sno, in.sno().c_str());
+  out->order_date = in.order_date();
+  CopyText(out->order_sno, in.order_sno().c_str());
+  out->match_qty = in.match_qty();
+  out->clear_amt = in.clear_amt();
+  out->leave_amt = in.leave_amt();
+  out->leave_qty = in.leave_qty();
+  CopyAnsi(out->chk_remark, in.chk_remark());
+}
+
 void OnCreditPreMaturityDebts(TraderApiImpl* api, const zor::Htpp& htpp) {
   using Rsp = biz_adapter::QueryCreditPreMaturityDebtsResponse;
   PagedRules rules;
@@ -647,28 +671,11 @@ void OnCreditPreMaturityDebts(TraderApiImpl* api, const zor::Htpp& htpp) {
       api, htpp, &TraderSpi::OnQueryCreditPreMaturityDebtsRsp, rules,
       [](const Rsp& r) -> const auto& { return r.details(); },
       [](const Rsp&, const biz_adapter::CreditPreMaturityDebtsDetail& in, CreditPreMaturityDebtsDetail* out) {
-        FormatSymbol(out->symbol, in.market(), in.code());
-        CopyAnsi(out->name, in.name());
-        CopyText(out->secuid, in.secuid().c_str());
-        out->currency_type = Low16(in.currency_type());
-        out->credit_direct = FirstChar(in.credit_direct());
-        out->life_status = Low16(in.life_status());
-        out->sys_date = in.sys_date();
-        CopyText(out->sno, in.sno().c_str());
-        CopyText(out->order_sno, in.order_sno().c_str());
-        out->order_date = in.order_date();
-        out->match_qty = in.match_qty();
-        out->clear_amt = in.clear_amt();
-        out->leave_amt = in.leave_amt();
-        out->leave_qty = in.leave_qty();
+        FillDebtWindowHead(in, out);
         out->all_fee = in.all_fee();
-        out->apply_status = Low16(in.apply_status());
-        out->apply_date = in.apply_date();
-        CopyText(out->apply_sno, in.apply_sno().c_str());
         out->append_date = in.append_date();
         out->oper_date = in.oper_date();
         out->oper_time = DivThousand(in.oper_time());
-        CopyAnsi(out->chk_remark, in.chk_remark());
       });
 }
 
@@ -680,26 +687,9 @@ void OnCreditDebtsDelayApplyResult(TraderApiImpl* api, const zor::Htpp& htpp) {
       api, htpp, &TraderSpi::OnQueryCreditDebtsDelayApplyResultRsp, rules,
       [](const Rsp& r) -> const auto& { return r.details(); },
       [](const Rsp&, const biz_adapter::CreditDebtsDelayApplyResultDetail& in, CreditDebtsDelayApplyResultDetail* out) {
-        FormatSymbol(out->symbol, in.market(), in.code());
-        CopyAnsi(out->name, in.name());
-        CopyText(out->secuid, in.secuid().c_str());
-        out->currency_type = Low16(in.currency_type());
-        out->credit_direct = FirstChar(in.credit_direct());
-        out->life_status = Low16(in.life_status());
-        out->apply_status = Low16(in.apply_status());
-        out->sys_date = in.sys_date();
-        out->apply_date = in.apply_date();
-        CopyText(out->apply_sno, in.apply_sno().c_str());
-        CopyText(out->sno, in.sno().c_str());
-        out->order_date = in.order_date();
-        CopyText(out->order_sno, in.order_sno().c_str());
-        out->match_qty = in.match_qty();
-        out->clear_amt = in.clear_amt();
-        out->leave_amt = in.leave_amt();
+        FillDebtWindowHead(in, out);
         out->leave_value = in.leave_value();
-        CopyAnsi(out->chk_remark, in.chk_remark());
         CopyText(out->cfm_ans, in.cfm_ans().c_str());
-        out->leave_qty = in.leave_qty();
       });
 }
 

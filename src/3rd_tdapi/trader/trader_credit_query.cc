@@ -21,6 +21,25 @@ int SendPagingQuery(TraderCommonImpl* session, Req* req, int32_t msgtype, int re
   return SendReq(session, msg, msgtype, request_id);
 }
 
+// The two stock lists of one market share one body; their messages name the
+// page size apart, so the caller sets it.
+template <typename Msg, typename Req, typename SetQueryNum>
+int SendMarketStockQuery(TraderCommonImpl* session, Req* req, SetQueryNum set_query_num, int32_t msgtype,
+                         int request_id) {
+  if (int rc = CheckSession(session, request_id)) return rc;
+  // A null request reaches the market check as a null market.
+  std::string market = req == nullptr ? std::string() : FieldStr(req->market);
+  if (int rc = CheckMarket(req == nullptr ? nullptr : market.c_str(), false)) return rc;
+  if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
+  Msg msg;
+  msg.set_market(GetMarketCode(market.c_str()));
+  msg.set_code(FieldStr(req->code));
+  msg.set_pos_str(FieldStr(req->pos_str));
+  set_query_num(&msg, req->query_num);
+  msg.set_sdk_page(true);
+  return SendReq(session, msg, msgtype, request_id);
+}
+
 }  // namespace
 
 int TraderApiImpl::QueryCreditAssets(int request_id) {
@@ -70,33 +89,18 @@ int TraderApiImpl::QueryCreditShortsell(QueryCreditShortsellReq* req, int reques
 
 int TraderApiImpl::QueryCreditRepayStock(QueryCreditRepayStockReq* req, int request_id) {
   ClearLastError();
-  if (int rc = CheckSession(&_session, request_id)) return rc;
-  // A null request reaches the market check as a null market.
-  std::string market = req == nullptr ? std::string() : FieldStr(req->market);
-  if (int rc = CheckMarket(req == nullptr ? nullptr : market.c_str(), false)) return rc;
-  if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
-  biz_adapter::QueryCreditRepayStockRequest msg;
-  msg.set_market(GetMarketCode(market.c_str()));
-  msg.set_code(FieldStr(req->code));
-  msg.set_pos_str(FieldStr(req->pos_str));
-  msg.set_qry_num(req->query_num);
-  msg.set_sdk_page(true);
-  return SendReq(&_session, msg, biz_adapter::kQueryCreditRepayStockRequest, request_id);
+  using Msg = biz_adapter::QueryCreditRepayStockRequest;
+  return SendMarketStockQuery<Msg>(
+      &_session, req, [](Msg* m, int32_t n) { m->set_qry_num(n); }, biz_adapter::kQueryCreditRepayStockRequest,
+      request_id);
 }
 
 int TraderApiImpl::QueryCreditSecurityQty(QueryCreditSecurityQtyReq* req, int request_id) {
   ClearLastError();
-  if (int rc = CheckSession(&_session, request_id)) return rc;
-  std::string market = req == nullptr ? std::string() : FieldStr(req->market);
-  if (int rc = CheckMarket(req == nullptr ? nullptr : market.c_str(), false)) return rc;
-  if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
-  biz_adapter::QueryCreditSecurityQtyRequest msg;
-  msg.set_market(GetMarketCode(market.c_str()));
-  msg.set_code(FieldStr(req->code));
-  msg.set_pos_str(FieldStr(req->pos_str));
-  msg.set_query_num(req->query_num);
-  msg.set_sdk_page(true);
-  return SendReq(&_session, msg, biz_adapter::kQueryCreditSecurityQtyRequest, request_id);
+  using Msg = biz_adapter::QueryCreditSecurityQtyRequest;
+  return SendMarketStockQuery<Msg>(
+      &_session, req, [](Msg* m, int32_t n) { m->set_query_num(n); }, biz_adapter::kQueryCreditSecurityQtyRequest,
+      request_id);
 }
 
 int TraderApiImpl::QueryCustMarginAvl(QueryCustMarginAvlReq* req, int request_id) {
@@ -247,28 +251,34 @@ void OnCreditMortgageHold(TraderApiImpl* api, const zor::Htpp& htpp) {
       });
 }
 
+// The head that the financing and the short-selling contracts share.
+template <typename In, typename Out>
+void FillDebtContractHead(const In& in, Out* out) {
+  FormatSymbol(out->symbol, in.market(), in.code());
+  CopyAnsi(out->name, in.name());
+  CopyText(out->counter_order_id, in.counter_order_id().c_str());
+  out->currency_type = Low16(in.currency_type());
+  out->debt_status = Low16(in.debt_status());
+  out->occur_date = in.occur_date();
+  out->total_interest_fee = in.total_interest_fee();
+  out->cur_interest_fee = in.cur_interest_fee();
+  out->interest_rate = in.interest_rate();
+  out->all_fee_unfrz = in.all_fee_unfrz();
+  out->market = in.market();
+}
+
 void OnCreditFinance(TraderApiImpl* api, const zor::Htpp& htpp) {
   using Rsp = biz_adapter::QueryCreditFinanceResponse;
   PagedAnswer<Rsp, CreditFinanceDetail>(
       api, htpp, &TraderSpi::OnQueryCreditFinanceRsp, PagedRules{}, [](const Rsp& r) -> const auto& { return r.details(); },
       [](const Rsp&, const biz_adapter::CreditFinanceDetail& in, CreditFinanceDetail* out) {
-        FormatSymbol(out->symbol, in.market(), in.code());
-        CopyAnsi(out->name, in.name());
-        CopyText(out->counter_order_id, in.counter_order_id().c_str());
-        out->currency_type = Low16(in.currency_type());
-        out->debt_status = Low16(in.debt_status());
-        out->occur_date = in.occur_date();
+        FillDebtContractHead(in, out);
         out->total_balance = in.total_balance();
         out->cur_balance = in.cur_balance();
-        out->total_interest_fee = in.total_interest_fee();
-        out->cur_interest_fee = in.cur_interest_fee();
-        out->interest_rate = in.interest_rate();
         out->repayable_balance = in.repayable_balance();
         out->f_deal_bal = in.f_deal_bal();
         out->f_exp_cet_intr = in.f_exp_cet_intr();
         out->credit_repay_unfrz = in.credit_repay_unfrz();
-        out->all_fee_unfrz = in.all_fee_unfrz();
-        out->market = in.market();
       });
 }
 
@@ -278,20 +288,10 @@ void OnCreditShortsell(TraderApiImpl* api, const zor::Htpp& htpp) {
       api, htpp, &TraderSpi::OnQueryCreditShortsellRsp, PagedRules{},
       [](const Rsp& r) -> const auto& { return r.details(); },
       [](const Rsp&, const biz_adapter::CreditShortsellDetail& in, CreditShortsellDetail* out) {
-        FormatSymbol(out->symbol, in.market(), in.code());
-        CopyAnsi(out->name, in.name());
-        CopyText(out->counter_order_id, in.counter_order_id().c_str());
-        out->currency_type = Low16(in.currency_type());
-        out->debt_status = Low16(in.debt_status());
-        out->occur_date = in.occur_date();
+        FillDebtContractHead(in, out);
         out->total_qty = in.total_qty();
         out->cur_qty = in.cur_qty();
-        out->total_interest_fee = in.total_interest_fee();
-        out->cur_interest_fee = in.cur_interest_fee();
-        out->interest_rate = in.interest_rate();
         out->d_stk_bal = in.d_stk_bal();
-        out->market = in.market();
-        out->all_fee_unfrz = in.all_fee_unfrz();
         out->stk_repay_unfrz = in.stk_repay_unfrz();
         out->end_date = in.end_date();
         out->init_cost_price = in.init_cost_price();
