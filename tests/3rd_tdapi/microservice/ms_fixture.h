@@ -13,6 +13,7 @@
 #include "TraderApi.h"
 #include "htpp.pb.h"
 #include "microservice.pb.h"
+#include "support/call_log.h"
 #include "support/fake_link.h"
 
 namespace ZOR {
@@ -35,11 +36,8 @@ struct Call {
   std::string text;       // a per-callback field the tests look at (symbol, posstr, ...)
 };
 
-class RecordingSpi : public TraderSpi {
+class RecordingSpi : public TraderSpi, public test_support::CallLog<Call> {
  public:
-  std::vector<Call> Calls();
-  void Clear();
-  void Add(Call c);
   // Callbacks whose name is `name`.
   std::vector<Call> Named(const std::string& name);
 
@@ -76,10 +74,6 @@ class RecordingSpi : public TraderSpi {
   void OnQueryMSCreditDebtsFlowRsp(MSCreditDebtsFlowRecord* r, ErrorInfo* e, int id, bool last,
                                    const char* pos) override;
   void OnQueryTradeListTotalRsp(TradeDetail* r, ErrorInfo* e, int id, bool last, const char* pos) override;
-
- private:
-  std::mutex mu_;
-  std::vector<Call> calls_;
 };
 
 // Captures the library's log lines.

@@ -14,21 +14,6 @@
 namespace ZOR {
 namespace ms_test {
 
-std::vector<Call> RecordingSpi::Calls() {
-  std::lock_guard<std::mutex> lock(mu_);
-  return calls_;
-}
-
-void RecordingSpi::Clear() {
-  std::lock_guard<std::mutex> lock(mu_);
-  calls_.clear();
-}
-
-void RecordingSpi::Add(Call c) {
-  std::lock_guard<std::mutex> lock(mu_);
-  calls_.push_back(std::move(c));
-}
-
 std::vector<Call> RecordingSpi::Named(const std::string& name) {
   std::vector<Call> out;
   for (const Call& c : Calls())

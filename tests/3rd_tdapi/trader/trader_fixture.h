@@ -12,6 +12,7 @@
 #include "3rd_tdapi/trader/trader_api_impl.h"
 #include "TraderApi.h"
 #include "htpp.pb.h"
+#include "support/call_log.h"
 #include "support/fake_link.h"
 
 namespace ZOR {
@@ -31,11 +32,8 @@ struct Call {
 };
 
 // Records every callback of TraderSpi by name.
-class RecordingSpi : public TraderSpi {
+class RecordingSpi : public TraderSpi, public test_support::CallLog<Call> {
 public:
-    std::vector<Call> Calls();
-    void Clear();
-    void Add(Call c);
 
 #define ZOR_REC_SINGLE(Name, S) \
     void Name(S* rsp, ErrorInfo* e, int id) override { Record(#Name, rsp, e, id, true, nullptr); }
@@ -70,10 +68,6 @@ protected:
         if constexpr (HasAccountHead<S>::value) c.account_id = rsp->account_id;
         Add(std::move(c));
     }
-
-private:
-    std::mutex mu_;
-    std::vector<Call> calls_;
 };
 
 // Captures the library's log lines (creates the process logger at "debug"

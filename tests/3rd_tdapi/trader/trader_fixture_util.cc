@@ -17,21 +17,6 @@
 namespace ZOR {
 namespace trader_test {
 
-std::vector<Call> RecordingSpi::Calls() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return calls_;
-}
-
-void RecordingSpi::Clear() {
-    std::lock_guard<std::mutex> lock(mu_);
-    calls_.clear();
-}
-
-void RecordingSpi::Add(Call c) {
-    std::lock_guard<std::mutex> lock(mu_);
-    calls_.push_back(std::move(c));
-}
-
 // ---------------------------------------------------------------- log capture
 
 namespace {
