@@ -42,7 +42,11 @@ function(zor_shared_library name prop)
   target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${_whole} -Wl,--no-whole-archive ${_parts})
   # Every part is a static archive: --exclude-libs would hide the exported interface
   # too. -fvisibility=hidden already keeps everything else out of the symbol table.
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Under clang's sanitizers the runtime is linked into each executable, not into
+  # shared libraries: their references to it stay open until the program loads them.
+  if(NOT (ZOR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/include)
 endfunction()
 
