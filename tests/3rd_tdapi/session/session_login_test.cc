@@ -50,7 +50,9 @@ biz_adapter::SecurityAccount* AddAccount(
 class SessionLogin : public ::testing::Test {
 protected:
     void SetUp() override {
-        GetSessionTiming().second_ms = 1;  // retry "seconds" of 1 ms
+        // Retry "seconds" of 20 ms: short runs, yet a busy machine cannot stall a test past
+        // an interval between two steps that must fall inside one.
+        GetSessionTiming().second_ms = 20;
         SetLoginRetryCount(5);
     }
     void TearDown() override {
@@ -80,7 +82,8 @@ protected:
         return types;
     }
     void WaitRetryInterval() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(LoginRetryInterval() + 2));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(LoginRetryInterval() * GetSessionTiming().second_ms + 2));
     }
 
     SessionUnderTest s_;
