@@ -1,20 +1,25 @@
 // Market-data dispatch: records per second through DispatchBatch to a no-op callback
 // with one server (direct calls) and two servers (queues, de-duplication, dispatch
-// threads); heap allocations per record in steady state; latency from the stand-in
-// server's send to the callback (p50, p99) with one and two servers.
+// threads, one queue busy or all six); heap allocations per record in steady state;
+// records per second from a native TCP sender's socket to a counting callback beside a
+// bare socket reader of the same stream; latency from the stand-in server's send to
+// the callback (p50, p99) with one and two servers.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../../tests/marketdata/md_standin.h"
+#include "native_feed.h"
 #include "marketdata/dispatch.h"
 #include "marketdata/ixomd.h"
 #include "marketdata/md_api_timing.h"
@@ -41,41 +46,75 @@ namespace {
 
 class NullSpi : public api::CIxoMdSpi {
 public:
-    void OnL2Snapshot(int, const char*, const char* body) override {
+    void Count(const char* body) {
         benchmark::DoNotOptimize(body);
         delivered.fetch_add(1, std::memory_order_relaxed);
     }
+    void OnL2Snapshot(int, const char*, const char* body) override { Count(body); }
+    void OnType1005(int, const char*, const char* body) override { Count(body); }
+    void OnType1007(int, const char*, const char* body) override { Count(body); }
+    void OnType3002(int, const char*, const char* body) override { Count(body); }
+    void OnIndexSnapshot(int, const char*, const char* body) override { Count(body); }
     std::atomic<long long> delivered{0};
 };
 
 constexpr int kRecordsPerBatch = 90;  // 90 x 316 bytes: within one frame
 
-// A batch of L2 snapshots of 90 instruments; Bump() makes every record newer.
-struct L2Batch {
+// One record type per dispatch queue, with the offset of the value that makes a
+// record newer (what Bump writes).
+struct SpreadType {
+    uint16_t type;
+    const char* prefix;
+    int value_off;
+    int value_width;
+};
+constexpr SpreadType kOneQueue[] = {{1004, "SH.", 192, 8}};
+constexpr SpreadType kSixQueues[] = {
+    {1004, "SH.", 192, 8}, {2005, "SZ.", 112, 8}, {1007, "SH.", 4, 4},
+    {3002, "CFFEX.", 40, 8}, {2000, "SZ.", 28, 8}, {1005, "SH.", 112, 8},
+};
+
+// A batch of 90 records of 90 instruments, their types taken in turn from `types`;
+// Bump() makes every record newer.
+struct Batch {
     uint8_t buf[30688];
     size_t size = 0;
-    std::vector<uint8_t*> bodies;
-    L2Batch() {
+    struct Slot {
+        uint8_t* body;
+        int off;
+        int width;
+    };
+    std::vector<Slot> slots;
+    template <size_t N>
+    explicit Batch(const SpreadType (&types)[N]) {
         md::MdBatchBuilder b(buf, sizeof buf);
         for (int i = 0; i < kRecordsPerBatch; ++i) {
-            char key[24];  // AddRecord cannot fail: the sizes are fixed above
-            std::snprintf(key, sizeof key, "SH.%06d.L2", 600000 + i);
-            bodies.push_back(b.AddRecord(key, 1004, 276));
+            const SpreadType& t = types[i % N];
+            char key[40];  // AddRecord cannot fail: the sizes are fixed above
+            std::snprintf(key, sizeof key, "%s%06d.L2", t.prefix, 600000 + i);
+            slots.push_back({b.AddRecord(key, t.type, 276), t.value_off, t.value_width});
         }
         size = b.Size();
     }
-    void Bump(int64_t volume) {
-        for (uint8_t* body : bodies) md::MdStore<int64_t>(body + 192, volume);
+    void Bump(int64_t value) {
+        for (const Slot& s : slots) {
+            if (s.width == 8) md::MdStore<int64_t>(s.body + s.off, value);
+            else md::MdStore<int32_t>(s.body + s.off, static_cast<int32_t>(value));
+        }
     }
 };
 
+// Records per second through DispatchBatch. Arguments: servers (1: direct calls on
+// the delivering thread; 2: the dispatch queues, each record dispatched by both
+// servers), queues (1: every record in one queue; 6: spread over the six).
 void BM_DispatchBatch(benchmark::State& state) {
     const int servers = static_cast<int>(state.range(0));
+    const bool spread = state.range(1) == 6;
     md::ApiTiming().queue_wait_ms.store(5);
     NullSpi spi;
     md::Dispatcher d(&spi, nullptr, nullptr);
     d.Start();
-    L2Batch batch;
+    Batch batch = spread ? Batch(kSixQueues) : Batch(kOneQueue);
     int64_t volume = 0;
     auto one_round = [&] {
         batch.Bump(++volume);
@@ -89,6 +128,8 @@ void BM_DispatchBatch(benchmark::State& state) {
     long long allocs0 = g_allocs.load();
     for (auto _ : state) one_round();
     while (d.Pending() > 0) std::this_thread::yield();
+    // The last records may still be inside their callbacks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     long long allocs = g_allocs.load() - allocs0;
     long long delivered = spi.delivered.load() - delivered0;
     d.Stop();
@@ -99,7 +140,112 @@ void BM_DispatchBatch(benchmark::State& state) {
         static_cast<double>(allocs) / static_cast<double>(state.iterations() * kRecordsPerBatch);
     md::ApiTiming().queue_wait_ms.store(100);
 }
-BENCHMARK(BM_DispatchBatch)->ArgName("servers")->Arg(1)->Arg(2)->UseRealTime();
+BENCHMARK(BM_DispatchBatch)
+    ->ArgNames({"servers", "queues"})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({2, 6})
+    ->UseRealTime();
+
+// ---- socket to callback over TCP, against a native sender ----------------------------
+
+class CountingSpi : public api::CIxoMdSpi {
+public:
+    void OnL2Snapshot(int, const char*, const char*) override {
+        count.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::atomic<long long> count{0};
+};
+
+constexpr int kStreamFrames = 3000;
+
+const std::vector<uint8_t>& Stream(bool lzo) {
+    static const std::vector<uint8_t> plain = mdbench::MakeStream(kStreamFrames, false);
+    static const std::vector<uint8_t> packed = mdbench::MakeStream(kStreamFrames, true);
+    return lzo ? packed : plain;
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+// Records per second from the sender's socket to a callback that only counts, through
+// the public interface (TCP frames of 90 records; arguments: lzo 0/1, servers 1/2).
+void BM_TcpFeedToCallback(benchmark::State& state) {
+    const bool lzo = state.range(0) != 0;
+    const int servers = static_cast<int>(state.range(1));
+    const std::vector<uint8_t>& stream = Stream(lzo);
+    const long long expect = static_cast<long long>(kStreamFrames) * mdbench::kRecordsPerFrame;
+    md::ApiTiming().queue_wait_ms.store(100);
+    for (auto _ : state) {
+        mdbench::Sender a(&stream), b(&stream);
+        CountingSpi spi;
+        api::CIxoMdApi* md = api::CIxoMdApi::Register(&spi);
+        md->Init(mdapitest::InitText(a.Port(), servers == 2 ? b.Port() : 0).c_str());
+        if (md->Start() != 0 || !WaitFor([&] { return a.LoggedIn() && (servers == 1 || b.LoggedIn()); }, 10000)) {
+            state.SkipWithError("login to the native sender failed");
+            md->Release();
+            break;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        a.Go();
+        if (servers == 2) b.Go();
+        bool all = WaitFor([&] { return spi.count.load() >= expect; }, 60000);
+        auto t1 = std::chrono::steady_clock::now();
+        md->Release();
+        if (!all) {
+            state.SkipWithError("not every record arrived");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.SetItemsProcessed(state.iterations() * expect);
+}
+BENCHMARK(BM_TcpFeedToCallback)
+    ->ArgNames({"lzo", "servers"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The baseline: the same stream read by a bare socket reader that walks every frame
+// and record header (LZO inflated when compressed).
+void BM_TcpFeedBareReader(benchmark::State& state) {
+    const bool lzo = state.range(0) != 0;
+    const std::vector<uint8_t>& stream = Stream(lzo);
+    const long long expect = static_cast<long long>(kStreamFrames) * mdbench::kRecordsPerFrame;
+    for (auto _ : state) {
+        mdbench::Sender a(&stream);
+        long long got = 0;
+        std::thread reader([&] { got = mdbench::BareRead(a.Port(), expect); });
+        WaitFor([&] { return a.LoggedIn(); }, 10000);
+        auto t0 = std::chrono::steady_clock::now();
+        a.Go();
+        reader.join();
+        auto t1 = std::chrono::steady_clock::now();
+        if (got != expect) {
+            state.SkipWithError("the bare reader lost records");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.SetItemsProcessed(state.iterations() * expect);
+}
+BENCHMARK(BM_TcpFeedBareReader)
+    ->ArgName("lzo")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- stand-in send -> callback latency ----------------------------------------------
 

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <cstdlib>
+
 #include "ec/md/mem_pool.h"
 #include "marketdata/md_api_timing.h"
 #include "marketdata/record/md_batch.h"
@@ -148,16 +150,54 @@ bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r) {
 
 // ---- DedupTables -------------------------------------------------------------------
 
-size_t DedupTables::KeyHash::operator()(const KeyText& k) const {
+uint64_t DedupTables::Hash(const char* key, size_t len) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (size_t i = 0; i < sizeof k.s && k.s[i]; ++i) {
-        h ^= static_cast<uint8_t>(k.s[i]);
+    for (size_t i = 0; i < len; ++i) {
+        h ^= static_cast<uint8_t>(key[i]);
         h *= 1099511628211ull;
     }
-    return static_cast<size_t>(h);
+    return h | 1;  // 0 marks an empty slot
 }
 
 DedupTables::DedupTables() {}
+
+DedupTables::~DedupTables() {
+    for (Table& t : tables_) std::free(t.slots);
+}
+
+bool DedupTables::Grow(Table* t, size_t capacity) {
+    Slot* slots = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
+    if (!slots) return false;
+    Table bigger{slots, capacity - 1, 0};
+    for (size_t i = 0; t->slots && i <= t->mask; ++i) {
+        const Slot& old = t->slots[i];
+        if (old.hash == 0) continue;
+        size_t j = old.hash & bigger.mask;
+        while (slots[j].hash != 0) j = (j + 1) & bigger.mask;
+        slots[j] = old;
+        ++bigger.used;
+    }
+    std::free(t->slots);
+    *t = bigger;
+    return true;
+}
+
+DedupTables::Slot* DedupTables::Find(Table* t, uint64_t hash, const char* key, size_t len) {
+    // At most half full, so every probe ends at an empty slot.
+    if (t->slots == nullptr || (t->used + 1) * 2 > t->mask + 1) {
+        size_t capacity = t->slots ? (t->mask + 1) * 2 : 4096;
+        if (!Grow(t, capacity) && (t->slots == nullptr || t->used + 1 > t->mask)) return nullptr;
+    }
+    size_t i = hash & t->mask;
+    for (;;) {
+        Slot& s = t->slots[i];
+        if (s.hash == 0) return &s;
+        if (s.hash == hash && std::memcmp(s.key, key, len) == 0 &&
+            (len == kMdKeySize || s.key[len] == '\0'))
+            return &s;
+        i = (i + 1) & t->mask;
+    }
+}
 
 bool DedupTables::Admit(const MdRecView& r) {
     int fam = DedupFamilyOfType(r.type);
@@ -175,17 +215,20 @@ bool DedupTables::Admit(const MdRecView& r) {
         now.first = ReadValue(r.body, rule.first_off, rule.first_width);
         now.second = rule.second_off >= 0 ? ReadValue(r.body, rule.second_off, 4) : 0;
     }
-    KeyText k;
-    std::memset(k.s, 0, sizeof k.s);
-    std::memcpy(k.s, r.key, MdKeyLen(r.key));
-    auto& map = maps_[fam];
-    if (map.empty()) map.reserve(fam == 1 || fam == 9 || fam == 10 ? 12288 : 2048);
-    auto it = map.find(k);
-    if (it == map.end()) {
-        map.emplace(k, now);
+    const size_t len = MdKeyLen(r.key);
+    const uint64_t hash = Hash(r.key, len);
+    Table& t = tables_[fam];
+    Slot* s = Find(&t, hash, r.key, len);
+    if (s == nullptr) return true;  // no memory to remember it: deliver rather than lose
+    if (s->hash == 0) {
+        s->hash = hash;
+        std::memset(s->key, 0, sizeof s->key);
+        std::memcpy(s->key, r.key, len);
+        s->stamp = now;
+        ++t.used;
         return true;
     }
-    Stamp& last = it->second;
+    Stamp& last = s->stamp;
     bool newer;
     if (rule.daily) {
         newer = last.first < now.first;
@@ -198,6 +241,19 @@ bool DedupTables::Admit(const MdRecView& r) {
 
 // ---- QueueLoop ---------------------------------------------------------------------
 
+namespace {
+
+// Blocks the dispatch thread returns to the pool under one lock.
+constexpr size_t kFreeRun = 64;
+// Empty polls (each a pause) before the dispatch thread sleeps: a few tens of
+// microseconds, longer than the gap between two frames of a busy feed.
+constexpr int kSpinBeforeSleep = 20000;
+// Records ahead of the one being dispatched whose first five lines (a level-2
+// snapshot record) are prefetched.
+constexpr size_t kPrefetchDistance = 4;
+
+}  // namespace
+
 QueueLoop::QueueLoop(Dispatcher* owner) : owner_(owner) {}
 
 QueueLoop::~QueueLoop() {
@@ -205,38 +261,62 @@ QueueLoop::~QueueLoop() {
     Drain();
 }
 
-bool QueueLoop::Push(uint8_t* block) {
-    if (!queue_.push(block)) return false;
-    pending_.fetch_add(1, std::memory_order_relaxed);
-    // Pairs with the fence in RunOnce: either the consumer sees the record before it
+size_t QueueLoop::PushRun(uint8_t* const* blocks, size_t n) {
+    size_t done = ring_.PushRun(blocks, n);
+    if (done > 0) WakeIfSleeping();
+    return done;
+}
+
+void QueueLoop::WakeIfSleeping() {
+    // Pairs with the fence in RunOnce: either the consumer sees the run before it
     // sleeps, or we see it sleeping and wake it.
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (sleeping_.load(std::memory_order_relaxed)) event_.Set();
-    return true;
 }
 
 void QueueLoop::RunOnce() {
-    uint8_t* block = nullptr;
-    int done = 0;
     ec::cMemPool& pool = ec::GlobalPool();
-    while (done < 1024 && queue_.pop(block)) {
-        pending_.fetch_sub(1, std::memory_order_relaxed);
+    void* to_free[kFreeRun];
+    size_t nfree = 0;
+    int done = 0;
+    uint8_t* block;
+    while (done < 1024 && (block = ring_.Peek()) != nullptr) {
+        // The records were written on another core: ask for a later one's lines now so
+        // that they are on their way while this one is dispatched.
+        if (uint8_t* later = ring_.PeekAhead(kPrefetchDistance)) {
+            for (int line = 0; line < 5; ++line) __builtin_prefetch(later + 64 * line);
+        }
+        ring_.PopRelease();
         MdRecView r;
         uint16_t length = MdLoad<uint16_t>(block + 38);
         if (MdParseRecord(block, kMdRecHeaderSize + length, &r)) owner_->DispatchRecord(r, 2, &tables_);
-        pool.FreeLocked(block);
+        to_free[nfree++] = block;
+        if (nfree == kFreeRun) {
+            pool.FreeManyLocked(to_free, nfree);
+            nfree = 0;
+            ring_.PublishHead();
+        }
         ++done;
     }
-    if (done > 0 || halting_.load()) return;
-    // A short spin first: under a steady stream the next record comes within
-    // microseconds, and a sleep would cost the producer a wake-up call.
-    for (int i = 0; i < 256; ++i) {
-        if (!queue_.empty()) return;
-        __builtin_ia32_pause();
+    if (nfree > 0) pool.FreeManyLocked(to_free, nfree);
+    ring_.PublishHead();
+    if (done > 0) {
+        recently_busy_ = true;
+        return;
+    }
+    if (halting_.load()) return;
+    // Spin only right after a run went dry: a queue that stays idle sleeps at once
+    // instead of burning a core every wait period.
+    if (recently_busy_) {
+        recently_busy_ = false;
+        for (int i = 0; i < kSpinBeforeSleep; ++i) {
+            if (!ring_.Empty() || halting_.load(std::memory_order_relaxed)) return;
+            __builtin_ia32_pause();
+        }
     }
     sleeping_.store(true, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (queue_.empty() && !halting_.load()) event_.WaitMs(ApiTiming().queue_wait_ms.load());
+    if (ring_.Empty() && !halting_.load()) event_.WaitMs(ApiTiming().queue_wait_ms.load());
     sleeping_.store(false, std::memory_order_relaxed);
 }
 
@@ -249,11 +329,12 @@ void QueueLoop::Halt() {
 }
 
 void QueueLoop::Drain() {
-    uint8_t* block = nullptr;
-    while (queue_.pop(block)) {
-        pending_.fetch_sub(1, std::memory_order_relaxed);
+    uint8_t* block;
+    while ((block = ring_.Peek()) != nullptr) {
+        ring_.PopRelease();
         ec::GlobalPool().FreeLocked(block);
     }
+    ring_.PublishHead();
 }
 
 // ---- Dispatcher --------------------------------------------------------------------
@@ -282,6 +363,14 @@ bool Dispatcher::DispatchRecord(const MdRecView& r, int servers, DedupTables* ta
     return DeliverRecord(spi_, r);
 }
 
+namespace {
+
+// Records of a batch copied at once: their blocks come from the pool under one lock
+// and enter each queue as one run.
+constexpr size_t kChunk = 128;
+
+}  // namespace
+
 void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int servers,
                                const char* tag) {
     ReaderCtx ctx{this, tag};
@@ -291,19 +380,47 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
         while (reader.Next(&r)) DispatchRecord(r, servers, nullptr);
         return;
     }
+    MdRecView recs[kChunk];
+    int8_t queue_of[kChunk];
+    bool more = true;
+    while (more) {
+        size_t n = 0;
+        while (n < kChunk && (more = reader.Next(&r))) {
+            int index = QueueIndexOfId(QueueIdOfType(r.type));
+            if (index < 0) continue;  // not queued: dropped
+            queue_of[n] = static_cast<int8_t>(index);
+            recs[n++] = r;
+        }
+        if (n > 0) QueueChunk(recs, queue_of, n, tag);
+    }
+}
+
+void Dispatcher::QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n,
+                            const char* tag) {
     ec::cMemPool& pool = ec::GlobalPool();
-    while (reader.Next(&r)) {
-        int index = QueueIndexOfId(QueueIdOfType(r.type));
-        if (index < 0) continue;  // not queued: dropped
-        uint8_t* block = static_cast<uint8_t*>(pool.AllocLocked(r.Size()));
-        if (!block) {
+    size_t sizes[kChunk];
+    void* blocks[kChunk];
+    for (size_t i = 0; i < n; ++i) sizes[i] = recs[i].Size();
+    pool.AllocManyLocked(sizes, n, blocks);
+    // Per queue, in record order.
+    uint8_t* run[kQueueCount][kChunk];
+    size_t run_len[kQueueCount] = {};
+    for (size_t i = 0; i < n; ++i) {
+        if (!blocks[i]) {
             Log(10, tag, "push data error");
             continue;
         }
-        std::memcpy(block, r.rec, r.Size());
-        if (!queues_[index]->Push(block)) {
-            pool.FreeLocked(block);
-            Log(10, tag, "push data error");
+        std::memcpy(blocks[i], recs[i].rec, sizes[i]);
+        int q = queue_of[i];
+        run[q][run_len[q]++] = static_cast<uint8_t*>(blocks[i]);
+    }
+    for (int q = 0; q < kQueueCount; ++q) {
+        size_t len = run_len[q];
+        if (len == 0) continue;
+        size_t in = queues_[q]->PushRun(run[q], len);
+        if (in < len) {
+            pool.FreeManyLocked(reinterpret_cast<void* const*>(run[q] + in), len - in);
+            for (size_t k = in; k < len; ++k) Log(10, tag, "push data error");
         }
     }
 }

@@ -6,6 +6,8 @@
 // pushed into one of six lock-free queues chosen by its type; one dispatch thread per
 // queue delivers its records in queue order and drops every record that is not
 // newer than the last one delivered for its key (both servers send the same data).
+// A batch takes its blocks from the pool under one lock and enters each queue as one
+// run, so the records of one server keep their order within every queue.
 //
 // Type -> queue id:
 //   1  3002 4002 5002 6002
@@ -34,13 +36,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
-
-#include <boost/lockfree/queue.hpp>
 
 #include "IxoMdApi.h"
 #include "ec/md/thread.h"
 #include "ec/md/thread_event.h"
+#include "marketdata/block_ring.h"
 #include "marketdata/record/md_record.h"
 
 namespace md {
@@ -64,23 +64,38 @@ bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r);
 class DedupTables {
 public:
     DedupTables();
+    ~DedupTables();
+    DedupTables(const DedupTables&) = delete;
+    DedupTables& operator=(const DedupTables&) = delete;
     // True (and the record's value stored) when the record is newer than the last one
     // of its key; records of types without a family are always newer.
     bool Admit(const MdRecView& r);
 
 private:
-    struct KeyText {
-        char s[kMdKeySize];
-        bool operator==(const KeyText& o) const { return std::memcmp(s, o.s, sizeof s) == 0; }
-    };
-    struct KeyHash {
-        size_t operator()(const KeyText& k) const;
-    };
     struct Stamp {
         int64_t first;
         int64_t second;
     };
-    std::unordered_map<KeyText, Stamp, KeyHash> maps_[kDedupFamilies];
+    // An open-addressing table (linear probing, never shrinks, no deletion): the key
+    // text is kept in the slot, so a lookup reads one or two cache lines and copies
+    // nothing.
+    struct Slot {
+        uint64_t hash;  // 0: empty
+        Stamp stamp;
+        char key[kMdKeySize];
+    };
+    struct Table {
+        Slot* slots = nullptr;
+        size_t mask = 0;
+        size_t used = 0;
+    };
+    static uint64_t Hash(const char* key, size_t len);
+    // The slot of the key, or the empty slot where it belongs (null when the table
+    // could not grow).
+    Slot* Find(Table* t, uint64_t hash, const char* key, size_t len);
+    bool Grow(Table* t, size_t capacity);
+
+    Table tables_[kDedupFamilies];
 };
 
 // Today's local date as YYYYMMDD (or the timing seam's override).
@@ -91,26 +106,39 @@ using DispatchLogFn = void (*)(void* user, int level, const char* tag, const cha
 class Dispatcher;
 
 // One dispatch queue and its thread.
+//
+// The queue is a bounded ring (BlockRing) of pool blocks. Producers push a batch's
+// records of this queue as one run and wake the thread at most once per run; the
+// thread delivers what it finds, returns the blocks to the pool a handful at a time,
+// and spins a while before it sleeps, since under a steady stream the next run comes
+// within microseconds.
 class QueueLoop : public ec::cThread {
 public:
+    // Blocks a queue holds at most; a full queue refuses ("push data error").
+    static constexpr size_t kCapacity = 32768;
+
     explicit QueueLoop(Dispatcher* owner);
     ~QueueLoop() override;
-    // False when no queue node could be obtained. Signals the thread after the push.
-    bool Push(uint8_t* block);
+    // Pushes blocks[0..n) in order; returns how many went in (the rest are the
+    // caller's to free). Wakes the thread when it sleeps.
+    size_t PushRun(uint8_t* const* blocks, size_t n);
+    bool Push(uint8_t* block) { return PushRun(&block, 1) == 1; }
     void RunOnce() override;
     // Stops the thread without waiting out its idle wait.
     void Halt();
     // Pops and frees every queued block (owner only, thread stopped).
     void Drain();
-    size_t Pending() const { return pending_.load(); }
+    size_t Pending() const { return ring_.Size(); }
 
 private:
+    void WakeIfSleeping();
+
     Dispatcher* owner_;
-    boost::lockfree::queue<uint8_t*> queue_{256};
+    BlockRing ring_{kCapacity};
     ec::cThreadEvent event_;
-    std::atomic<bool> sleeping_{false};
+    alignas(64) std::atomic<bool> sleeping_{false};
     std::atomic<bool> halting_{false};
-    std::atomic<size_t> pending_{0};
+    bool recently_busy_ = false;  // dispatch thread only
     DedupTables tables_;
 };
 
@@ -136,6 +164,8 @@ public:
 
 private:
     static void ReaderLog(void* user, int level, const char* text);
+    // Copies n records into pool blocks and pushes each queue's share as one run.
+    void QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n, const char* tag);
 
     api::CIxoMdSpi* spi_;
     DispatchLogFn log_;

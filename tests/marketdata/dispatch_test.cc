@@ -1,4 +1,5 @@
 #include "marketdata/dispatch.h"
+#include "marketdata/block_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -337,3 +338,76 @@ TEST_F(TwoServerDispatch, ManyProducersEachNewerRecordOnce) {
 }
 
 }  // namespace
+
+// Two producers push numbered runs of different lengths into one small ring while
+// the consumer drains it: every block arrives once, each producer's in its order, and
+// the blocks of one run stay together.
+TEST(BlockRing, TwoProducersLoseAndReorderNothing) {
+    md::BlockRing ring(64);
+    constexpr uintptr_t kPerProducer = 200000;
+    auto produce = [&](uintptr_t tag) {
+        uintptr_t next = 0;
+        size_t run = 1;
+        while (next < kPerProducer) {
+            uint8_t* blocks[16];
+            size_t n = 0;
+            for (; n < run && next + n < kPerProducer; ++n)
+                blocks[n] = reinterpret_cast<uint8_t*>((tag << 40) | (next + n) << 8 | n);
+            size_t in = 0;
+            while (in < n) {
+                in += ring.PushRun(blocks + in, n - in);
+                if (in < n) std::this_thread::yield();
+            }
+            next += n;
+            run = run % 16 + 1;
+        }
+    };
+    std::thread a(produce, uintptr_t{1}), b(produce, uintptr_t{2});
+    uintptr_t expect[3] = {0, 0, 0};
+    uintptr_t got = 0;
+    while (got < 2 * kPerProducer) {
+        uint8_t* p = ring.Peek();
+        if (!p) {
+            std::this_thread::yield();
+            continue;
+        }
+        ring.PopRelease();
+        uintptr_t v = reinterpret_cast<uintptr_t>(p);
+        uintptr_t tag = v >> 40;
+        ASSERT_TRUE(tag == 1 || tag == 2);
+        ASSERT_EQ((v >> 8) & 0xFFFFFFFF, expect[tag]) << "producer " << tag;
+        ++expect[tag];
+        ++got;
+        if (got % 64 == 0) ring.PublishHead();
+    }
+    a.join();
+    b.join();
+    ring.PublishHead();
+    EXPECT_EQ(expect[1], kPerProducer);
+    EXPECT_EQ(expect[2], kPerProducer);
+    EXPECT_EQ(ring.Size(), 0u);
+    EXPECT_EQ(ring.Peek(), nullptr);
+}
+
+// A full ring takes what fits one by one and refuses the rest, which stays the
+// caller's; after the consumer has made room, pushing works again.
+TEST(BlockRing, FullRingTakesWhatFits) {
+    md::BlockRing ring(8);
+    uint8_t* blocks[12];
+    for (uintptr_t i = 0; i < 12; ++i) blocks[i] = reinterpret_cast<uint8_t*>(i + 1);
+    EXPECT_EQ(ring.PushRun(blocks, 5), 5u);
+    EXPECT_EQ(ring.PushRun(blocks + 5, 5), 3u);
+    EXPECT_EQ(ring.PushRun(blocks + 8, 1), 0u);
+    EXPECT_EQ(ring.Size(), 8u);
+    for (uintptr_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(ring.Peek(), blocks[i]);
+        ring.PopRelease();
+    }
+    ring.PublishHead();
+    EXPECT_EQ(ring.PushRun(blocks + 8, 2), 2u);
+    for (uintptr_t i = 2; i < 10; ++i) {
+        ASSERT_EQ(ring.Peek(), blocks[i]);
+        ring.PopRelease();
+    }
+    EXPECT_EQ(ring.Peek(), nullptr);
+}

@@ -54,6 +54,19 @@ public:
         Free(block);
     }
 
+    // Batch forms: one lock for `n` blocks. AllocManyLocked fills out[i] with a block
+    // of sizes[i] bytes (null where none could be had) and returns how many it got.
+    size_t AllocManyLocked(const size_t* sizes, size_t n, void** out) {
+        cOptLock g(cs_);
+        size_t got = 0;
+        for (size_t i = 0; i < n; ++i) got += (out[i] = Alloc(sizes[i])) != nullptr;
+        return got;
+    }
+    void FreeManyLocked(void* const* blocks, size_t n) {
+        cOptLock g(cs_);
+        for (size_t i = 0; i < n; ++i) Free(blocks[i]);
+    }
+
     cCritSec* Lock() const { return cs_; }
     // Blocks currently out on the heap.
     int64_t HeapCount() const { return heap_count_; }
