@@ -69,7 +69,8 @@ int ParseGWErrorRsp(const zor::Htpp& htpp, int* inner_msgtype, ErrorInfo* error)
 }
 
 void TraderCommonImpl::OnGWErrorRsp(const zor::Htpp& htpp) {
-    if (!_on_error || !_on_login) {
+    const auto cb = Callbacks();
+    if (!cb->on_error || !cb->on_login) {
         ZOR_UNBOUND_LOG("_on_error or _on_login", htpp);
         return;
     }
@@ -80,14 +81,15 @@ void TraderCommonImpl::OnGWErrorRsp(const zor::Htpp& htpp) {
         // The gateway refused the business login itself.
         LoginRsp out{};
         FillAccount(this, &out);
-        _on_login(&out, &err);
+        cb->on_login(&out, &err);
         return;
     }
-    _on_error(&err, htpp.seqno());
+    cb->on_error(&err, htpp.seqno());
 }
 
 void TraderCommonImpl::OnRiskControlMsg(const zor::Htpp& htpp) {
-    if (!_on_error) {
+    const auto cb = Callbacks();
+    if (!cb->on_error) {
         ZOR_UNBOUND_LOG("_on_error", htpp);
         return;
     }
@@ -102,11 +104,12 @@ void TraderCommonImpl::OnRiskControlMsg(const zor::Htpp& htpp) {
         ZLOG_ERROR("GW return unsupported RiskControlMsg, htppRsp: {}", htpp.ShortDebugString());
         return;
     }
-    _on_error(&err, htpp.seqno());
+    cb->on_error(&err, htpp.seqno());
 }
 
 void TraderCommonImpl::OnRiskNotifyMsg(const zor::Htpp& htpp) {
-    if (!_on_error || !_on_risk_notify) {
+    const auto cb = Callbacks();
+    if (!cb->on_error || !cb->on_risk_notify) {
         ZOR_UNBOUND_LOG("_on_error or _on_risk_notify", htpp);
         return;
     }
@@ -115,7 +118,7 @@ void TraderCommonImpl::OnRiskNotifyMsg(const zor::Htpp& htpp) {
         ZLOG_ERROR("Decode RiskNotifyMsg failed, htpp: {}", htpp.ShortDebugString());
         ErrorInfo err{};
         SetFixedError(&err, kErrUnpackFailed);
-        _on_error(&err, htpp.seqno());
+        cb->on_error(&err, htpp.seqno());
         return;
     }
     // Copied as received (no code-page conversion).
@@ -126,11 +129,12 @@ void TraderCommonImpl::OnRiskNotifyMsg(const zor::Htpp& htpp) {
     CopyText(out.rule_name, msg.rule_name().c_str());
     CopyText(out.alarm_date_time, msg.alarm_date_time().c_str());
     CopyText(out.detail_msg, msg.detail_msg().c_str());
-    _on_risk_notify(&out);
+    cb->on_risk_notify(&out);
 }
 
 void TraderCommonImpl::OnFailBackPush(const zor::Htpp& htpp) {
-    if (!_on_error || !_on_failback_notify) {
+    const auto cb = Callbacks();
+    if (!cb->on_error || !cb->on_failback_notify) {
         ZOR_UNBOUND_LOG("_on_error or _on_failback_notify", htpp);
         return;
     }
@@ -139,7 +143,7 @@ void TraderCommonImpl::OnFailBackPush(const zor::Htpp& htpp) {
         ZLOG_ERROR("Decode FailBackPush failed, htpp: {}", htpp.ShortDebugString());
         ErrorInfo err{};
         SetFixedError(&err, kErrUnpackFailed);
-        _on_error(&err, htpp.seqno());
+        cb->on_error(&err, htpp.seqno());
         return;
     }
     FailBackNotify out{};
@@ -154,16 +158,17 @@ void TraderCommonImpl::OnFailBackPush(const zor::Htpp& htpp) {
         out.credit_node_flag = d.credit_node_flag().empty() ? ' ' : d.credit_node_flag()[0];
         out.urgent_flag = d.urgent_flag().empty() ? ' ' : d.urgent_flag()[0];
         CopyText(out.update_source, push.update_source().c_str());
-        _on_failback_notify(&out);
+        cb->on_failback_notify(&out);
     }
 }
 
 void TraderCommonImpl::OnUnknownRequestResponse(const zor::Htpp& htpp) {
+    const auto cb = Callbacks();
     // The error goes out first, even when the answer cannot be read.
-    if (_on_error) {
+    if (cb->on_error) {
         ErrorInfo err{};
         SetFixedError(&err, kErrNotSupported);
-        _on_error(&err, htpp.seqno());
+        cb->on_error(&err, htpp.seqno());
     } else {
         ZOR_UNBOUND_LOG("_on_error", htpp);
     }

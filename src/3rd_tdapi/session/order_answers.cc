@@ -53,7 +53,8 @@ void SetItemError(ErrorInfo* err, int32_t code, const std::string& msg) {
 }  // namespace
 
 void TraderCommonImpl::OnOrderResponse(const zor::Htpp& htpp) {
-    if (!_on_order_rsp) {
+    const auto cb = Callbacks();
+    if (!cb->on_order_rsp) {
         ZOR_UNBOUND_LOG("_on_order_rsp", htpp);
         return;
     }
@@ -65,11 +66,12 @@ void TraderCommonImpl::OnOrderResponse(const zor::Htpp& htpp) {
     FillAccount(this, &out);
     // Only the answer-level result is reported: the detail's own ret_code is not.
     FillOrderRsp(rsp.detail(), &out);
-    _on_order_rsp(&out, &err, htpp.seqno(), is_last);
+    cb->on_order_rsp(&out, &err, htpp.seqno(), is_last);
 }
 
 void TraderCommonImpl::OnCancelResponse(const zor::Htpp& htpp) {
-    if (!_on_cancel_rsp) {
+    const auto cb = Callbacks();
+    if (!cb->on_cancel_rsp) {
         ZOR_UNBOUND_LOG("_on_cancel_rsp", htpp);
         return;
     }
@@ -80,13 +82,14 @@ void TraderCommonImpl::OnCancelResponse(const zor::Htpp& htpp) {
     const bool is_last = _batch_rsp_map.CountAnswer(htpp.msg_guid());
     FillAccount(this, &out);
     FillCancelRsp(rsp.detail(), &out);
-    _on_cancel_rsp(&out, &err, htpp.seqno(), is_last);
+    cb->on_cancel_rsp(&out, &err, htpp.seqno(), is_last);
 }
 
 void TraderCommonImpl::OnBatchOrderResponse(const zor::Htpp& htpp) {
+    const auto cb = Callbacks();
     // The batch answer ends the counting of single answers either way.
     _batch_rsp_map.Erase(htpp.msg_guid());
-    if (!_on_order_rsp) {
+    if (!cb->on_order_rsp) {
         ZOR_UNBOUND_LOG("_on_order_rsp", htpp);
         return;
     }
@@ -97,7 +100,7 @@ void TraderCommonImpl::OnBatchOrderResponse(const zor::Htpp& htpp) {
     if (rsp.details_size() == 0) {
         FillAccount(this, &out);
         if (r == 0) SetErrorInfo(&answer_err, kErrEmptyAnswer, ErrorText(kErrEmptyAnswer));
-        _on_order_rsp(&out, &answer_err, htpp.seqno(), true);
+        cb->on_order_rsp(&out, &answer_err, htpp.seqno(), true);
         return;
     }
     const int n = rsp.details_size();
@@ -112,13 +115,14 @@ void TraderCommonImpl::OnBatchOrderResponse(const zor::Htpp& htpp) {
         }
         FillAccount(this, &out);
         FillOrderRsp(d, &out);
-        _on_order_rsp(&out, &err, htpp.seqno(), i == n - 1);
+        cb->on_order_rsp(&out, &err, htpp.seqno(), i == n - 1);
     }
 }
 
 void TraderCommonImpl::OnBatchCancelResponse(const zor::Htpp& htpp) {
+    const auto cb = Callbacks();
     _batch_rsp_map.Erase(htpp.msg_guid());
-    if (!_on_cancel_rsp) {
+    if (!cb->on_cancel_rsp) {
         ZOR_UNBOUND_LOG("_on_cancel_rsp", htpp);
         return;
     }
@@ -129,7 +133,7 @@ void TraderCommonImpl::OnBatchCancelResponse(const zor::Htpp& htpp) {
     if (rsp.details_size() == 0) {
         FillAccount(this, &out);
         if (r == 0) SetErrorInfo(&answer_err, kErrEmptyAnswer, ErrorText(kErrEmptyAnswer));
-        _on_cancel_rsp(&out, &answer_err, htpp.seqno(), true);
+        cb->on_cancel_rsp(&out, &answer_err, htpp.seqno(), true);
         return;
     }
     const int n = rsp.details_size();
@@ -142,12 +146,13 @@ void TraderCommonImpl::OnBatchCancelResponse(const zor::Htpp& htpp) {
         if (d.ret_code() != 0) SetItemError(&err, d.ret_code(), d.msg());
         FillAccount(this, &out);
         FillCancelRsp(d, &out);
-        _on_cancel_rsp(&out, &err, htpp.seqno(), i == n - 1);
+        cb->on_cancel_rsp(&out, &err, htpp.seqno(), i == n - 1);
     }
 }
 
 void TraderCommonImpl::OnMatchPush(const zor::Htpp& htpp) {
-    if (!_on_error || !_on_trade_report) {
+    const auto cb = Callbacks();
+    if (!cb->on_error || !cb->on_trade_report) {
         ZOR_UNBOUND_LOG("_on_error or _on_trade_report", htpp);
         return;
     }
@@ -155,13 +160,13 @@ void TraderCommonImpl::OnMatchPush(const zor::Htpp& htpp) {
     if (!push.ParseFromString(htpp.data())) {
         ErrorInfo err{};
         ReportParseFailure(htpp, &err);
-        _on_error(&err, htpp.seqno());
+        cb->on_error(&err, htpp.seqno());
         return;
     }
     TradeDetail out{};
     FillAccount(this, &out);
     FillTradeDetail(push.detail(), &out);
-    _on_trade_report(&out);
+    cb->on_trade_report(&out);
     if (CriticalMsgLog()) {
         ZLOG_INFO(
             "OnTradeReport msg_guid:{}, account_id:{}, order_id:{}, cl_order_id:{}, symbol:{}, "
@@ -173,7 +178,8 @@ void TraderCommonImpl::OnMatchPush(const zor::Htpp& htpp) {
 }
 
 void TraderCommonImpl::OnOrderPush(const zor::Htpp& htpp) {
-    if (!_on_error || !_on_order_status) {
+    const auto cb = Callbacks();
+    if (!cb->on_error || !cb->on_order_status) {
         ZOR_UNBOUND_LOG("_on_error or _on_order_status", htpp);
         return;
     }
@@ -181,13 +187,13 @@ void TraderCommonImpl::OnOrderPush(const zor::Htpp& htpp) {
     if (!push.ParseFromString(htpp.data())) {
         ErrorInfo err{};
         ReportParseFailure(htpp, &err);
-        _on_error(&err, htpp.seqno());
+        cb->on_error(&err, htpp.seqno());
         return;
     }
     OrderDetail out{};
     FillAccount(this, &out);
     FillOrderDetail(push.detail(), &out);
-    _on_order_status(&out);
+    cb->on_order_status(&out);
     if (CriticalMsgLog()) {
         ZLOG_INFO(
             "OnOrderStatus msg_guid:{}, account_id:{}, order_id:{}, cl_order_id:{}, symbol:{}, "

@@ -81,7 +81,8 @@ void DeliverList(TraderCommonImpl* session, int r, ErrorInfo* err, const Records
 }  // namespace
 
 void TraderCommonImpl::OnQueryOrderListResponse(const zor::Htpp& htpp) {
-    if (!_on_query_order_rsp) {
+    const auto cb = Callbacks();
+    if (!cb->on_query_order_rsp) {
         ZOR_UNBOUND_LOG("_on_query_order_rsp", htpp);
         return;
     }
@@ -92,12 +93,13 @@ void TraderCommonImpl::OnQueryOrderListResponse(const zor::Htpp& htpp) {
     DeliverPaged<OrderDetail>(this, r, &err, rsp.pos_str(), rsp.qry_num(), rsp.finished(),
                               rsp.details(), FillOrderDetail,
                               [&](OrderDetail* o, ErrorInfo* e, bool last, const char* pos) {
-                                  _on_query_order_rsp(o, e, id, last, pos);
+                                  cb->on_query_order_rsp(o, e, id, last, pos);
                               });
 }
 
 void TraderCommonImpl::OnQueryTradeListResponse(const zor::Htpp& htpp) {
-    if (!_on_query_trade_rsp) {
+    const auto cb = Callbacks();
+    if (!cb->on_query_trade_rsp) {
         ZOR_UNBOUND_LOG("_on_query_trade_rsp", htpp);
         return;
     }
@@ -108,12 +110,13 @@ void TraderCommonImpl::OnQueryTradeListResponse(const zor::Htpp& htpp) {
     DeliverPaged<TradeDetail>(this, r, &err, rsp.pos_str(), rsp.qry_num(), rsp.finished(),
                               rsp.details(), FillTradeDetail,
                               [&](TradeDetail* o, ErrorInfo* e, bool last, const char* pos) {
-                                  _on_query_trade_rsp(o, e, id, last, pos);
+                                  cb->on_query_trade_rsp(o, e, id, last, pos);
                               });
 }
 
 void TraderCommonImpl::OnQueryTradeListByOrderResponse(const zor::Htpp& htpp) {
-    if (!_on_query_trade_rsp) {
+    const auto cb = Callbacks();
+    if (!cb->on_query_trade_rsp) {
         ZOR_UNBOUND_LOG("_on_query_trade_rsp", htpp);
         return;
     }
@@ -123,11 +126,12 @@ void TraderCommonImpl::OnQueryTradeListByOrderResponse(const zor::Htpp& htpp) {
     const int id = htpp.seqno();
     DeliverList<TradeDetail>(
         this, r, &err, rsp.details(), FillTradeDetail,
-        [&](TradeDetail* o, ErrorInfo* e, bool last) { _on_query_trade_rsp(o, e, id, last, ""); });
+        [&](TradeDetail* o, ErrorInfo* e, bool last) { cb->on_query_trade_rsp(o, e, id, last, ""); });
 }
 
 void TraderCommonImpl::OnQueryOrderResponse(const zor::Htpp& htpp) {
-    if (!_on_query_order_rsp) {
+    const auto cb = Callbacks();
+    if (!cb->on_query_order_rsp) {
         ZOR_UNBOUND_LOG("_on_query_order_rsp", htpp);
         return;
     }
@@ -143,33 +147,36 @@ void TraderCommonImpl::OnQueryOrderResponse(const zor::Htpp& htpp) {
     } else if (r == 0) {
         SetNoData(&err);
     }
-    _on_query_order_rsp(&out, &err, htpp.seqno(), true, "");
+    cb->on_query_order_rsp(&out, &err, htpp.seqno(), true, "");
 }
 
 void TraderCommonImpl::OnQueryJZJYFundResponse(const zor::Htpp& htpp) {
-    if (!_on_query_jzjy_fund_rsp) {
+    const auto cb = Callbacks();
+    if (!cb->on_query_jzjy_fund_rsp) {
         ZOR_UNBOUND_LOG("_on_query_jzjy_fund_rsp", htpp);
         return;
     }
     ErrorInfo err{};
     biz_adapter::QueryJZJYFundResponse rsp;
     ParseAnswer(htpp, &rsp, &err);
-    _on_query_jzjy_fund_rsp(rsp.detail().avail_balance(), &err, htpp.seqno());
+    cb->on_query_jzjy_fund_rsp(rsp.detail().avail_balance(), &err, htpp.seqno());
 }
 
 void TraderCommonImpl::OnTransferFundInAndOutResponse(const zor::Htpp& htpp) {
-    if (!_on_transfer_fund_rsp) {
+    const auto cb = Callbacks();
+    if (!cb->on_transfer_fund_rsp) {
         ZOR_UNBOUND_LOG("_on_transfer_fund_rsp", htpp);
         return;
     }
     ErrorInfo err{};
     biz_adapter::TransferFundInAndOutResponse rsp;
     ParseAnswer(htpp, &rsp, &err);
-    _on_transfer_fund_rsp(rsp.transfer_value(), &err, htpp.seqno());
+    cb->on_transfer_fund_rsp(rsp.transfer_value(), &err, htpp.seqno());
 }
 
 void TraderCommonImpl::OnQueryTransferFundHistoryResponse(const zor::Htpp& htpp) {
-    if (!_on_query_transfer_fund_history_rsp) {
+    const auto cb = Callbacks();
+    if (!cb->on_query_transfer_fund_history_rsp) {
         ZOR_UNBOUND_LOG("_on_query_transfer_fund_history_rsp", htpp);
         return;
     }
@@ -180,13 +187,13 @@ void TraderCommonImpl::OnQueryTransferFundHistoryResponse(const zor::Htpp& htpp)
     FillAccount(this, &out);
     if (r != 0 || rsp.details_size() == 0) {
         if (r == 0) SetNoData(&err);
-        _on_query_transfer_fund_history_rsp(&out, &err, htpp.seqno(), true);
+        cb->on_query_transfer_fund_history_rsp(&out, &err, htpp.seqno(), true);
         return;
     }
     const int n = rsp.details_size();
     for (int i = 0; i < n; ++i) {
         FillTransferFundDetail(rsp.details(i), &out);
-        _on_query_transfer_fund_history_rsp(&out, &err, htpp.seqno(), i == n - 1);
+        cb->on_query_transfer_fund_history_rsp(&out, &err, htpp.seqno(), i == n - 1);
     }
 }
 

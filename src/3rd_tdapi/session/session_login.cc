@@ -180,17 +180,19 @@ int TraderCommonImpl::SendLoginRequest() {
 }
 
 void TraderCommonImpl::ReportLoginFailure(int code, const char* text) {
+    const auto cb = Callbacks();
     LoginRsp rsp{};
     FillAccount(this, &rsp);
     ErrorInfo err{};
     SetErrorInfo(&err, code, text);
-    if (_on_login) _on_login(&rsp, &err);
+    if (cb->on_login) cb->on_login(&rsp, &err);
 }
 
 // ---------------------------------------------------------------- gateway login
 
 void TraderCommonImpl::OnLoginGW(int code, const char* text) {
-    if (!_on_login) {
+    const auto cb = Callbacks();
+    if (!cb->on_login) {
         ZLOG_ERROR("_on_login is nullptr");
         return;
     }
@@ -221,6 +223,7 @@ void TraderCommonImpl::OnLoginGW(int code, const char* text) {
 // ---------------------------------------------------------------- account server
 
 void TraderCommonImpl::OnMicroServiceResponse(const zor::Htpp& htpp) {
+    const auto cb = Callbacks();
     biz_adapter::MicroServiceResponse rsp;
     ErrorInfo err{};
     const bool parsed = rsp.ParseFromString(htpp.data());
@@ -236,17 +239,17 @@ void TraderCommonImpl::OnMicroServiceResponse(const zor::Htpp& htpp) {
     if (internal) {
         if (parsed) {
             OnQueryAccountServerId(htpp, rsp);
-        } else if (_on_login) {
+        } else if (cb->on_login) {
             LoginRsp out{};
             FillAccount(this, &out);
-            _on_login(&out, &err);
+            cb->on_login(&out, &err);
         } else {
             ZLOG_ERROR("_on_login is nullptr, {}", EnvelopeKeys(htpp));
         }
         return;
     }
 
-    if (!_on_micro_service_rsp) {
+    if (!cb->on_micro_service_rsp) {
         ZLOG_ERROR("_on_micro_service_rsp is nullptr, {}", EnvelopeKeys(htpp));
         return;
     }
@@ -266,12 +269,13 @@ void TraderCommonImpl::OnMicroServiceResponse(const zor::Htpp& htpp) {
         snprintf(out.error_code, sizeof(out.error_code), "%d", err.errcode);
         CopyText(out.error_info, err.errmsg);
     }
-    _on_micro_service_rsp(&out, htpp.seqno());
+    cb->on_micro_service_rsp(&out, htpp.seqno());
 }
 
 void TraderCommonImpl::OnQueryAccountServerId(const zor::Htpp& htpp,
                                               const biz_adapter::MicroServiceResponse& rsp) {
-    if (!_on_login) {
+    const auto cb = Callbacks();
+    if (!cb->on_login) {
         ZLOG_ERROR("_on_login is nullptr, {}", EnvelopeKeys(htpp));
         return;
     }
@@ -324,14 +328,15 @@ void TraderCommonImpl::OnQueryAccountServerId(const zor::Htpp& htpp,
         ErrorInfo err{};
         FormatErrorInfo(&err, c, "Send LoginRequest failed:%s", ErrorText(c));
         ZLOG_ERROR("{}", err.errmsg);
-        _on_login(&block, &err);
+        cb->on_login(&block, &err);
     }
 }
 
 // ---------------------------------------------------------------- business login
 
 void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
-    if (!_on_login) {
+    const auto cb = Callbacks();
+    if (!cb->on_login) {
         ZLOG_ERROR("_on_login is nullptr, {}", EnvelopeKeys(htpp));
         return;
     }
@@ -347,7 +352,7 @@ void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
         ZLOG_ERROR("Decode LoginResponse failed, htpp: {}", htpp.ShortDebugString());
         ErrorInfo err{};
         SetErrorInfo(&err, kErrBadPacket, ErrorText(kErrBadPacket));
-        _on_login(&block, &err);
+        cb->on_login(&block, &err);
         return;
     }
     // No password reaches the log.
@@ -359,7 +364,7 @@ void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
         ZLOG_ERROR("LoginResponse failed, loginRsp: {}", rsp.ShortDebugString());
         ErrorInfo err{};
         SetErrorInfo(&err, fix->ret_code(), ec::Utf8ToAnsiCStr(fix->ret_msg().c_str()));
-        _on_login(&block, &err);
+        cb->on_login(&block, &err);
         if (IsFinalRefusal(fix->ret_code(), fix->ret_msg())) _login_fatal = true;
         return;
     }
@@ -401,7 +406,7 @@ void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
               htpp.seqno(), htpp.cid(), htpp.msg_guid(), htpp.route().user_key(),
               rsp.ShortDebugString());
     ErrorInfo ok{};
-    _on_login(&block, &ok);
+    cb->on_login(&block, &ok);
 }
 
 // ---------------------------------------------------------------- retry

@@ -131,19 +131,22 @@ void TraderCommonImpl::HandleEnvelope(const zor::Htpp& htpp) {
     case 900183:
       OnMicroServiceResponse(htpp);
       break;
-    default:
-      if (_on_msg) _on_msg(htpp);
+    default: {
+      const auto dispatcher = Dispatcher();
+      if (*dispatcher) (*dispatcher)(htpp);
       break;
+    }
   }
 }
 
 void TraderCommonImpl::OnDisconnect() {
+  const auto cb = Callbacks();
   // The link is gone whether or not anyone listens: the next gateway login
   // must locate the server and log in again.
   _has_server_id = false;
   _is_login = false;
-  if (_on_disconnect) {
-    _on_disconnect();
+  if (cb->on_disconnect) {
+    cb->on_disconnect();
   } else {
     ZLOG_ERROR("_on_disconnect is nullptr");
   }

@@ -8,9 +8,11 @@
 // after reconnects), and calls the application through 15 bound common
 // callbacks plus the interface's dispatcher for every other message type.
 //
-// Threads: Login and the accessors run on application threads; the link
-// callbacks, every handler and every bound callback run on the link's
-// network thread, never while the session mutex is held.
+// Threads: Login, the registrations and the accessors run on application
+// threads; the link callbacks, every handler and every bound callback run on
+// the link's network thread, never while the session mutex is held. Each
+// handler reads the bindings once (Callbacks()), so a registration while
+// answers arrive is no data race and a message never sees half a set.
 //
 // Use by an interface implementation:
 //
@@ -77,6 +79,30 @@ struct LoginState {
   std::string query_guid;     // msg_guid of the last account-server query sent
 };
 
+// The 15 common callbacks bound to one callback object. A registration
+// builds a new set and swaps it in whole, so the network thread sees either
+// the old set or the new one, never a mix; an empty member is unbound.
+struct CommonCallbacks {
+  std::function<void()> on_disconnect;
+  std::function<void(ErrorInfo*, int)> on_error;
+  std::function<void(LoginRsp*, ErrorInfo*)> on_login;
+  std::function<void(RiskNotify*)> on_risk_notify;
+  std::function<void(FailBackNotify*)> on_failback_notify;
+  std::function<void(TradeDetail*)> on_trade_report;
+  std::function<void(OrderDetail*)> on_order_status;
+  std::function<void(OrderRsp*, ErrorInfo*, int, bool)> on_order_rsp;
+  std::function<void(CancelRsp*, ErrorInfo*, int, bool)> on_cancel_rsp;
+  std::function<void(OrderDetail*, ErrorInfo*, int, bool, const char*)> on_query_order_rsp;
+  std::function<void(TradeDetail*, ErrorInfo*, int, bool, const char*)> on_query_trade_rsp;
+  std::function<void(int64_t, ErrorInfo*, int)> on_query_jzjy_fund_rsp;
+  std::function<void(int64_t, ErrorInfo*, int)> on_transfer_fund_rsp;
+  std::function<void(TransferFundDetail*, ErrorInfo*, int, bool)> on_query_transfer_fund_history_rsp;
+  std::function<void(MicroServiceRsp*, int)> on_micro_service_rsp;
+};
+
+// The interface implementation's dispatcher for every other message type.
+using MsgCallback = std::function<void(const zor::Htpp&)>;
+
 class TraderCommonImpl : public HtppClient {
  public:
   // A session over its own gateway link.
@@ -87,14 +113,23 @@ class TraderCommonImpl : public HtppClient {
 
   // ---- bindings (application thread, before Login) ----
   // Binds the 15 common callbacks to the same-named virtual operations of
-  // `spi` (a TraderSpi, ExtTraderSpi or OptionTraderSpi). A null spi keeps
-  // the earlier bindings and prints a line on standard output.
+  // `spi` (a TraderSpi, ExtTraderSpi or OptionTraderSpi). A null spi prints
+  // a line on standard output and detaches every common callback: the
+  // messages that arrive after the call reach no object. Any thread, also
+  // while answers arrive; the callbacks of a message whose delivery had
+  // already begun may still reach the earlier object.
   template <typename Spi>
   void SetCommonCallback(Spi* spi);
   // Binds the dispatcher for every message type the session does not handle
   // to api->OnMsg(const zor::Htpp&). A null api keeps the earlier binding.
+  // Any thread, as SetCommonCallback.
   template <typename Api>
   void SetMsgCallback(Api* api);
+
+  // The bindings in force now (never null). Handlers take them once per
+  // message and call through that snapshot, which stays valid while held.
+  std::shared_ptr<const CommonCallbacks> Callbacks() const { return std::atomic_load(&_callbacks); }
+  std::shared_ptr<const MsgCallback> Dispatcher() const { return std::atomic_load(&_msg_callback); }
 
   // ---- operations (application threads) ----
   // Checks the arguments, sets up the logger once per process, stores the
@@ -222,51 +257,42 @@ class TraderCommonImpl : public HtppClient {
   std::atomic<bool> _login_fatal{false};
   BatchRspMap _batch_rsp_map;
 
-  std::function<void()> _on_disconnect;
-  std::function<void(ErrorInfo*, int)> _on_error;
-  std::function<void(LoginRsp*, ErrorInfo*)> _on_login;
-  std::function<void(RiskNotify*)> _on_risk_notify;
-  std::function<void(FailBackNotify*)> _on_failback_notify;
-  std::function<void(TradeDetail*)> _on_trade_report;
-  std::function<void(OrderDetail*)> _on_order_status;
-  std::function<void(OrderRsp*, ErrorInfo*, int, bool)> _on_order_rsp;
-  std::function<void(CancelRsp*, ErrorInfo*, int, bool)> _on_cancel_rsp;
-  std::function<void(OrderDetail*, ErrorInfo*, int, bool, const char*)> _on_query_order_rsp;
-  std::function<void(TradeDetail*, ErrorInfo*, int, bool, const char*)> _on_query_trade_rsp;
-  std::function<void(int64_t, ErrorInfo*, int)> _on_query_jzjy_fund_rsp;
-  std::function<void(int64_t, ErrorInfo*, int)> _on_transfer_fund_rsp;
-  std::function<void(TransferFundDetail*, ErrorInfo*, int, bool)> _on_query_transfer_fund_history_rsp;
-  std::function<void(MicroServiceRsp*, int)> _on_micro_service_rsp;
-  std::function<void(const zor::Htpp&)> _on_msg;
+  // Replaced whole by the registrations; read through Callbacks() and
+  // Dispatcher() (std::atomic_load / std::atomic_store).
+  std::shared_ptr<const CommonCallbacks> _callbacks = std::make_shared<const CommonCallbacks>();
+  std::shared_ptr<const MsgCallback> _msg_callback = std::make_shared<const MsgCallback>();
 };
 
 template <typename Spi>
 void TraderCommonImpl::SetCommonCallback(Spi* spi) {
+  auto cb = std::make_shared<CommonCallbacks>();
   if (spi == nullptr) {
     fputs("SetCommonCallback traderSpi is nullptr\n", stdout);
+    std::atomic_store(&_callbacks, std::shared_ptr<const CommonCallbacks>(std::move(cb)));
     return;
   }
-  _on_disconnect = [spi] { spi->OnDisconnect(); };
-  _on_error = [spi](ErrorInfo* e, int id) { spi->OnError(e, id); };
-  _on_login = [spi](LoginRsp* r, ErrorInfo* e) { spi->OnLogin(r, e); };
-  _on_risk_notify = [spi](RiskNotify* n) { spi->OnRiskNotify(n); };
-  _on_failback_notify = [spi](FailBackNotify* n) { spi->OnFailBackNotify(n); };
-  _on_trade_report = [spi](TradeDetail* d) { spi->OnTradeReport(d); };
-  _on_order_status = [spi](OrderDetail* d) { spi->OnOrderStatus(d); };
-  _on_order_rsp = [spi](OrderRsp* r, ErrorInfo* e, int id, bool last) { spi->OnOrderRsp(r, e, id, last); };
-  _on_cancel_rsp = [spi](CancelRsp* r, ErrorInfo* e, int id, bool last) { spi->OnCancelRsp(r, e, id, last); };
-  _on_query_order_rsp = [spi](OrderDetail* d, ErrorInfo* e, int id, bool last, const char* pos) {
+  cb->on_disconnect = [spi] { spi->OnDisconnect(); };
+  cb->on_error = [spi](ErrorInfo* e, int id) { spi->OnError(e, id); };
+  cb->on_login = [spi](LoginRsp* r, ErrorInfo* e) { spi->OnLogin(r, e); };
+  cb->on_risk_notify = [spi](RiskNotify* n) { spi->OnRiskNotify(n); };
+  cb->on_failback_notify = [spi](FailBackNotify* n) { spi->OnFailBackNotify(n); };
+  cb->on_trade_report = [spi](TradeDetail* d) { spi->OnTradeReport(d); };
+  cb->on_order_status = [spi](OrderDetail* d) { spi->OnOrderStatus(d); };
+  cb->on_order_rsp = [spi](OrderRsp* r, ErrorInfo* e, int id, bool last) { spi->OnOrderRsp(r, e, id, last); };
+  cb->on_cancel_rsp = [spi](CancelRsp* r, ErrorInfo* e, int id, bool last) { spi->OnCancelRsp(r, e, id, last); };
+  cb->on_query_order_rsp = [spi](OrderDetail* d, ErrorInfo* e, int id, bool last, const char* pos) {
     spi->OnQueryOrderRsp(d, e, id, last, pos);
   };
-  _on_query_trade_rsp = [spi](TradeDetail* d, ErrorInfo* e, int id, bool last, const char* pos) {
+  cb->on_query_trade_rsp = [spi](TradeDetail* d, ErrorInfo* e, int id, bool last, const char* pos) {
     spi->OnQueryTradeRsp(d, e, id, last, pos);
   };
-  _on_query_jzjy_fund_rsp = [spi](int64_t v, ErrorInfo* e, int id) { spi->OnQueryJZJYFundRsp(v, e, id); };
-  _on_transfer_fund_rsp = [spi](int64_t v, ErrorInfo* e, int id) { spi->OnTransferFundRsp(v, e, id); };
-  _on_query_transfer_fund_history_rsp = [spi](TransferFundDetail* d, ErrorInfo* e, int id, bool last) {
+  cb->on_query_jzjy_fund_rsp = [spi](int64_t v, ErrorInfo* e, int id) { spi->OnQueryJZJYFundRsp(v, e, id); };
+  cb->on_transfer_fund_rsp = [spi](int64_t v, ErrorInfo* e, int id) { spi->OnTransferFundRsp(v, e, id); };
+  cb->on_query_transfer_fund_history_rsp = [spi](TransferFundDetail* d, ErrorInfo* e, int id, bool last) {
     spi->OnQueryTransferFundHistoryRsp(d, e, id, last);
   };
-  _on_micro_service_rsp = [spi](MicroServiceRsp* r, int id) { spi->OnMicroServiceRsp(r, id); };
+  cb->on_micro_service_rsp = [spi](MicroServiceRsp* r, int id) { spi->OnMicroServiceRsp(r, id); };
+  std::atomic_store(&_callbacks, std::shared_ptr<const CommonCallbacks>(std::move(cb)));
 }
 
 template <typename Api>
@@ -275,7 +301,8 @@ void TraderCommonImpl::SetMsgCallback(Api* api) {
     fputs("SetMsgCallback traderApi is nullptr\n", stdout);
     return;
   }
-  _on_msg = [api](const zor::Htpp& htpp) { api->OnMsg(htpp); };
+  auto cb = std::make_shared<const MsgCallback>([api](const zor::Htpp& htpp) { api->OnMsg(htpp); });
+  std::atomic_store(&_msg_callback, std::move(cb));
 }
 
 // Decodes a gateway error (502) into `error` with the library's code for

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "3rd_tdapi/session/error_info.h"
 #include "biz_adapter.pb.h"
+#include "htpp.pb.h"
 #include "session_fixture.h"
 
 namespace ZOR {
@@ -104,14 +108,69 @@ TEST_F(Session, LocalAddrIsThePeerAddressOfTheGatewayLogin) {
     EXPECT_EQ(addr.port, 5555);
 }
 
-TEST_F(Session, NullBindingsKeepTheEarlierOnes) {
+// A gateway error answer (502): it reaches the bound object's OnError.
+zor::Htpp GatewayErrorAnswer(int seqno) {
+    zor::GWErrorRsp rsp;
+    rsp.set_ret_code(226);
+    rsp.set_msgtype(900004);
+    return Envelope(502, rsp, seqno);
+}
+
+TEST_F(Session, NullCommonCallbackDetachesEveryBinding) {
+    RecordingApi api;
+    s_.session->SetMsgCallback(&api);
     ::testing::internal::CaptureStdout();
     s_.session->SetCommonCallback(static_cast<RecordingSpi*>(nullptr));
     s_.session->SetMsgCallback(static_cast<RecordingApi*>(nullptr));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "SetCommonCallback traderSpi is nullptr\nSetMsgCallback traderApi is nullptr\n");
+    // The caller may free its object now: nothing reaches it any more.
     s_.session->OnDisconnect();
-    EXPECT_EQ(s_.spi.disconnects, 1);
+    s_.session->OnLoginGW(14010, "gateway login failed");
+    s_.session->HandleEnvelope(GatewayErrorAnswer(5));
+    s_.session->HandleEnvelope(Envelope(900003, biz_adapter::LoginResponse()));
+    EXPECT_EQ(s_.spi.disconnects, 0);
+    EXPECT_EQ(s_.spi.LoginCount(), 0u);
+    EXPECT_TRUE(s_.spi.errors.empty());
+    // The dispatcher is the implementation itself: a null one keeps it.
+    s_.session->HandleEnvelope(Envelope(900025, biz_adapter::QueryPositionListResponse()));
+    EXPECT_EQ(api.types, std::vector<int>{900025});
+    // A new registration binds again.
+    RecordingSpi again;
+    s_.session->SetCommonCallback(&again);
+    s_.session->OnDisconnect();
+    EXPECT_EQ(again.disconnects, 1);
+}
+
+TEST_F(Session, RegistrationWhileAnswersArriveSwapsTheWholeSet) {
+    // The test thread plays the network thread's part; the registrations
+    // come from another thread, as an application's would.
+    RecordingSpi second;
+    constexpr int kAnswers = 3000;
+    std::atomic<bool> done{false};
+    std::thread app([&] {
+        for (int i = 0; !done.load(); ++i) {
+            if (i % 2 == 0) {
+                s_.session->SetCommonCallback(&second);
+            } else {
+                s_.session->SetCommonCallback(&s_.spi);
+            }
+        }
+    });
+    for (int i = 1; i <= kAnswers; ++i) s_.session->HandleEnvelope(GatewayErrorAnswer(i));
+    done = true;
+    app.join();
+    // Every answer reached exactly one of the two objects, whole.
+    std::vector<int> ids;
+    for (RecordingSpi* spi : {&s_.spi, &second}) {
+        for (const auto& e : spi->errors) {
+            EXPECT_EQ(e.first.errcode, 14013);
+            ids.push_back(e.second);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    ASSERT_EQ(ids.size(), static_cast<size_t>(kAnswers));
+    for (int i = 0; i < kAnswers; ++i) EXPECT_EQ(ids[i], i + 1);
 }
 
 TEST_F(Session, OtherMessageTypesGoToTheDispatcher) {
