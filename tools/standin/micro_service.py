@@ -8,7 +8,11 @@ event, and answered with a MicroServiceCommRsp of the next message type:
 
     {"ev": "ms_request", "conn": n, "msgtype": T, "seqno": s, "msg_guid": g,
      "msg_id": ..., "function_id": ..., "tar_sys": ..., "req_ip": ...,
-     "inner_param": hex, "content": {fields}, "fix": {fields}}
+     "inner_param": hex, "content": {fields}, "fix": {fields},
+     "qyt": {fields} | absent}
+
+`qyt` is the decoded QytAdminCommonReqParam of the Qyt calls; it is absent
+when the request carries none.
 
 The requests and answers are also kept in `responder.requests`.
 
@@ -21,6 +25,14 @@ Commands (besides those of gateway.py):
          "inner_param": "echo" (default) | null (none) | "text" | {"hex": "..."},
          "list": [{field: value}, ...]   records of the answer's list message,
          "list_hex": "..."               raw responseListFirst instead,
+         "message": {field: value, ...}  the whole answer message instead (the
+                                         schema type named after the answer's
+                                         message type): nested objects fill
+                                         sub-messages, lists repeated fields,
+                                         e.g. Qyt {"data": [{...}], "totalCount": 250}
+                                         or {"data": {"entrustNo": "E1"}} or
+                                         {"data": "text"}; QC {"code": 1, "msg": "",
+                                         "total": 150, "data": [{...}]},
          "mode": "silent" | "drop" | "garbage"  (no answer / close the link /
                                                  undecodable data)}
     {"cmd": "ms_bank", "fundbal": n, "status": "2", "operdate": d}
@@ -28,7 +40,10 @@ Commands (besides those of gateway.py):
         new serial number each; 910016 with the day's transfer of the serial
         number asked for (operdate today unless given), inner_param echoed.
     {"cmd": "ms_reset"}   forget the scripts and the recorded requests.
-A script of ms_answer takes precedence over the bank chain.
+A script of ms_answer takes precedence over the bank chain. A script the
+responder cannot build (an unknown field, a value of the wrong type) is
+reported as {"ev": "ms_bad_script", "msgtype": T, "seqno": s, "text": ...}
+and the request stays unanswered; the connection goes on.
 """
 
 import datetime
@@ -36,6 +51,33 @@ import itertools
 import threading
 
 RANGES = [(910000, 910090), (911002, 911022), (912002, 912006)]
+
+
+def _fill_message(msg, fields):
+    """Sets the fields of a protobuf message from a JSON object (nested
+    objects for sub-messages, lists for repeated fields)."""
+    for k, v in fields.items():
+        f = msg.DESCRIPTOR.fields_by_name.get(k)
+        if f is None:
+            raise ValueError('%s has no field %s' % (msg.DESCRIPTOR.name, k))
+        is_msg = f.message_type is not None
+        if f.label == f.LABEL_REPEATED:
+            if not isinstance(v, list):
+                raise ValueError('%s.%s takes a list' % (msg.DESCRIPTOR.name, k))
+            target = getattr(msg, k)
+            for item in v:
+                if is_msg:
+                    _fill_message(target.add(), item)
+                else:
+                    target.append(item)
+        elif is_msg:
+            if not isinstance(v, dict):
+                raise ValueError('%s.%s takes an object' % (msg.DESCRIPTOR.name, k))
+            _fill_message(getattr(msg, k), v)
+        elif f.type == f.TYPE_BYTES and isinstance(v, str):
+            setattr(msg, k, v.encode())
+        else:
+            setattr(msg, k, v)
 
 
 def _message_fields(msg):
@@ -89,24 +131,37 @@ class MicroServiceResponder:
             f = self.common.FixParam()
             f.ParseFromString(req.fix_param)
             fix = _message_fields(f)
-        return req, {'msgtype': env.msgtype, 'seqno': env.seqno, 'msg_guid': env.msg_guid,
-                     'msg_id': req.msgId, 'function_id': req.functionId, 'tar_sys': req.tarSys,
-                     'req_ip': req.reqIP, 'reoute_id': req.reouteId,
-                     'inner_param': req.inner_param.hex(), 'content': content, 'fix': fix}
+        info = {'msgtype': env.msgtype, 'seqno': env.seqno, 'msg_guid': env.msg_guid,
+                'msg_id': req.msgId, 'function_id': req.functionId, 'tar_sys': req.tarSys,
+                'req_ip': req.reqIP, 'reoute_id': req.reouteId,
+                'inner_param': req.inner_param.hex(), 'content': content, 'fix': fix}
+        if req.qyt_common_param:
+            q = self.ms.QytAdminCommonReqParam()
+            q.ParseFromString(req.qyt_common_param)
+            info['qyt'] = _message_fields(q)
+        return req, info
 
     # -- answering ----------------------------------------------------------
 
-    def list_bytes(self, rsp_type, records):
+    def answer_class(self, rsp_type):
         name = self.type_name(rsp_type)
         cls = getattr(self.ms, name, None) if name else None
         if cls is None:
-            raise ValueError('no list message for %d' % rsp_type)
-        lst = cls()
+            raise ValueError('no answer message for %d' % rsp_type)
+        return cls
+
+    def list_bytes(self, rsp_type, records):
+        lst = self.answer_class(rsp_type)()
         for r in records:
             item = lst.responseListFirst.add()
             for k, v in r.items():
                 setattr(item, k, v)
         return lst.SerializeToString()
+
+    def message_bytes(self, rsp_type, fields):
+        msg = self.answer_class(rsp_type)()
+        _fill_message(msg, fields)
+        return msg.SerializeToString()
 
     def reply(self, env, rsp_bytes):
         out = self.gw.pb.Htpp()
@@ -144,10 +199,16 @@ class MicroServiceResponder:
             rsp.inner_param = bytes.fromhex(inner['hex'])
         elif inner is not None:
             rsp.inner_param = inner.encode()
-        if 'list_hex' in ans:
-            rsp.responseListFirst = bytes.fromhex(ans['list_hex'])
-        elif ans.get('list'):
-            rsp.responseListFirst = self.list_bytes(env.msgtype + 1, ans['list'])
+        try:
+            if 'list_hex' in ans:
+                rsp.responseListFirst = bytes.fromhex(ans['list_hex'])
+            elif 'message' in ans:
+                rsp.responseListFirst = self.message_bytes(env.msgtype + 1, ans['message'])
+            elif ans.get('list'):
+                rsp.responseListFirst = self.list_bytes(env.msgtype + 1, ans['list'])
+        except Exception as e:  # noqa: BLE001 - a bad script is reported, the link goes on
+            self.gw.emit(ev='ms_bad_script', msgtype=env.msgtype, seqno=env.seqno, text=str(e))
+            return []
         return self.reply(env, rsp.SerializeToString())
 
     def bank_chain(self, env, req, info):

@@ -2,11 +2,10 @@
 // transaction flow, delivery and statement orders, exchange lists, new-issue
 // allotment numbers and winning lots, Hong Kong connect orders, and the day's
 // fund movements. All but the last page through their results.
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "3rd_tdapi/microservice/ms_answers.h"
+#include "3rd_tdapi/microservice/ms_numbers.h"
 #include "3rd_tdapi/trader/trader_api_impl.h"
 
 namespace ZOR {
@@ -30,16 +29,6 @@ std::string Markets(const std::string& names) {
   std::string codes;
   MarketsToMsCodes(names.c_str(), &codes, ",");
   return codes;
-}
-
-// A rate in units of 1e-8 from its decimal text, rounded half away from
-// zero; a value beyond the 64-bit range is held at its limit.
-int64_t RateTimes1e8(const std::string& text) {
-  double v = strtod(text.c_str(), nullptr) * 100000000.0;
-  if (std::isnan(v)) return 0;
-  if (v >= 9.2e18) return std::numeric_limits<int64_t>::max();
-  if (v <= -9.2e18) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(std::llround(v));
 }
 
 char CreditChar(int64_t digit) { return static_cast<char>('0' + digit); }
@@ -582,7 +571,7 @@ void TraderApiImpl::OnQueryHKHisOrderListResponse(const zor::Htpp& htpp) {
         const std::string& flag = r.bsflag().empty() ? r.bsflag2() : r.bsflag();
         o->side = static_cast<int16_t>(BsFlagToOrderSide(flag.c_str(), '0'));
         CopyText(o->contractsno, r.contractsno().c_str());
-        o->referrate = RateTimes1e8(r.referrate());
+        o->referrate = ScaledDecimal(r.referrate(), 8);
         CopyText(o->pos_str, pos.c_str());
         o->totalnum = Low32(r.totalnum());
         CopyText(o->mainseat, r.mainseat().c_str());
