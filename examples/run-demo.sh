@@ -46,6 +46,18 @@ else
   banner "trading sample not built ($TRADER); skipped"
 fi
 
+# ---- option trading --------------------------------------------------------------
+OPTION="$BUILD_DIR/examples/option_sample/option_sample"
+if [ -x "$OPTION" ]; then
+  banner "option trading: stand-in gateway with the option desk on 127.0.0.1, option sample"
+  "$PY" examples/demo/option_demo_gateway.py --port 0 --py-dir "$BUILD_DIR/py" >"$WORK/option.out" 2>&1 &
+  pids+=($!)
+  OPT_PORT=$(port_of "$WORK/option.out")
+  "$OPTION" --host 127.0.0.1 --port "$OPT_PORT" --log-dir "$WORK/log"
+else
+  banner "option sample not built ($OPTION); skipped"
+fi
+
 # ---- market data -----------------------------------------------------------------
 banner "market data: stand-in market-data server on 127.0.0.1, market-data sample"
 "$PY" tools/mdserver/md_record_server.py --port 0 <examples/demo/market_session.txt \

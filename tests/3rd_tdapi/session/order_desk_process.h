@@ -1,6 +1,6 @@
 // Runs tools/standin/order_desk.py (the stand-in gateway with an order desk
-// behind it) on 127.0.0.1, ephemeral port, and talks to it over its
-// stdin/stdout control channel. Header-only: the session benchmarks use it too.
+// behind it), or a stand-in built on it, on 127.0.0.1, ephemeral port, and
+// talks to it over its stdin/stdout control channel. Header-only: the session benchmarks use it too.
 #pragma once
 
 #include <chrono>
@@ -17,10 +17,15 @@ namespace testing_support {
 
 class OrderDeskProcess {
 public:
-    OrderDeskProcess() {
-        if (!proc_.Spawn({ZOR_PYTHON, std::string(ZOR_SOURCE_DIR) + "/tools/standin/order_desk.py",
-                          "--py-dir", ZOR_PY_PROTO_DIR, "--control"}))
-            return;
+    // `script`: a stand-in of tools/standin built on the order desk (the
+    // option desk, for one); `extra`: further command-line arguments.
+    explicit OrderDeskProcess(const std::string& script = "order_desk.py",
+                              const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args = {ZOR_PYTHON,
+                                         std::string(ZOR_SOURCE_DIR) + "/tools/standin/" + script,
+                                         "--py-dir", ZOR_PY_PROTO_DIR, "--control"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        if (!proc_.Spawn(args)) return;
         port_ = atoi(proc_.ReadLine().c_str());
         proc_.StartReader([this](std::string line) { AddLine(line); });
     }

@@ -1,0 +1,46 @@
+// Converters of the option answers, pushes and their records into the
+// application's structs (internal).
+//
+// Each writes every field after the account head from one message (or one
+// record of it); the caller zeroes the struct and fills the head first
+// (ResetAnswer). Rules, as for the other interfaces' records: ids are copied
+// as sent, cut to the array; free texts go from UTF-8 to the ANSI code page;
+// an instrument is "<market name>.<code>" (".<code>" for a market number
+// without a name); int16 fields take the low 16 bits of the message value;
+// times are divided by 1000 toward zero and cut to 32 bits; msg is empty
+// when ret_code is 0.
+//
+// They read only the message and the market table and take no lock; they
+// run on the network thread. The record converters also serve the query
+// answers whose records are these messages.
+#pragma once
+
+#include "3rd_tdapi/session/record_converters.h"
+#include "OptionTraderApi.h"
+#include "biz_adapter.pb.h"
+#include "biz_adapter_option.pb.h"
+
+namespace ZOR {
+
+// ---- push records ----
+void FillExercisePushDetail(const biz_adapter::ExercisePushDetail& in, ExercisePushDetail* out);
+void FillCombOrderDetail(const biz_adapter::CombOrderDetail& in, CombOrderDetail* out);
+void FillCombExerciseDetail(const biz_adapter::CombExerciseDetail& in, CombExerciseDetail* out);
+void FillLockOrderDetail(const biz_adapter::LockOrderDetail& in, LockOrderDetail* out);
+void FillTransferStockPositionRecord(const biz_adapter::TransferStockPositionRecord& in,
+                                     TransferStockPositionRecord* out);
+
+// ---- single answers ----
+void FillExerciseRsp(const biz_adapter::ExerciseResponse& in, ExerciseRsp* out);
+void FillCancelRsp(const biz_adapter::CancelExerciseResponse& in, CancelExerciseRsp* out);
+void FillCancelRsp(const biz_adapter::CancelCombExerciseResponse& in, CancelCombExerciseRsp* out);
+void FillCombOrderRsp(const biz_adapter::CombOrderResponse& in, CombOrderRsp* out);
+void FillCombExerciseRsp(const biz_adapter::CombExerciseResponse& in, CombExerciseRsp* out);
+void FillLockStockRsp(const biz_adapter::LockStockResponse& in, LockStockRsp* out);
+void FillTransferStockPositionRsp(const biz_adapter::TransferStockPositionResponse& in,
+                                  TransferStockPositionRsp* out);
+
+// ---- the session's fund answer in its option form ----
+void FillOptionFundDetail(const biz_adapter::FundDetail& in, OptionFundDetail* out);
+
+}  // namespace ZOR

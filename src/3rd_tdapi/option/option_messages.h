@@ -1,0 +1,60 @@
+// The business messages of the option interface as tables (internal): which
+// request class each operation sends, and which answer class, answer struct,
+// callback and list ending each received type has. The senders, the
+// parsers, the dispatcher and the tests are all driven by these rows.
+//
+// All option messages (and the three fund and position answers of the
+// session's own requests) live in package biz_adapter. A request row X(Name)
+// stands for biz_adapter::Name##Request sent as biz_adapter::k##Name##Request;
+// its answer is biz_adapter::Name##Response, type k##Name##Response.
+//
+// Adding a query: one request row, one answer row (the ending and the
+// converter say everything the handler does), the operation's body, and the
+// removal of its interim row in option_trader_api_impl.cc.
+#pragma once
+
+#include "biz_adapter.pb.h"
+#include "biz_adapter_option.pb.h"
+
+// The requests the option interface builds itself.
+#define ZOR_OPTION_REQUEST_ROWS(X) \
+    X(Exercise)                    \
+    X(CancelExercise)              \
+    X(CombOrder)                   \
+    X(CombExercise)                \
+    X(CancelCombExercise)          \
+    X(LockStock)                   \
+    X(TransferStockPosition)
+
+// The answers of the dispatcher: X(Name, Struct, Callback, Ending, Failure,
+// Fill). Ending (option_answers.h) says how many calls an answer makes and
+// which carries is_last; Failure what a single answer's struct holds after
+// a refusal; Fill converts the answer (kSingle) or one record (the others)
+// into the struct after its account head.
+#define ZOR_OPTION_ANSWER_ROWS(X)                                                             \
+    X(QueryFund, OptionFundDetail, OnQueryFundRsp, kFirstRecord, kHeadOnly, FillOptionFundDetail) \
+    X(QueryPositionList, OptionPositionDetail, OnQueryPositionRsp, kStreamed, kHeadOnly,      \
+      FillOptionPositionDetail)                                                               \
+    X(QueryPosition, OptionPositionDetail, OnQueryPositionRsp, kSingleRecord, kHeadOnly,      \
+      FillOptionPositionDetail)                                                               \
+    X(Exercise, ExerciseRsp, OnExerciseRsp, kSingle, kFieldsWithoutHead, FillExerciseRsp)     \
+    X(CancelExercise, CancelExerciseRsp, OnCancelExerciseRsp, kSingle, kHeadOnly,             \
+      FillCancelRsp)                                                                          \
+    X(CombOrder, CombOrderRsp, OnCombOrderRsp, kSingle, kHeadAndFields, FillCombOrderRsp)     \
+    X(CombExercise, CombExerciseRsp, OnCombExerciseRsp, kSingle, kHeadAndFields,              \
+      FillCombExerciseRsp)                                                                    \
+    X(CancelCombExercise, CancelCombExerciseRsp, OnCancelCombExerciseRsp, kSingle,            \
+      kHeadAndFields, FillCancelRsp)                                                          \
+    X(LockStock, LockStockRsp, OnLockStockRsp, kSingle, kHeadAndFields, FillLockStockRsp)     \
+    X(TransferStockPosition, TransferStockPositionRsp, OnTransferStockPositionRsp, kSingle,   \
+      kHeadAndFields, FillTransferStockPositionRsp)
+
+// The pushes: X(Name, Struct, Callback, Fill); biz_adapter::Name arrives as
+// biz_adapter::k##Name and carries one record in `detail`.
+#define ZOR_OPTION_PUSH_ROWS(X)                                                        \
+    X(ExercisePush, ExercisePushDetail, OnExerciseStatus, FillExercisePushDetail)      \
+    X(CombOrderPush, CombOrderDetail, OnCombOrderStatus, FillCombOrderDetail)          \
+    X(CombExercisePush, CombExerciseDetail, OnCombExerciseStatus, FillCombExerciseDetail) \
+    X(LockStockPush, LockOrderDetail, OnLockStockStatus, FillLockOrderDetail)          \
+    X(TransferStockPositionPush, TransferStockPositionRecord, OnTransferStockPositionStatus, \
+      FillTransferStockPositionRecord)

@@ -1,0 +1,210 @@
+// The option order operations (exercise and its cancel, combination orders,
+// combination exercise and its cancel, stock lock, stock position transfer)
+// and their validators. Each runs on the calling thread: clear the thread's
+// ErrorInfo, check the session, check the request, fill the request message
+// and queue it with SendReq.
+//
+// Every char array of a request struct is read within its declared width;
+// ids and codes go into the messages as UTF-8 (ASCII unchanged).
+#include <string>
+#include <vector>
+
+#include "3rd_tdapi/option/option_messages.h"
+#include "3rd_tdapi/option/option_trader_api_impl.h"
+#include "3rd_tdapi/session/error_info.h"
+#include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/session/session_templates.h"
+#include "3rd_tdapi/session/validators.h"
+#include "ec/text.h"
+
+namespace ZOR {
+
+namespace {
+
+// A caller's char array as UTF-8 for a protobuf string field.
+template <size_t N>
+std::string Utf8Field(const char (&field)[N]) {
+    return ec::AnsiToUtf8CStr(FieldStr(field).c_str());
+}
+std::string Utf8(const std::string& text) { return ec::AnsiToUtf8CStr(text.c_str()); }
+
+// CheckSymbol on a caller's array: on success parts = {market, code}.
+template <size_t N>
+int CheckSymbolField(const char (&field)[N], std::vector<std::string>* parts) {
+    return CheckSymbol(FieldStr(field).c_str(), parts, true);
+}
+
+int CheckRange(const char* name, int value, int low, int high) {
+    if (value >= low && value <= high) return 0;
+    return RaiseError(kErrInvalidParam, "Invalid %s:%d not in [%d,%d] range", name, value, low,
+                      high);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- validators
+
+int OptionTraderApiImpl::CheckCombType(int comb_type) {
+    return CheckRange("comb_type", comb_type, 1, 3);
+}
+
+int OptionTraderApiImpl::CheckCombStrategy(int comb_strategy) {
+    return CheckRange("comb_strategy", comb_strategy, 1, 7);
+}
+
+int OptionTraderApiImpl::CheckTransferType(int transfer_type) {
+    return CheckRange("transfer_type", transfer_type, 1, 4);
+}
+
+int OptionTraderApiImpl::CheckTransferSide(int transfer_side) {
+    return CheckRange("transfer_side", transfer_side, 1, 9);
+}
+
+int OptionTraderApiImpl::CheckCombOrder(CombOrderReq* order) {
+    if (order == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, order is null");
+    if (int rc = CheckSymbolField(order->symbol, nullptr)) return rc;
+    if (int rc = CheckCombType(order->comb_type)) return rc;
+    if (int rc = CheckCombStrategy(order->comb_strategy)) return rc;
+    if (order->volume <= 0)
+        return RaiseError(kErrInvalidParam, "Invalid order.volume:%lld",
+                          static_cast<long long>(order->volume));
+    if ((order->comb_type == 2 || order->comb_type == 3) && FieldLen(order->exch_comb_id) == 0)
+        return RaiseError(kErrInvalidParam, "Invalid exch_comb_id:%s for comb_type:%d", "",
+                          order->comb_type);
+    order->cl_order_id[sizeof(order->cl_order_id) - 1] = '\0';
+    return 0;
+}
+
+// ---------------------------------------------------------------- exercise
+
+int OptionTraderApiImpl::Exercise(ExerciseReq* req, int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(&_session, request_id)) return rc;
+    if (req == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, req is null");
+    std::vector<std::string> parts;
+    if (int rc = CheckSymbolField(req->symbol, &parts)) return rc;
+    if (req->exercise_type != 1)
+        return RaiseError(kErrInvalidParam, "Invalid exercise_type:%d != %d", req->exercise_type, 1);
+
+    biz_adapter::ExerciseRequest msg;
+    msg.set_market(GetMarketCode(parts[0].c_str()));
+    msg.set_code(Utf8(parts[1]));
+    msg.set_exercise_type(1);
+    msg.set_qty(req->qty);
+    msg.set_cl_order_id(Utf8Field(req->cl_order_id));
+    return SendReq(&_session, msg, biz_adapter::kExerciseRequest, request_id);
+}
+
+template <typename Request, typename Req>
+int OptionTraderApiImpl::SendCancel(Req* req, int32_t msgtype, int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(&_session, request_id)) return rc;
+    // A null request reads as a missing order id (its text names the field).
+    if (int rc = CheckNotEmpty(req == nullptr ? nullptr : FieldStr(req->counter_order_id).c_str(),
+                               "order_id"))
+        return rc;
+
+    Request msg;
+    msg.set_counter_order_id(Utf8Field(req->counter_order_id));
+    if (FieldLen(req->cl_order_id) > 0) msg.set_cl_order_id(Utf8Field(req->cl_order_id));
+    if (FieldLen(req->cl_cancel_id) > 0) msg.set_cl_cancel_id(Utf8Field(req->cl_cancel_id));
+    return SendReq(&_session, msg, msgtype, request_id);
+}
+
+int OptionTraderApiImpl::CancelExercise(CancelExerciseReq* req, int request_id) {
+    return SendCancel<biz_adapter::CancelExerciseRequest>(req, biz_adapter::kCancelExerciseRequest,
+                                                          request_id);
+}
+
+int OptionTraderApiImpl::CancelCombExercise(CancelCombExerciseReq* req, int request_id) {
+    return SendCancel<biz_adapter::CancelCombExerciseRequest>(
+        req, biz_adapter::kCancelCombExerciseRequest, request_id);
+}
+
+// ---------------------------------------------------------------- combinations
+
+int OptionTraderApiImpl::CombOrder(CombOrderReq* req, int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(&_session, request_id)) return rc;
+    if (int rc = CheckCombOrder(req)) return rc;
+    std::vector<std::string> parts;
+    if (int rc = CheckSymbolField(req->symbol, &parts)) return rc;  // passed above: the split
+
+    biz_adapter::CombOrderRequest msg;
+    msg.set_market(GetMarketCode(parts[0].c_str()));
+    msg.set_code(Utf8(parts[1]));
+    msg.set_comb_type(req->comb_type);
+    msg.set_comb_strategy(req->comb_strategy);
+    msg.set_qty(req->volume);
+    msg.set_exchange_comb_id(Utf8Field(req->exch_comb_id));
+    msg.set_cl_order_id(Utf8Field(req->cl_order_id));
+    return SendReq(&_session, msg, biz_adapter::kCombOrderRequest, request_id);
+}
+
+int OptionTraderApiImpl::CombExercise(CombExerciseReq* req, int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(&_session, request_id)) return rc;
+    if (req == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, req is null");
+    std::vector<std::string> call, put;
+    if (int rc = CheckSymbolField(req->call_symbol, &call)) return rc;
+    if (int rc = CheckSymbolField(req->put_symbol, &put)) return rc;
+    // The request has one market for both legs: a put leg elsewhere would be
+    // sent under the call leg's market.
+    int market = GetMarketCode(call[0].c_str());
+    if (GetMarketCode(put[0].c_str()) != market)
+        return RaiseError(kErrInvalidParam, "Invalid put_symbol:%s, market differs from call_symbol:%s",
+                          FieldStr(req->put_symbol).c_str(), FieldStr(req->call_symbol).c_str());
+
+    biz_adapter::CombExerciseRequest msg;
+    msg.set_market(market);
+    msg.set_call_code(Utf8(call[1]));
+    msg.set_put_code(Utf8(put[1]));
+    msg.set_qty(req->qty);
+    msg.set_cl_order_id(Utf8Field(req->cl_order_id));
+    return SendReq(&_session, msg, biz_adapter::kCombExerciseRequest, request_id);
+}
+
+// ---------------------------------------------------------------- lock and transfer
+
+int OptionTraderApiImpl::LockStock(LockStockReq* req, int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(&_session, request_id)) return rc;
+    if (req == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, lock_req is null");
+    std::vector<std::string> parts;
+    if (int rc = CheckSymbolField(req->symbol, &parts)) return rc;
+    if (int rc = CheckRange("lock_type", req->lock_type, 1, 2)) return rc;
+    if (req->volume <= 0)
+        return RaiseError(kErrInvalidParam, "Invalid param, volume:%lld <= 0",
+                          static_cast<long long>(req->volume));
+
+    biz_adapter::LockStockRequest msg;
+    msg.set_market(GetMarketCode(parts[0].c_str()));
+    msg.set_code(Utf8(parts[1]));
+    msg.set_qty(req->volume);
+    msg.set_lock_type(req->lock_type);
+    msg.set_cl_order_id(Utf8Field(req->cl_order_id));
+    return SendReq(&_session, msg, biz_adapter::kLockStockRequest, request_id);
+}
+
+int OptionTraderApiImpl::TransferStockPosition(TransferStockPositionReq* req, int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(&_session, request_id)) return rc;
+    if (req == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, transfer_req is null");
+    std::vector<std::string> parts;
+    if (int rc = CheckSymbolField(req->symbol, &parts)) return rc;
+    if (int rc = CheckTransferType(req->transfer_type)) return rc;
+    if (int rc = CheckTransferSide(req->transfer_side)) return rc;
+    if (req->transfer_qty <= 0)
+        return RaiseError(kErrInvalidParam, "Invalid param, transfer_qty:%lld <= 0",
+                          static_cast<long long>(req->transfer_qty));
+
+    biz_adapter::TransferStockPositionRequest msg;
+    msg.set_market(GetMarketCode(parts[0].c_str()));
+    msg.set_code(Utf8(parts[1]));
+    msg.set_transfer_qty(req->transfer_qty);
+    msg.set_transfer_type(req->transfer_type);
+    msg.set_transfer_side(req->transfer_side);
+    return SendReq(&_session, msg, biz_adapter::kTransferStockPositionRequest, request_id);
+}
+
+}  // namespace ZOR

@@ -1,0 +1,177 @@
+// The option interface object: lifetime, registration, the operations it
+// forwards to the session, and the operations of later builds.
+#include "3rd_tdapi/option/option_trader_api_impl.h"
+
+#include "3rd_tdapi/session/error_info.h"
+
+namespace ZOR {
+
+// The dispatcher is bound from the start, so that a message arriving before
+// any registration is logged rather than dropped without a trace.
+OptionTraderApiImpl::OptionTraderApiImpl() { _session.SetMsgCallback(this); }
+
+OptionTraderApiImpl::OptionTraderApiImpl(std::unique_ptr<SessionLink> link)
+    : _session(std::move(link)) {
+    _session.SetMsgCallback(this);
+}
+
+OptionTraderApiImpl::~OptionTraderApiImpl() {
+    // The network thread dispatches into this object: join it before the
+    // session's bindings go.
+    _session.Shutdown();
+}
+
+// ---------------------------------------------------------------- object
+
+void OptionTraderApiImpl::Release() {
+    if (_session.OnNetworkThread()) {
+        // Deleting here would make the network thread join itself.
+        RaiseError(kErrInvalidParam, "OptionTraderApi::Release must not be called inside a callback");
+        return;
+    }
+    _session.Stop();
+    delete this;
+}
+
+ErrorInfo* OptionTraderApiImpl::GetLastErrorInfo() { return ZOR::GetLastErrorInfo(); }
+
+namespace {
+
+// Takes the common callbacks of a detached object: its default bodies do
+// nothing, so no callback reaches the object registered before.
+OptionTraderSpi& DetachedSpi() {
+    static OptionTraderSpi detached;
+    return detached;
+}
+
+}  // namespace
+
+void OptionTraderApiImpl::RegisterSpi(OptionTraderSpi* spi) {
+    _spi.store(spi, std::memory_order_release);
+    _session.SetCommonCallback(spi);  // null: prints its line and binds nothing
+    if (spi == nullptr) _session.SetCommonCallback(&DetachedSpi());
+    _session.SetMsgCallback(this);
+}
+
+int OptionTraderApiImpl::Login(const char* ip, int port, AccountInfo* account_info,
+                               const char* terminal_info) {
+    return _session.Login(ip, port, account_info, terminal_info);
+}
+
+int OptionTraderApiImpl::GetTradeSystemType() {
+    int32_t type = _session.trade_system_type();
+    return type >= 1000 ? type / 1000 : type;
+}
+
+// ---------------------------------------------------------------- session operations
+
+int OptionTraderApiImpl::GetSecuids(SecurityAccount* secuids, int* count) {
+    return _session.GetSecuids(secuids, count, true);
+}
+int OptionTraderApiImpl::GetLocalAddr(LocalAddr* localAddr) {
+    return _session.GetLocalAddr(localAddr);
+}
+int OptionTraderApiImpl::Order(OrderReq* req, int request_id) {
+    return _session.Order(req, request_id);
+}
+int OptionTraderApiImpl::BatchOrder(OrderReq* orders, int count, int request_id) {
+    return _session.BatchOrder(orders, count, request_id);
+}
+int OptionTraderApiImpl::Cancel(CancelReq* req, int request_id) {
+    return _session.Cancel(req, request_id);
+}
+int OptionTraderApiImpl::BatchCancel(CancelReq* cancels, int count, int request_id) {
+    return _session.BatchCancel(cancels, count, request_id);
+}
+int OptionTraderApiImpl::QueryOrder(QueryOrderReq* req, int request_id) {
+    return _session.QueryOrder(req, request_id);
+}
+int OptionTraderApiImpl::QueryOrderList(QueryOrderListBySymbolReq* req, int request_id) {
+    return _session.QueryOrderList(req, request_id);
+}
+int OptionTraderApiImpl::QueryOrderList(QueryOrderListReq* req, int request_id) {
+    return _session.QueryOrderList(req, request_id);
+}
+int OptionTraderApiImpl::QueryTradeList(QueryTradeListBySymbolReq* req, int request_id) {
+    return _session.QueryTradeList(req, request_id);
+}
+int OptionTraderApiImpl::QueryTradeList(QueryTradeListReq* req, int request_id) {
+    return _session.QueryTradeList(req, request_id);
+}
+int OptionTraderApiImpl::QueryPosition(const char* symbol, int request_id) {
+    return _session.QueryPosition(symbol, request_id);
+}
+int OptionTraderApiImpl::QueryPositionList(QueryPositionListReq* req, int request_id) {
+    // The option back end takes any page size.
+    return _session.QueryPositionList(req, request_id, false);
+}
+int OptionTraderApiImpl::QueryFund(const char* market, int request_id) {
+    return _session.QueryFund(market, request_id);
+}
+int OptionTraderApiImpl::QueryJZJYFund(int request_id) {
+    return _session.QueryJZJYFund(request_id);
+}
+int OptionTraderApiImpl::TransferFundInAndOut(TransferFundInAndOutReq* req, int request_id) {
+    return _session.TransferFundInAndOut(req, request_id);
+}
+int OptionTraderApiImpl::QueryTransferFundHistory(int request_id) {
+    return _session.QueryTransferFundHistory(request_id);
+}
+int OptionTraderApiImpl::MicroService(MicroServiceReq* req, int request_id) {
+    return _session.MicroService(req, request_id);
+}
+
+// ---------------------------------------------------------------- operations of later builds
+
+// The queries whose bodies come with a later build: they clear the calling
+// thread's record and refuse with 14030, sending nothing. A query's body
+// replaces its row here.
+namespace {
+
+int NotSupported(const char* name) {
+    ClearLastError();
+    return RaiseError(kErrNotSupported, "OptionTraderApi::%s is not supported by this build", name);
+}
+
+}  // namespace
+
+#define ZOR_OPTION_LATER(Name, Params) \
+    int OptionTraderApiImpl::Name Params { return NotSupported(#Name); }
+
+ZOR_OPTION_LATER(QueryExercise, (const char*, int))
+ZOR_OPTION_LATER(QueryExerciseList, (QueryExerciseListReq*, int))
+ZOR_OPTION_LATER(QueryContractInfo, (int, const char*))
+ZOR_OPTION_LATER(QueryStockPosition, (int, const char*))
+ZOR_OPTION_LATER(QueryTransferStockPositionHistory, (int, const char*, int16_t))
+ZOR_OPTION_LATER(QueryLockStockList, (const char*, int))
+ZOR_OPTION_LATER(QueryLockStockList, (QueryLockStockListReq*, int))
+ZOR_OPTION_LATER(QueryLockPositionList, (int, const char*))
+ZOR_OPTION_LATER(QueryCombOrder, (const char*, int))
+ZOR_OPTION_LATER(QueryCombOrderList, (const char*, int))
+ZOR_OPTION_LATER(QueryCombOrderList, (QueryCombOrderListReq*, int))
+ZOR_OPTION_LATER(QueryCombExercise, (const char*, int))
+ZOR_OPTION_LATER(QueryCombExerciseList, (QueryCombExerciseListReq*, int))
+ZOR_OPTION_LATER(QueryCombPositionList, (int, const char*, int16_t))
+ZOR_OPTION_LATER(QueryCombContractInfo, (int, const char*, int))
+ZOR_OPTION_LATER(QueryCombPositionSubDetailList, (int, const char*, int16_t))
+ZOR_OPTION_LATER(QueryPositionLimits, (int, const char*))
+ZOR_OPTION_LATER(QueryAmountLimits, (const char*, int))
+ZOR_OPTION_LATER(QuerySplitCombMarginDifference, (QuerySplitCombMarginDifferenceReq*, int))
+ZOR_OPTION_LATER(QueryExerciseAppointment, (QueryExerciseAppointmentReq*, int))
+ZOR_OPTION_LATER(QueryOptionMarginRisk, (int))
+ZOR_OPTION_LATER(QueryOptionMaxOrderVolume, (QueryOptionMaxOrderVolumeReq*, int))
+ZOR_OPTION_LATER(QueryOptionInquiryStockPositions, (int, const char*))
+ZOR_OPTION_LATER(QueryOptionOrderHistory, (QueryOptionOrderHistoryReq*, int))
+ZOR_OPTION_LATER(QueryOptionTradeHistory, (QueryOptionTradeHistoryReq*, int))
+ZOR_OPTION_LATER(QueryExerciseAppointmentHistory, (QueryExerciseAppointmentHistoryReq*, int))
+ZOR_OPTION_LATER(QueryOptionDeliveryHistory, (QueryOptionDeliveryHistoryReq*, int))
+ZOR_OPTION_LATER(QueryExerciseDeliveryHistory, (QueryExerciseDeliveryHistoryReq*, int))
+ZOR_OPTION_LATER(QueryOptionContractAssetHistory, (QueryOptionContractAssetHistoryReq*, int))
+ZOR_OPTION_LATER(QueryOptionDeliveryNettingHistory, (QueryOptionDeliveryNettingHistoryReq*, int))
+ZOR_OPTION_LATER(QueryOptionCombPositionHistory, (QueryOptionCombPositionHistoryReq*, int))
+ZOR_OPTION_LATER(QueryOptionSettlementHistory, (QueryOptionSettlementHistoryReq*, int))
+ZOR_OPTION_LATER(QueryOptionCombStrategyFile, (QueryOptionCombStrategyFileReq*, int))
+
+#undef ZOR_OPTION_LATER
+
+}  // namespace ZOR

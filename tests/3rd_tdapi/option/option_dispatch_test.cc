@@ -1,0 +1,686 @@
+// The option dispatcher over a fake link: every answer type it handles and
+// every push, for success, a back-end refusal, undecodable data and the
+// transport's local answer; the list endings; and what it drops.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "3rd_tdapi/option/option_answers.h"
+#include "biz_adapter.pb.h"
+#include "biz_adapter_option.pb.h"
+#include "option_fixture.h"
+
+namespace ZOR {
+namespace option_test {
+namespace {
+
+// A UTF-8 text in CP936, by iconv.
+std::string Cp936(const std::string& utf8) {
+    std::string cmd = "printf '%s' '" + utf8 + "' | iconv -f UTF-8 -t CP936";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+const char kRefusal[] = "拒绝委托";
+
+// ---------------------------------------------------------------- the 10 answers
+
+// One answer type: builds its message with fields (refused or not) and
+// checks the struct the callback got after a success or a refusal.
+struct AnswerRow {
+    int msgtype;
+    const char* callback;
+    std::function<zor::Htpp(int seqno, bool refused)> make;
+    std::function<void(const Call&)> check_ok;
+    std::function<void(const Call&)> check_refused;
+    bool head_after_failure;
+};
+
+template <typename Msg>
+zor::Htpp Make(int msgtype, int seqno, bool refused, const Msg& msg) {
+    return refused ? Refused(msgtype, seqno, msg, 2001, kRefusal) : Envelope(msgtype, seqno, msg);
+}
+
+template <typename S>
+void ExpectHead(const S& s, bool present) {
+    EXPECT_STREQ(s.account_id, present ? "10001234" : "");
+    EXPECT_EQ(s.account_type, present ? 1 : 0);
+    EXPECT_STREQ(s.cust_orgid, present ? "0001" : "");
+    EXPECT_STREQ(s.cust_branchid, present ? "0101" : "");
+}
+
+biz_adapter::ExerciseResponse ExerciseAnswer() {
+    biz_adapter::ExerciseResponse m;
+    m.set_exercise_type(0x10001);  // low 16 bits: 1
+    m.set_counter_order_id("CE" + std::string(40, '9'));
+    m.set_cl_order_id("E1");
+    m.set_cl_order_date(20240105);
+    return m;
+}
+template <typename M>
+M CancelAnswer() {
+    M m;
+    m.set_counter_order_id("K9");
+    m.set_cl_order_id("C1");
+    m.set_cl_cancel_id("D1");
+    return m;
+}
+biz_adapter::CombOrderResponse CombAnswer() {
+    biz_adapter::CombOrderResponse m;
+    m.set_comb_type(-2);
+    m.set_counter_order_id("CB1");
+    m.set_exchange_comb_id("EX1");
+    m.set_cl_order_id("B1");
+    return m;
+}
+biz_adapter::CombExerciseResponse CombExerciseAnswer() {
+    biz_adapter::CombExerciseResponse m;
+    m.set_counter_order_id("CX1");
+    m.set_cl_order_id("X1");
+    return m;
+}
+biz_adapter::LockStockResponse LockAnswer() {
+    biz_adapter::LockStockResponse m;
+    m.set_lock_type(2);
+    m.set_counter_order_id("CL1");
+    m.set_cl_order_id("L1");
+    return m;
+}
+biz_adapter::TransferStockPositionResponse TransferAnswer() {
+    biz_adapter::TransferStockPositionResponse m;
+    m.set_market(2);
+    m.set_code("000001");
+    m.set_transfer_qty(500);
+    m.set_transfer_type(4);
+    m.set_transfer_side(9);
+    return m;
+}
+biz_adapter::QueryFundResponse FundAnswer() {
+    biz_adapter::QueryFundResponse m;
+    biz_adapter::FundDetail* d = m.add_details();
+    d->set_currency_type(0x20003);
+    d->set_prev_balance(1);
+    d->set_balance(2);
+    d->set_avail_balance(3);
+    d->set_fetch_balance(4);
+    d->set_frozen_balance(5);
+    d->set_current_margin(6);
+    d->set_exercise_frozen(7);
+    d->set_deposit_amount(8);
+    d->set_withdraw_amount(9);
+    d->set_royalty_in(10);
+    d->set_royalty_out(11);
+    d->set_commission(12);
+    d->set_frozen_commission(13);
+    d->set_total_value(99);
+    m.add_details()->set_balance(777);  // a second record is ignored
+    return m;
+}
+biz_adapter::PositionDetail Position(const std::string& code) {
+    biz_adapter::PositionDetail p;
+    p.set_market(10);
+    p.set_code(code);
+    p.set_pos_side(2);
+    p.set_volume(30);
+    p.set_avail_volume(20);
+    p.set_margin(1234);
+    p.set_secuid("A123");
+    return p;
+}
+
+void CheckPosition(const Call& c, const std::string& code) {
+    OptionPositionDetail p = c.As<OptionPositionDetail>();
+    ExpectHead(p, true);
+    EXPECT_EQ(std::string(p.code), "SHOP." + code);
+    EXPECT_EQ(p.pos_side, 2);
+    EXPECT_EQ(p.volume, 30);
+    EXPECT_EQ(p.avail_volume, 20);
+    EXPECT_EQ(p.margin, 1234);
+    EXPECT_STREQ(p.secuid, "A123");
+}
+
+template <typename S>
+void CheckCancelIds(const Call& c, bool ids) {
+    S s = c.As<S>();
+    ExpectHead(s, true);
+    EXPECT_STREQ(s.counter_order_id, ids ? "K9" : "");
+    EXPECT_STREQ(s.cl_order_id, ids ? "C1" : "");
+    EXPECT_STREQ(s.cl_cancel_id, ids ? "D1" : "");
+}
+
+std::vector<AnswerRow> AnswerRows() {
+    return {
+        {900129, "OnExerciseRsp",
+         [](int s, bool r) { return Make(900129, s, r, ExerciseAnswer()); },
+         [](const Call& c) {
+             ExerciseRsp e = c.As<ExerciseRsp>();
+             ExpectHead(e, true);
+             EXPECT_STREQ(e.cl_order_id, "E1");
+             EXPECT_EQ(std::string(e.counter_order_id), "CE" + std::string(30, '9'));
+             EXPECT_EQ(e.exercise_type, 1);
+         },
+         [](const Call& c) {  // a zero head, the answer's fields
+             ExerciseRsp e = c.As<ExerciseRsp>();
+             ExpectHead(e, false);
+             EXPECT_STREQ(e.cl_order_id, "E1");
+             EXPECT_EQ(e.exercise_type, 1);
+         },
+         false},
+        {900131, "OnCancelExerciseRsp",
+         [](int s, bool r) { return Make(900131, s, r, CancelAnswer<biz_adapter::CancelExerciseResponse>()); },
+         [](const Call& c) { CheckCancelIds<CancelExerciseRsp>(c, true); },
+         [](const Call& c) { CheckCancelIds<CancelExerciseRsp>(c, false); }, true},
+        {900147, "OnCancelCombExerciseRsp",
+         [](int s, bool r) {
+             return Make(900147, s, r, CancelAnswer<biz_adapter::CancelCombExerciseResponse>());
+         },
+         [](const Call& c) { CheckCancelIds<CancelCombExerciseRsp>(c, true); },
+         [](const Call& c) { CheckCancelIds<CancelCombExerciseRsp>(c, true); }, true},
+        {900141, "OnCombOrderRsp", [](int s, bool r) { return Make(900141, s, r, CombAnswer()); },
+         [](const Call& c) {
+             CombOrderRsp o = c.As<CombOrderRsp>();
+             ExpectHead(o, true);
+             EXPECT_EQ(o.comb_type, -2);
+             EXPECT_STREQ(o.counter_order_id, "CB1");
+             EXPECT_STREQ(o.cl_order_id, "B1");
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) {
+             CombOrderRsp o = c.As<CombOrderRsp>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.counter_order_id, "CB1");
+             EXPECT_TRUE(c.is_last);
+         },
+         true},
+        {900145, "OnCombExerciseRsp", [](int s, bool r) { return Make(900145, s, r, CombExerciseAnswer()); },
+         [](const Call& c) {
+             CombExerciseRsp o = c.As<CombExerciseRsp>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.cl_order_id, "X1");
+             EXPECT_STREQ(o.counter_order_id, "CX1");
+         },
+         [](const Call& c) { EXPECT_STREQ(c.As<CombExerciseRsp>().counter_order_id, "CX1"); }, true},
+        {900161, "OnLockStockRsp", [](int s, bool r) { return Make(900161, s, r, LockAnswer()); },
+         [](const Call& c) {
+             LockStockRsp o = c.As<LockStockRsp>();
+             ExpectHead(o, true);
+             EXPECT_EQ(o.lock_type, 2);
+             EXPECT_STREQ(o.counter_order_id, "CL1");
+             EXPECT_STREQ(o.cl_order_id, "L1");
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) { EXPECT_STREQ(c.As<LockStockRsp>().cl_order_id, "L1"); }, true},
+        {900171, "OnTransferStockPositionRsp",
+         [](int s, bool r) { return Make(900171, s, r, TransferAnswer()); },
+         [](const Call& c) {
+             TransferStockPositionRsp o = c.As<TransferStockPositionRsp>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.symbol, "SZ.000001");
+             EXPECT_EQ(o.transfer_type, 4);
+             EXPECT_EQ(o.transfer_side, 9);
+             EXPECT_EQ(o.transfer_qty, 500);
+         },
+         [](const Call& c) { EXPECT_STREQ(c.As<TransferStockPositionRsp>().symbol, "SZ.000001"); },
+         true},
+        {900023, "OnQueryFundRsp", [](int s, bool r) { return Make(900023, s, r, FundAnswer()); },
+         [](const Call& c) {
+             OptionFundDetail f = c.As<OptionFundDetail>();
+             ExpectHead(f, true);
+             EXPECT_EQ(f.currency_type, 3);
+             const int64_t want[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+             const int64_t got[] = {f.prev_balance,   f.balance,         f.avail_balance,
+                                    f.fetch_balance,  f.frozen_balance,  f.current_margin,
+                                    f.exercise_frozen, f.deposit_amount, f.withdraw_amount,
+                                    f.royalty_in,     f.royalty_out,     f.commission,
+                                    f.frozen_commission};
+             for (int i = 0; i < 13; ++i) EXPECT_EQ(got[i], want[i]) << i;
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) {
+             EXPECT_EQ(c.As<OptionFundDetail>().balance, 0);
+             EXPECT_TRUE(c.is_last);
+         },
+         true},
+        {900031, "OnQueryPositionRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryPositionResponse m;
+             *m.mutable_detail() = Position("10004321");
+             return Make(900031, s, r, m);
+         },
+         [](const Call& c) {
+             CheckPosition(c, "10004321");
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) {
+             EXPECT_STREQ(c.As<OptionPositionDetail>().code, "");
+             EXPECT_TRUE(c.is_last);
+         },
+         true},
+        {900025, "OnQueryPositionRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryPositionListResponse m;
+             *m.add_details() = Position("10004321");
+             m.set_finished(true);
+             return Make(900025, s, r, m);
+         },
+         [](const Call& c) {
+             CheckPosition(c, "10004321");
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) {
+             EXPECT_STREQ(c.As<OptionPositionDetail>().code, "");
+             EXPECT_TRUE(c.is_last);
+         },
+         true},
+    };
+}
+
+TEST(OptionDispatch, EachAnswerReachesItsCallbackForSuccessRefusalGarbageAndLocalFailure) {
+    ApiUnderTest t;
+    t.api->RegisterSpi(&t.spi);
+    const std::string refusal = Cp936(kRefusal);
+    ASSERT_FALSE(refusal.empty());
+    int seqno = 100;
+    for (const AnswerRow& row : AnswerRows()) {
+        SCOPED_TRACE(row.msgtype);
+        struct Variant {
+            const char* name;
+            zor::Htpp env;
+            int code;
+            std::string text;
+        };
+        const Variant variants[] = {
+            {"success", row.make(++seqno, false), 0, ""},
+            {"refused", row.make(++seqno, true), 2001, refusal},
+            {"garbage", Garbage(row.msgtype, ++seqno), 14006,
+             "Parse failed, seqno:" + std::to_string(seqno) + ", msgtype:" +
+                 std::to_string(row.msgtype) + ", cid:S1"},
+            {"local failure", LocalFailure(row.msgtype, ++seqno), 14003, Cp936("消息发送失败")},
+        };
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(v.name);
+            t.spi.Clear();
+            t.Deliver(v.env);
+            std::vector<Call> calls = t.spi.Calls();
+            ASSERT_EQ(calls.size(), 1u);
+            const Call& c = calls[0];
+            EXPECT_EQ(c.name, row.callback);
+            EXPECT_EQ(c.request_id, v.env.seqno());
+            EXPECT_EQ(c.errcode, v.code);
+            EXPECT_EQ(c.errmsg, v.text);
+            EXPECT_EQ(c.pos_str, "");
+            if (v.code == 0) {
+                row.check_ok(c);
+            } else if (v.code == 2001) {
+                row.check_refused(c);
+            } else {
+                // Nothing of an undecodable or unsent answer is copied: every
+                // byte after the 38 of the account head is zero.
+                EXPECT_EQ(c.bytes.find_first_not_of('\0', 38), std::string::npos);
+                EXPECT_EQ(c.bytes.compare(0, 9, std::string("10001234", 9)) == 0,
+                          row.head_after_failure);
+            }
+        }
+    }
+}
+
+TEST(OptionDispatch, FundPositionAndPositionListEndings) {
+    ApiUnderTest t;
+    t.api->RegisterSpi(&t.spi);
+    struct Case {
+        const char* name;
+        zor::Htpp env;
+        std::vector<std::pair<int, bool>> calls;  // (code, is_last)
+    };
+    biz_adapter::QueryPositionListResponse unfinished;
+    *unfinished.add_details() = Position("1");
+    *unfinished.add_details() = Position("2");
+    biz_adapter::QueryPositionListResponse finished = unfinished;
+    finished.set_finished(true);
+    biz_adapter::QueryPositionResponse no_detail;
+    const Case cases[] = {
+        {"fund without records", Envelope(900023, 1, biz_adapter::QueryFundResponse()),
+         {{14020, true}}},
+        {"fund with two records", Envelope(900023, 1, FundAnswer()), {{0, true}}},
+        {"position without detail", Envelope(900031, 1, no_detail), {{14020, true}}},
+        {"position 4011", Refused(900031, 1, no_detail, 4011, "none"), {{14020, true}}},
+        {"position 12032", Refused(900031, 1, no_detail, 12032, "none"), {{14020, true}}},
+        {"position 4012", Refused(900031, 1, no_detail, 4012, "other"), {{4012, true}}},
+        {"list not finished", Envelope(900025, 1, unfinished), {{0, false}, {0, false}}},
+        {"list finished", Envelope(900025, 1, finished), {{0, false}, {0, true}}},
+        {"empty list, not finished", Envelope(900025, 1, biz_adapter::QueryPositionListResponse()),
+         {{14020, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.spi.Clear();
+        t.Deliver(c.env);
+        std::vector<Call> calls = t.spi.Calls();
+        ASSERT_EQ(calls.size(), c.calls.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].errcode, c.calls[i].first);
+            EXPECT_EQ(calls[i].is_last, c.calls[i].second);
+            if (calls[i].errcode == 14020) {
+                EXPECT_EQ(calls[i].errmsg, Cp936("未查到数据或全部数据查询完毕"));
+            }
+            if (calls[i].errcode == 4012) {
+                EXPECT_EQ(calls[i].errmsg, "other");
+            }
+        }
+    }
+    // The list's records in order, each in its own call.
+    t.spi.Clear();
+    t.Deliver(Envelope(900025, 1, finished));
+    ASSERT_EQ(t.spi.Calls().size(), 2u);
+    EXPECT_STREQ(t.spi.Calls()[1].As<OptionPositionDetail>().code, "SHOP.2");
+}
+
+// ---------------------------------------------------------------- list endings
+
+// The endings every list answer of the dispatcher goes through: (code,
+// is_last, pos_str) of each call for n records.
+TEST(OptionDispatch, ListEndingsGiveExactlyTheirCalls) {
+    using E = Ending;
+    struct Case {
+        Ending ending;
+        int records;
+        bool finished;
+        int qry_num;
+        std::vector<std::tuple<int, bool, std::string>> calls;
+    };
+    const Case cases[] = {
+        {E::kPlainList, 2, false, 0, {{0, false, "P"}, {0, true, "P"}}},
+        {E::kPlainList, 0, false, 0, {{14020, true, ""}}},
+        {E::kStreamed, 2, false, 0, {{0, false, "P"}, {0, false, "P"}}},
+        {E::kStreamed, 2, true, 0, {{0, false, "P"}, {0, true, "P"}}},
+        {E::kStreamed, 0, false, 0, {{14020, true, ""}}},
+        {E::kPagedClosing, 3, true, 0, {{0, false, "P"}, {0, false, "P"}, {0, false, "P"}, {14020, true, "P"}}},
+        {E::kPagedClosing, 3, false, 0, {{0, false, "P"}, {0, false, "P"}, {0, true, "P"}}},
+        {E::kPagedClosing, 0, true, 0, {{14020, true, "P"}}},
+        {E::kCombOrderList, 2, true, 0, {{0, false, "P"}, {0, true, "P"}}},
+        {E::kCombOrderList, 2, true, 20, {{0, false, "P"}, {0, false, "P"}, {14020, true, "P"}}},
+        {E::kCombOrderList, 2, false, 20, {{0, false, "P"}, {0, true, "P"}}},
+        {E::kAlwaysFalse, 2, true, 0, {{0, false, "P"}, {0, false, "P"}}},
+        {E::kAlwaysFalse, 0, true, 0, {{14020, false, ""}}},
+        {E::kListClosing, 1, false, 0, {{0, false, "P"}, {14020, true, ""}}},
+        {E::kListClosing, 0, false, 0, {{14020, true, ""}}},
+    };
+    ApiUnderTest t;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.ending));
+        SCOPED_TRACE(c.records);
+        google::protobuf::RepeatedPtrField<biz_adapter::FundDetail> records;
+        for (int i = 0; i < c.records; ++i) records.Add()->set_balance(i + 1);
+        std::vector<std::tuple<int, bool, std::string>> got;
+        std::vector<int64_t> balances;
+        DeliverOptionList<OptionFundDetail>(
+            &t.api->session(), c.ending, records, c.finished, c.qry_num, "P",
+            [](const biz_adapter::FundDetail& in, OptionFundDetail* out) { out->balance = in.balance(); },
+            [&](OptionFundDetail* s, ErrorInfo* e, bool last, const char* pos) {
+                got.emplace_back(e->errcode, last, pos);
+                balances.push_back(s->balance);
+                EXPECT_STREQ(s->account_id, "10001234");
+            });
+        EXPECT_EQ(got, c.calls);
+        for (size_t i = 0; i < balances.size(); ++i)
+            EXPECT_EQ(balances[i], i < static_cast<size_t>(c.records) ? static_cast<int64_t>(i + 1) : 0);
+    }
+}
+
+// ---------------------------------------------------------------- pushes
+
+struct PushRow {
+    int msgtype;
+    const char* callback;
+    std::string data;
+    std::function<void(const Call&)> check;
+};
+
+std::vector<PushRow> PushRows() {
+    std::vector<PushRow> rows;
+    {
+        biz_adapter::ExercisePush p;
+        biz_adapter::ExercisePushDetail* d = p.mutable_detail();
+        d->set_market(99);  // no name
+        d->set_code("10004321");
+        d->set_counter_order_id("CE1");
+        d->set_exercise_type(1);
+        d->set_volume(3);
+        d->set_volume_canceled(1);
+        d->set_exercise_status(2);
+        d->set_oper_status(5);
+        d->set_counter_order_date(20240105);
+        d->set_counter_order_time(93015999);
+        d->set_counter_cancel_time(-1999);
+        d->set_ret_code(0);
+        d->set_msg("ignored");
+        d->set_cl_order_id("E1");
+        p.mutable_fix_param()->set_ret_code(7);  // a push's header is not read
+        rows.push_back({900132, "OnExerciseStatus", p.SerializeAsString(), [](const Call& c) {
+                            ExercisePushDetail e = c.As<ExercisePushDetail>();
+                            ExpectHead(e, true);
+                            EXPECT_STREQ(e.symbol, ".10004321");
+                            EXPECT_EQ(e.exercise_type, 1);
+                            EXPECT_STREQ(e.cl_order_id, "E1");
+                            EXPECT_STREQ(e.counter_order_id, "CE1");
+                            EXPECT_EQ(e.counter_order_date, 20240105);
+                            EXPECT_EQ(e.counter_order_time, 93015);
+                            EXPECT_EQ(e.counter_cancel_time, -1);
+                            EXPECT_EQ(e.exercise_status, 2);
+                            EXPECT_EQ(e.oper_status, 5);
+                            EXPECT_EQ(e.volume, 3);
+                            EXPECT_EQ(e.volume_canceled, 1);
+                            EXPECT_EQ(e.ret_code, 0);
+                            EXPECT_STREQ(e.msg, "");
+                        }});
+    }
+    {
+        biz_adapter::CombOrderPush p;
+        biz_adapter::CombOrderDetail* d = p.mutable_detail();
+        d->set_market(11);
+        d->set_code("90000001");
+        d->set_comb_type(2);
+        d->set_comb_strategy(7);
+        d->set_volume(1LL << 40);
+        d->set_volume_canceled(2);
+        d->set_cl_order_id("B1");
+        d->set_exchange_comb_id("EX1");
+        d->set_counter_order_id("CB1");
+        d->set_counter_order_date(20240105);
+        d->set_counter_order_time(100000123);
+        d->set_counter_cancel_time(100001000);
+        d->set_status(0x10008);
+        d->set_oper_status(3);
+        d->set_ret_code(5);
+        d->set_msg(kRefusal);
+        rows.push_back({900158, "OnCombOrderStatus", p.SerializeAsString(), [](const Call& c) {
+                            CombOrderDetail o = c.As<CombOrderDetail>();
+                            ExpectHead(o, true);
+                            EXPECT_STREQ(o.symbol, "SZOP.90000001");
+                            EXPECT_STREQ(o.exchange_comb_id, "EX1");
+                            EXPECT_EQ(o.comb_type, 2);
+                            EXPECT_EQ(o.comb_strategy, 7);
+                            EXPECT_STREQ(o.cl_order_id, "B1");
+                            EXPECT_STREQ(o.counter_order_id, "CB1");
+                            EXPECT_EQ(o.counter_order_date, 20240105);
+                            EXPECT_EQ(o.counter_order_time, 100000);
+                            EXPECT_EQ(o.counter_cancel_time, 100001);
+                            EXPECT_EQ(o.status, 8);
+                            EXPECT_EQ(o.oper_status, 3);
+                            EXPECT_EQ(o.volume, 1LL << 40);
+                            EXPECT_EQ(o.volume_canceled, 2);
+                            EXPECT_EQ(o.ret_code, 5);
+                            EXPECT_EQ(std::string(o.msg), Cp936(kRefusal));
+                        }});
+    }
+    {
+        biz_adapter::CombExercisePush p;
+        biz_adapter::CombExerciseDetail* d = p.mutable_detail();
+        d->set_market(10);
+        d->set_call_code("C1");
+        d->set_put_code("P1");
+        d->set_volume(6);
+        d->set_volume_canceled(1);
+        d->set_cl_order_id("X1");
+        d->set_counter_order_id("CX1");
+        d->set_counter_order_date(20240106);
+        d->set_counter_order_time(1000);
+        d->set_counter_cancel_time(2999);
+        d->set_exercise_status(4);
+        d->set_oper_status(1);
+        d->set_ret_code(0);
+        rows.push_back({900159, "OnCombExerciseStatus", p.SerializeAsString(), [](const Call& c) {
+                            CombExerciseDetail o = c.As<CombExerciseDetail>();
+                            ExpectHead(o, true);
+                            EXPECT_STREQ(o.call_symbol, "SHOP.C1");
+                            EXPECT_STREQ(o.put_symbol, "SHOP.P1");
+                            EXPECT_STREQ(o.cl_order_id, "X1");
+                            EXPECT_STREQ(o.counter_order_id, "CX1");
+                            EXPECT_EQ(o.counter_order_date, 20240106);
+                            EXPECT_EQ(o.counter_order_time, 1);
+                            EXPECT_EQ(o.counter_cancel_time, 2);
+                            EXPECT_EQ(o.exercise_status, 4);
+                            EXPECT_EQ(o.oper_status, 1);
+                            EXPECT_EQ(o.volume, 6);
+                            EXPECT_EQ(o.volume_canceled, 1);
+                            EXPECT_EQ(o.ret_code, 0);
+                        }});
+    }
+    {
+        biz_adapter::LockStockPush p;
+        biz_adapter::LockOrderDetail* d = p.mutable_detail();
+        d->set_market(1);
+        d->set_code("510050");
+        d->set_lock_type(1);
+        d->set_lock_status(2);
+        d->set_volume(100);
+        d->set_volume_canceled(10);
+        d->set_cl_order_id("L1");
+        d->set_counter_order_id("CL1");
+        d->set_counter_order_date(20240107);
+        d->set_counter_order_time(145959999);
+        d->set_counter_cancel_time(0);
+        d->set_ret_code(9);
+        d->set_msg("bad");
+        rows.push_back({900174, "OnLockStockStatus", p.SerializeAsString(), [](const Call& c) {
+                            LockOrderDetail o = c.As<LockOrderDetail>();
+                            ExpectHead(o, true);
+                            EXPECT_STREQ(o.symbol, "SH.510050");
+                            EXPECT_STREQ(o.cl_order_id, "L1");
+                            EXPECT_STREQ(o.counter_order_id, "CL1");
+                            EXPECT_EQ(o.counter_order_date, 20240107);
+                            EXPECT_EQ(o.counter_order_time, 145959);
+                            EXPECT_EQ(o.counter_cancel_time, 0);
+                            EXPECT_EQ(o.lock_type, 1);
+                            EXPECT_EQ(o.lock_status, 2);
+                            EXPECT_EQ(o.volume, 100);
+                            EXPECT_EQ(o.volume_canceled, 10);
+                            EXPECT_EQ(o.ret_code, 9);
+                            EXPECT_STREQ(o.msg, "bad");
+                        }});
+    }
+    {
+        biz_adapter::TransferStockPositionPush p;
+        biz_adapter::TransferStockPositionRecord* d = p.mutable_detail();
+        d->set_serial_number("SN1");
+        d->set_market(2);
+        d->set_code("000001");
+        d->set_transact_date(20240108);
+        d->set_transact_time(-5000);
+        d->set_transfer_type(3);
+        d->set_transfer_side(6);
+        d->set_transfer_status(1);
+        d->set_status_msg(std::string(70, 'm'));
+        d->set_yesterday_volume(1);
+        d->set_today_bs_volume(2);
+        d->set_today_pr_volume(3);
+        d->set_stock_cust_id("CU1");
+        d->set_stock_secuid("SE1");
+        d->set_stock_serial_number("not delivered");
+        rows.push_back({900175, "OnTransferStockPositionStatus", p.SerializeAsString(), [](const Call& c) {
+                            TransferStockPositionRecord o = c.As<TransferStockPositionRecord>();
+                            ExpectHead(o, true);
+                            EXPECT_STREQ(o.serial_number, "SN1");
+                            EXPECT_STREQ(o.symbol, "SZ.000001");
+                            EXPECT_EQ(o.transact_date, 20240108);
+                            EXPECT_EQ(o.transact_time, -5);
+                            EXPECT_EQ(o.transfer_type, 3);
+                            EXPECT_EQ(o.transfer_side, 6);
+                            EXPECT_EQ(o.transfer_status, 1);
+                            EXPECT_EQ(o.yesterday_volume, 1);
+                            EXPECT_EQ(o.today_bs_volume, 2);
+                            EXPECT_EQ(o.today_pr_volume, 3);
+                            EXPECT_STREQ(o.stock_cust_id, "CU1");
+                            EXPECT_STREQ(o.stock_secuid, "SE1");
+                            EXPECT_EQ(std::string(o.status_msg), std::string(64, 'm'));
+                        }});
+    }
+    return rows;
+}
+
+TEST(OptionDispatch, EachPushConvertsEveryFieldAndAnUndecodablePushIsOneError) {
+    ApiUnderTest t;
+    t.api->RegisterSpi(&t.spi);
+    for (const PushRow& row : PushRows()) {
+        SCOPED_TRACE(row.callback);
+        t.spi.Clear();
+        zor::Htpp env = Envelope(row.msgtype, 0, biz_common::FixParamHeader());
+        env.set_data(row.data);
+        t.Deliver(env);
+        ASSERT_EQ(t.spi.Calls().size(), 1u);
+        EXPECT_EQ(t.spi.Calls()[0].name, row.callback);
+        row.check(t.spi.Calls()[0]);
+
+        // Without a detail: the default record.
+        t.spi.Clear();
+        env.set_data("");
+        t.Deliver(env);
+        ASSERT_EQ(t.spi.Calls().size(), 1u);
+        EXPECT_EQ(t.spi.Calls()[0].name, row.callback);
+
+        t.spi.Clear();
+        t.Deliver(Garbage(row.msgtype, 44));
+        std::vector<Call> calls = t.spi.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].name, "OnError");
+        EXPECT_EQ(calls[0].errcode, 14006);
+        EXPECT_EQ(calls[0].errmsg, "Parse failed, seqno:44, msgtype:" + std::to_string(row.msgtype) +
+                                       ", cid:S1");
+        EXPECT_EQ(calls[0].request_id, 0);
+    }
+}
+
+// ---------------------------------------------------------------- what is dropped
+
+TEST(OptionDispatch, UnhandledTypesAndMessagesBeforeRegistrationAreLoggedAndDropped) {
+    LogCapture log;
+    ApiUnderTest t;
+    // Before any registration.
+    t.Deliver(Envelope(900280, 3, biz_common::FixParamHeader()));
+    EXPECT_TRUE(log.WaitFor("TraderSpi callback object not register, seqno:3, msgtype:900280, "
+                            "msg_guid:0000000000000000000000000000abcd, cid:S1"));
+    t.Deliver(Envelope(900132, 4, biz_adapter::ExercisePush()));
+    EXPECT_TRUE(log.WaitFor("TraderSpi callback object not register, seqno:4, msgtype:900132"));
+
+    t.api->RegisterSpi(&t.spi);
+    for (int type : {900143, 900163, 900284}) {
+        t.Deliver(Envelope(type, 9, biz_common::FixParamHeader()));
+        EXPECT_TRUE(log.WaitFor("Receive unsupported msgtype:" + std::to_string(type) +
+                                ", seqno:9, msg_guid:0000000000000000000000000000abcd, cid:S1"));
+        EXPECT_FALSE(log.Contains("[TraderApi] Receive unsupported msgtype:" + std::to_string(type)));
+    }
+    EXPECT_TRUE(t.spi.Calls().empty());
+}
+
+}  // namespace
+}  // namespace option_test
+}  // namespace ZOR

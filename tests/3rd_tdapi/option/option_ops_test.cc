@@ -1,0 +1,440 @@
+// The option order operations over a fake gateway link: what each sends (as
+// protoc decodes it), every refusal with its code and whole text, the
+// forwarded operations, and the operations of later builds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "3rd_tdapi/session/error_info.h"
+#include "option_fixture.h"
+
+namespace ZOR {
+namespace option_test {
+namespace {
+
+using Op = std::function<int(OptionTraderApiImpl*, int request_id)>;
+
+ExerciseReq MakeExercise() {
+    ExerciseReq r{};
+    strcpy(r.cl_order_id, "E1");
+    strcpy(r.symbol, "shop.10004321");
+    r.qty = 3;
+    r.exercise_type = 1;
+    return r;
+}
+CancelExerciseReq MakeCancel() {
+    CancelExerciseReq r{};
+    strcpy(r.counter_order_id, "K9");
+    return r;
+}
+CombOrderReq MakeComb() {
+    CombOrderReq r{};
+    strcpy(r.cl_order_id, "B1");
+    strcpy(r.symbol, "SZOP.90000001");
+    r.comb_type = 1;
+    r.comb_strategy = 7;
+    r.volume = 2;
+    return r;
+}
+CombExerciseReq MakeCombExercise() {
+    CombExerciseReq r{};
+    strcpy(r.cl_order_id, "X1");
+    strcpy(r.call_symbol, "SHOP.10000001");
+    strcpy(r.put_symbol, "shop.10000002");
+    r.qty = 4;
+    return r;
+}
+LockStockReq MakeLock() {
+    LockStockReq r{};
+    strcpy(r.cl_order_id, "L1");
+    strcpy(r.symbol, "sh.510050");
+    r.lock_type = 2;
+    r.volume = 100;
+    return r;
+}
+TransferStockPositionReq MakeTransfer() {
+    TransferStockPositionReq r{};
+    strcpy(r.symbol, "SZ.000001");
+    r.transfer_type = 4;
+    r.transfer_side = 9;
+    r.transfer_qty = 500;
+    return r;
+}
+
+// ---------------------------------------------------------------- requests
+
+struct RequestRow {
+    const char* name;
+    Op call;
+    int msgtype;
+    const char* type;
+    std::vector<std::string> lines;  // top-level lines of protoc's text
+    std::vector<int> absent;         // top-level fields not on the wire
+};
+
+TEST(OptionRequests, EachSenderSendsItsClassUnderItsTypeWithTheRequestId) {
+    std::string c33(33, 'c');
+    const RequestRow rows[] = {
+        {"Exercise",
+         [](OptionTraderApiImpl* a, int id) {
+             ExerciseReq r = MakeExercise();
+             return a->Exercise(&r, id);
+         },
+         900128, "biz_adapter.ExerciseRequest",
+         {"market: 10", "code: \"10004321\"", "exercise_type: 1", "qty: 3", "cl_order_id: \"E1\""},
+         {7}},
+        {"Exercise: any qty, an unterminated id read within its width",
+         [c33](OptionTraderApiImpl* a, int id) {
+             ExerciseReq r = MakeExercise();
+             r.qty = -5;
+             memcpy(r.cl_order_id, c33.data(), 33);
+             return a->Exercise(&r, id);
+         },
+         900128, "biz_adapter.ExerciseRequest", {"qty: -5", "cl_order_id: \"" + c33 + "\""}, {7}},
+        {"CancelExercise without client ids",
+         [](OptionTraderApiImpl* a, int id) {
+             CancelExerciseReq r = MakeCancel();
+             return a->CancelExercise(&r, id);
+         },
+         900130, "biz_adapter.CancelExerciseRequest", {"counter_order_id: \"K9\""},
+         {2, 4, 5, 8, 9}},
+        {"CancelExercise with client ids",
+         [](OptionTraderApiImpl* a, int id) {
+             CancelExerciseReq r = MakeCancel();
+             strcpy(r.cl_order_id, "C1");
+             strcpy(r.cl_cancel_id, "D1");
+             return a->CancelExercise(&r, id);
+         },
+         900130, "biz_adapter.CancelExerciseRequest",
+         {"counter_order_id: \"K9\"", "cl_order_id: \"C1\"", "cl_cancel_id: \"D1\""}, {2, 4, 5}},
+        {"CancelCombExercise",
+         [](OptionTraderApiImpl* a, int id) {
+             CancelCombExerciseReq r{};
+             strcpy(r.counter_order_id, "K8");
+             strcpy(r.cl_cancel_id, "D2");
+             return a->CancelCombExercise(&r, id);
+         },
+         900146, "biz_adapter.CancelCombExerciseRequest",
+         {"counter_order_id: \"K8\"", "cl_cancel_id: \"D2\""}, {2, 3, 4, 8}},
+        {"CombOrder combine",
+         [c33](OptionTraderApiImpl* a, int id) {
+             CombOrderReq r = MakeComb();
+             memcpy(r.cl_order_id, c33.data(), 33);
+             return a->CombOrder(&r, id);
+         },
+         900140, "biz_adapter.CombOrderRequest",
+         {"market: 11", "code: \"90000001\"", "qty: 2", "comb_type: 1", "comb_strategy: 7",
+          "cl_order_id: \"" + c33.substr(0, 32) + "\""},
+         {7, 9}},
+        {"CombOrder split",
+         [](OptionTraderApiImpl* a, int id) {
+             CombOrderReq r = MakeComb();
+             r.comb_type = 2;
+             r.comb_strategy = 1;
+             strcpy(r.exch_comb_id, "EX77");
+             return a->CombOrder(&r, id);
+         },
+         900140, "biz_adapter.CombOrderRequest",
+         {"comb_type: 2", "comb_strategy: 1", "exchange_comb_id: \"EX77\""}, {9}},
+        {"CombExercise",
+         [](OptionTraderApiImpl* a, int id) {
+             CombExerciseReq r = MakeCombExercise();
+             return a->CombExercise(&r, id);
+         },
+         900144, "biz_adapter.CombExerciseRequest",
+         {"market: 10", "call_code: \"10000001\"", "put_code: \"10000002\"", "qty: 4",
+          "cl_order_id: \"X1\""},
+         {7}},
+        {"LockStock",
+         [](OptionTraderApiImpl* a, int id) {
+             LockStockReq r = MakeLock();
+             return a->LockStock(&r, id);
+         },
+         900160, "biz_adapter.LockStockRequest",
+         {"market: 1", "code: \"510050\"", "qty: 100", "lock_type: 2", "cl_order_id: \"L1\""},
+         {7}},
+        {"TransferStockPosition",
+         [](OptionTraderApiImpl* a, int id) {
+             TransferStockPositionReq r = MakeTransfer();
+             return a->TransferStockPosition(&r, id);
+         },
+         900170, "biz_adapter.TransferStockPositionRequest",
+         {"market: 2", "code: \"000001\"", "transfer_qty: 500", "transfer_type: 4",
+          "transfer_side: 9"},
+         {}},
+        // Forwarded: the option interface takes any page size.
+        {"QueryPositionList with query_num 0",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryPositionListReq r{};
+             return a->QueryPositionList(&r, id);
+         },
+         900024, "biz_adapter.QueryPositionListRequest", {}, {}},
+        {"QueryPositionList with query_num 1000",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryPositionListReq r{};
+             r.query_num = 1000;
+             return a->QueryPositionList(&r, id);
+         },
+         900024, "biz_adapter.QueryPositionListRequest", {"qry_num: 1000"}, {}},
+        {"QueryFund", [](OptionTraderApiImpl* a, int id) { return a->QueryFund(nullptr, id); },
+         900022, "biz_adapter.QueryFundRequest", {}, {}},
+        {"QueryPosition",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryPosition("SHOP.10004321", id); },
+         900030, "biz_adapter.QueryPositionRequest", {"code: \"10004321\""}, {}},
+    };
+    int request_id = 500;
+    for (const RequestRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ApiUnderTest t;
+        ++request_id;
+        ASSERT_EQ(row.call(t.api, request_id), 0) << GetLastErrorInfo()->errmsg;
+        EXPECT_EQ(GetLastErrorInfo()->errcode, 0);
+        std::vector<zor::Htpp> sent = t.link->Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].msgtype(), row.msgtype);
+        EXPECT_EQ(sent[0].seqno(), request_id);
+        std::string text = "\n" + ProtocDecode(row.type, sent[0].data());
+        EXPECT_NE(text.find("\nfix_param {"), std::string::npos) << text;
+        for (const std::string& line : row.lines)
+            EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line << "\n" << text;
+        std::set<int> fields = RawTopFields(sent[0].data());
+        for (int f : row.absent) EXPECT_EQ(fields.count(f), 0u) << "field " << f << "\n" << text;
+    }
+}
+
+TEST(OptionRequests, CombOrderBoundsTheCallersIdInPlace) {
+    ApiUnderTest t;
+    CombOrderReq r = MakeComb();
+    memset(r.cl_order_id, 'z', sizeof(r.cl_order_id));
+    ASSERT_EQ(t.api->CombOrder(&r, 9), 0);
+    EXPECT_EQ(r.cl_order_id[32], '\0');
+    EXPECT_EQ(std::string(r.cl_order_id), std::string(32, 'z'));
+}
+
+// ---------------------------------------------------------------- refusals
+
+struct FailRow {
+    const char* name;
+    std::function<int(OptionTraderApiImpl*)> call;
+    int code;
+    std::string text;
+};
+
+template <typename Req>
+std::function<int(OptionTraderApiImpl*)> With(Req (*make)(), std::function<void(Req*)> change,
+                                              int (OptionTraderApiImpl::*op)(Req*, int)) {
+    return [make, change, op](OptionTraderApiImpl* a) {
+        Req r = make();
+        change(&r);
+        return (a->*op)(&r, 1);
+    };
+}
+
+TEST(OptionRequests, EveryCheckRefusesWithItsCodeAndWholeText) {
+    using A = OptionTraderApiImpl;
+    std::string a33(33, 'A');
+    const FailRow rows[] = {
+        // null requests
+        {"Exercise null", [](A* a) { return a->Exercise(nullptr, 1); }, 14001,
+         "Invalid param, req is null"},
+        {"CancelExercise null", [](A* a) { return a->CancelExercise(nullptr, 1); }, 14001,
+         "Invalid param, order_id is null"},
+        {"CancelCombExercise null", [](A* a) { return a->CancelCombExercise(nullptr, 1); }, 14001,
+         "Invalid param, order_id is null"},
+        {"CombOrder null", [](A* a) { return a->CombOrder(nullptr, 1); }, 14001,
+         "Invalid param, order is null"},
+        {"CombExercise null", [](A* a) { return a->CombExercise(nullptr, 1); }, 14001,
+         "Invalid param, req is null"},
+        {"LockStock null", [](A* a) { return a->LockStock(nullptr, 1); }, 14001,
+         "Invalid param, lock_req is null"},
+        {"TransferStockPosition null", [](A* a) { return a->TransferStockPosition(nullptr, 1); },
+         14001, "Invalid param, transfer_req is null"},
+        // exercise
+        {"Exercise empty symbol",
+         With<ExerciseReq>(MakeExercise, [](ExerciseReq* r) { r->symbol[0] = 0; }, &A::Exercise),
+         14001, "Invalid symbol:, len(symbol):0 <= 0"},
+        {"Exercise unknown market",
+         With<ExerciseReq>(MakeExercise, [](ExerciseReq* r) { strcpy(r->symbol, "XX.1"); },
+                           &A::Exercise),
+         14001, "Invalid market in symbol:XX.1"},
+        {"Exercise drop", With<ExerciseReq>(MakeExercise, [](ExerciseReq* r) { r->exercise_type = 2; },
+                                            &A::Exercise),
+         14001, "Invalid exercise_type:2 != 1"},
+        {"Exercise negative type",
+         With<ExerciseReq>(MakeExercise, [](ExerciseReq* r) { r->exercise_type = -1; }, &A::Exercise),
+         14001, "Invalid exercise_type:-1 != 1"},
+        {"CancelExercise empty id",
+         With<CancelExerciseReq>(MakeCancel, [](CancelExerciseReq* r) { r->counter_order_id[0] = 0; },
+                                 &A::CancelExercise),
+         14001, "Invalid param, len(order_id):0 <= 0"},
+        {"CancelCombExercise empty id",
+         [](A* a) {
+             CancelCombExerciseReq r{};
+             strcpy(r.cl_order_id, "C1");
+             return a->CancelCombExercise(&r, 1);
+         },
+         14001, "Invalid param, len(order_id):0 <= 0"},
+        // combination order
+        {"CombOrder type 0", With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_type = 0; }, &A::CombOrder),
+         14001, "Invalid comb_type:0 not in [1,3] range"},
+        {"CombOrder type 4", With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_type = 4; }, &A::CombOrder),
+         14001, "Invalid comb_type:4 not in [1,3] range"},
+        {"CombOrder type -2", With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_type = -2; }, &A::CombOrder),
+         14001, "Invalid comb_type:-2 not in [1,3] range"},
+        {"CombOrder strategy 0",
+         With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_strategy = 0; }, &A::CombOrder),
+         14001, "Invalid comb_strategy:0 not in [1,7] range"},
+        {"CombOrder strategy 8",
+         With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_strategy = 8; }, &A::CombOrder),
+         14001, "Invalid comb_strategy:8 not in [1,7] range"},
+        {"CombOrder volume 0", With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->volume = 0; }, &A::CombOrder),
+         14001, "Invalid order.volume:0"},
+        {"CombOrder volume -1", With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->volume = -1; }, &A::CombOrder),
+         14001, "Invalid order.volume:-1"},
+        {"CombOrder split without id",
+         With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_type = 2; }, &A::CombOrder),
+         14001, "Invalid exch_comb_id: for comb_type:2"},
+        {"CombOrder forced split without id",
+         With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_type = 3; }, &A::CombOrder),
+         14001, "Invalid exch_comb_id: for comb_type:3"},
+        {"CombOrder bad symbol",
+         With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { strcpy(r->symbol, "SZOP"); }, &A::CombOrder),
+         14001, "Invalid symbol:SZOP, format is market.code, for example SH.600000"},
+        // combination exercise
+        {"CombExercise empty put",
+         With<CombExerciseReq>(MakeCombExercise, [](CombExerciseReq* r) { r->put_symbol[0] = 0; },
+                               &A::CombExercise),
+         14001, "Invalid symbol:, len(symbol):0 <= 0"},
+        {"CombExercise unterminated call symbol",
+         With<CombExerciseReq>(MakeCombExercise,
+                               [a33](CombExerciseReq* r) { memcpy(r->call_symbol, a33.data(), 33); },
+                               &A::CombExercise),
+         14001, "Invalid symbol:" + a33 + ", format is market.code, for example SH.600000"},
+        {"CombExercise legs on two markets",
+         With<CombExerciseReq>(MakeCombExercise,
+                               [](CombExerciseReq* r) { strcpy(r->put_symbol, "SZOP.90000002"); },
+                               &A::CombExercise),
+         14001, "Invalid put_symbol:SZOP.90000002, market differs from call_symbol:SHOP.10000001"},
+        // lock
+        {"LockStock type 0", With<LockStockReq>(MakeLock, [](LockStockReq* r) { r->lock_type = 0; }, &A::LockStock),
+         14001, "Invalid lock_type:0 not in [1,2] range"},
+        {"LockStock type 3", With<LockStockReq>(MakeLock, [](LockStockReq* r) { r->lock_type = 3; }, &A::LockStock),
+         14001, "Invalid lock_type:3 not in [1,2] range"},
+        {"LockStock volume 0", With<LockStockReq>(MakeLock, [](LockStockReq* r) { r->volume = 0; }, &A::LockStock),
+         14001, "Invalid param, volume:0 <= 0"},
+        {"LockStock unknown market",
+         With<LockStockReq>(MakeLock, [](LockStockReq* r) { strcpy(r->symbol, "QQ.1"); }, &A::LockStock),
+         14001, "Invalid market in symbol:QQ.1"},
+        // transfer
+        {"Transfer type first",
+         With<TransferStockPositionReq>(MakeTransfer,
+                                        [](TransferStockPositionReq* r) {
+                                            r->transfer_type = 5;
+                                            r->transfer_side = 10;
+                                        },
+                                        &A::TransferStockPosition),
+         14001, "Invalid transfer_type:5 not in [1,4] range"},
+        {"Transfer type 0",
+         With<TransferStockPositionReq>(MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_type = 0; },
+                                        &A::TransferStockPosition),
+         14001, "Invalid transfer_type:0 not in [1,4] range"},
+        {"Transfer side 10",
+         With<TransferStockPositionReq>(MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_side = 10; },
+                                        &A::TransferStockPosition),
+         14001, "Invalid transfer_side:10 not in [1,9] range"},
+        {"Transfer side -3",
+         With<TransferStockPositionReq>(MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_side = -3; },
+                                        &A::TransferStockPosition),
+         14001, "Invalid transfer_side:-3 not in [1,9] range"},
+        {"Transfer qty 0",
+         With<TransferStockPositionReq>(MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_qty = 0; },
+                                        &A::TransferStockPosition),
+         14001, "Invalid param, transfer_qty:0 <= 0"},
+        // forwarded
+        {"GetSecuids with room for 9",
+         [](A* a) {
+             SecurityAccount accounts[10];
+             int count = 9;
+             int rc = a->GetSecuids(accounts, &count);
+             return count == 10 ? rc : -1;
+         },
+         14031, "Invalid param, count:9 < need_size:10"},
+    };
+    ApiUnderTest t;
+    for (const FailRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.call(t.api), row.code);
+        EXPECT_EQ(GetLastErrorInfo()->errcode, row.code);
+        EXPECT_EQ(std::string(GetLastErrorInfo()->errmsg), row.text);
+    }
+    EXPECT_TRUE(t.link->Sent().empty());
+}
+
+// The seven senders, each with a valid request.
+const std::pair<const char*, std::function<int(OptionTraderApiImpl*, int)>> kSenders[] = {
+    {"Exercise", [](OptionTraderApiImpl* a, int id) { ExerciseReq r = MakeExercise(); return a->Exercise(&r, id); }},
+    {"CancelExercise", [](OptionTraderApiImpl* a, int id) { CancelExerciseReq r = MakeCancel(); return a->CancelExercise(&r, id); }},
+    {"CancelCombExercise",
+     [](OptionTraderApiImpl* a, int id) {
+         CancelCombExerciseReq r{};
+         strcpy(r.counter_order_id, "K1");
+         return a->CancelCombExercise(&r, id);
+     }},
+    {"CombOrder", [](OptionTraderApiImpl* a, int id) { CombOrderReq r = MakeComb(); return a->CombOrder(&r, id); }},
+    {"CombExercise", [](OptionTraderApiImpl* a, int id) { CombExerciseReq r = MakeCombExercise(); return a->CombExercise(&r, id); }},
+    {"LockStock", [](OptionTraderApiImpl* a, int id) { LockStockReq r = MakeLock(); return a->LockStock(&r, id); }},
+    {"TransferStockPosition", [](OptionTraderApiImpl* a, int id) { TransferStockPositionReq r = MakeTransfer(); return a->TransferStockPosition(&r, id); }},
+};
+
+TEST(OptionRequests, TheSessionIsCheckedFirstAndRequestIdZeroIsRefused) {
+    ApiUnderTest t;
+    for (const auto& [name, op] : kSenders) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(op(t.api, 0), 14001);
+        EXPECT_STREQ(GetLastErrorInfo()->errmsg, "Invalid param, request_id:0");
+        // A later success clears the thread's record.
+        EXPECT_EQ(op(t.api, 3), 0);
+        EXPECT_EQ(GetLastErrorInfo()->errcode, 0);
+        EXPECT_STREQ(GetLastErrorInfo()->errmsg, "");
+    }
+    t.link->ClearSent();
+    t.link->connected = false;
+    for (const auto& [name, op] : kSenders) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(op(t.api, 3), 14009);
+        EXPECT_STREQ(GetLastErrorInfo()->errmsg, "TraderApi not connected, server:127.0.0.1:9");
+    }
+    EXPECT_TRUE(t.link->Sent().empty());
+}
+
+TEST(OptionRequests, QueriesOfLaterBuildsRefuseWith14030AndSendNothing) {
+    ApiUnderTest t;
+    QueryExerciseListReq list{};
+    QueryOptionOrderHistoryReq history{};
+    QueryOptionCombStrategyFileReq file{};
+    const std::pair<const char*, std::function<int()>> rows[] = {
+        {"QueryExercise", [&] { return t.api->QueryExercise("K1", 1); }},
+        {"QueryExerciseList", [&] { return t.api->QueryExerciseList(&list, 1); }},
+        {"QueryContractInfo", [&] { return t.api->QueryContractInfo(1, nullptr); }},
+        {"QueryCombPositionList", [&] { return t.api->QueryCombPositionList(1, nullptr, 0); }},
+        {"QueryOptionMarginRisk", [&] { return t.api->QueryOptionMarginRisk(0); }},
+        {"QueryOptionOrderHistory", [&] { return t.api->QueryOptionOrderHistory(&history, 1); }},
+        {"QueryOptionCombStrategyFile", [&] { return t.api->QueryOptionCombStrategyFile(&file, 1); }},
+    };
+    for (const auto& [name, op] : rows) {
+        SCOPED_TRACE(name);
+        RaiseError(14001, "earlier failure");
+        EXPECT_EQ(op(), 14030);
+        EXPECT_EQ(std::string(GetLastErrorInfo()->errmsg),
+                  std::string("OptionTraderApi::") + name + " is not supported by this build");
+    }
+    EXPECT_TRUE(t.link->Sent().empty());
+}
+
+}  // namespace
+}  // namespace option_test
+}  // namespace ZOR
