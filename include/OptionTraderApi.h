@@ -1098,8 +1098,7 @@ public:
     virtual int QueryOptionTradeHistory(QueryOptionTradeHistoryReq* req, int request_id) = 0;
     virtual int QueryExerciseAppointmentHistory(QueryExerciseAppointmentHistoryReq* req,
                                                 int request_id) = 0;
-    virtual int QueryOptionDeliveryHistory(QueryOptionDeliveryHistoryReq* req,
-                                           int request_id) = 0;
+    virtual int QueryOptionDeliveryHistory(QueryOptionDeliveryHistoryReq* req, int request_id) = 0;
     virtual int QueryExerciseDeliveryHistory(QueryExerciseDeliveryHistoryReq* req,
                                              int request_id) = 0;
     virtual int QueryOptionContractAssetHistory(QueryOptionContractAssetHistoryReq* req,

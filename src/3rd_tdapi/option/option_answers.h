@@ -68,9 +68,9 @@ enum class Ending {
 // What a single answer's struct holds after the back end refused (a parse
 // failure or an unsent request always leaves it as prepared).
 enum class Failure {
-    kHeadOnly,            // the account head, no field of the answer
-    kHeadAndFields,       // the account head and the answer's fields
-    kFieldsWithoutHead,   // a zero account head and the answer's fields
+    kHeadOnly,           // the account head, no field of the answer
+    kHeadAndFields,      // the account head and the answer's fields
+    kFieldsWithoutHead,  // a zero account head and the answer's fields
 };
 
 // ---- callback shapes: CallOptionSpi(spi, callback, struct, error, id, is_last, pos) ----
@@ -130,8 +130,8 @@ struct HasPosStr<R, std::void_t<decltype(std::declval<const R&>().pos_str())>> :
 template <typename R, typename = void>
 struct HasFinished : std::false_type {};
 template <typename R>
-struct HasFinished<R, std::void_t<decltype(std::declval<const R&>().finished())>>
-    : std::true_type {};
+struct HasFinished<R, std::void_t<decltype(std::declval<const R&>().finished())>> : std::true_type {
+};
 template <typename R, typename = void>
 struct HasQryNum : std::false_type {};
 template <typename R>

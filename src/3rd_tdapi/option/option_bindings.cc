@@ -7,11 +7,11 @@
 
 namespace ZOR {
 
-#define ZOR_OPTION_SENDER(Name)                                                        \
-    template int SendReq<biz_adapter::Name##Request>(                                  \
+#define ZOR_OPTION_SENDER(Name)                                                         \
+    template int SendReq<biz_adapter::Name##Request>(                                   \
         TraderCommonImpl*, biz_adapter::Name##Request&, int32_t, int32_t, const char*); \
-    template int ParseRsp<biz_adapter::Name##Response>(                                \
-        const zor::Htpp&, biz_adapter::Name##Response*, ErrorInfo*);
+    template int ParseRsp<biz_adapter::Name##Response>(const zor::Htpp&,                \
+                                                       biz_adapter::Name##Response*, ErrorInfo*);
 ZOR_OPTION_REQUEST_ROWS(ZOR_OPTION_SENDER)
 #undef ZOR_OPTION_SENDER
 

@@ -20,18 +20,18 @@ void OptionTraderApiImpl::OnMsg(const zor::Htpp& htpp) {
         return;
     }
     switch (htpp.msgtype()) {
-#define ZOR_OPTION_ANSWER_CASE(Name, Struct, Callback, End, Fail, Fill)                        \
-    case biz_adapter::k##Name##Response:                                                       \
+#define ZOR_OPTION_ANSWER_CASE(Name, Struct, Callback, End, Fail, Fill)                       \
+    case biz_adapter::k##Name##Response:                                                      \
         return OptionAnswer<biz_adapter::Name##Response, Struct, Ending::End, Failure::Fail>( \
-            &_session, spi, htpp, &OptionTraderSpi::Callback,                                  \
+            &_session, spi, htpp, &OptionTraderSpi::Callback,                                 \
             [](const auto& in, Struct* out) { Fill(in, out); });
         ZOR_OPTION_ANSWER_ROWS(ZOR_OPTION_ANSWER_CASE)
 #undef ZOR_OPTION_ANSWER_CASE
-#define ZOR_OPTION_PUSH_CASE(Name, Struct, Callback, Fill)                                      \
-    case biz_adapter::k##Name:                                                                  \
-        return OptionPush<biz_adapter::Name, Struct>(&_session, spi, htpp,                      \
-                                                     &OptionTraderSpi::Callback,                \
-                                                     [](const auto& in, Struct* out) { Fill(in, out); });
+#define ZOR_OPTION_PUSH_CASE(Name, Struct, Callback, Fill)    \
+    case biz_adapter::k##Name:                                \
+        return OptionPush<biz_adapter::Name, Struct>(         \
+            &_session, spi, htpp, &OptionTraderSpi::Callback, \
+            [](const auto& in, Struct* out) { Fill(in, out); });
         ZOR_OPTION_PUSH_ROWS(ZOR_OPTION_PUSH_CASE)
 #undef ZOR_OPTION_PUSH_CASE
         default:

@@ -31,30 +31,29 @@
 // which carries is_last; Failure what a single answer's struct holds after
 // a refusal; Fill converts the answer (kSingle) or one record (the others)
 // into the struct after its account head.
-#define ZOR_OPTION_ANSWER_ROWS(X)                                                             \
-    X(QueryFund, OptionFundDetail, OnQueryFundRsp, kFirstRecord, kHeadOnly, FillOptionFundDetail) \
-    X(QueryPositionList, OptionPositionDetail, OnQueryPositionRsp, kStreamed, kHeadOnly,      \
-      FillOptionPositionDetail)                                                               \
-    X(QueryPosition, OptionPositionDetail, OnQueryPositionRsp, kSingleRecord, kHeadOnly,      \
-      FillOptionPositionDetail)                                                               \
-    X(Exercise, ExerciseRsp, OnExerciseRsp, kSingle, kFieldsWithoutHead, FillExerciseRsp)     \
-    X(CancelExercise, CancelExerciseRsp, OnCancelExerciseRsp, kSingle, kHeadOnly,             \
-      FillCancelRsp)                                                                          \
-    X(CombOrder, CombOrderRsp, OnCombOrderRsp, kSingle, kHeadAndFields, FillCombOrderRsp)     \
-    X(CombExercise, CombExerciseRsp, OnCombExerciseRsp, kSingle, kHeadAndFields,              \
-      FillCombExerciseRsp)                                                                    \
-    X(CancelCombExercise, CancelCombExerciseRsp, OnCancelCombExerciseRsp, kSingle,            \
-      kHeadAndFields, FillCancelRsp)                                                          \
-    X(LockStock, LockStockRsp, OnLockStockRsp, kSingle, kHeadAndFields, FillLockStockRsp)     \
-    X(TransferStockPosition, TransferStockPositionRsp, OnTransferStockPositionRsp, kSingle,   \
+#define ZOR_OPTION_ANSWER_ROWS(X)                                                                  \
+    X(QueryFund, OptionFundDetail, OnQueryFundRsp, kFirstRecord, kHeadOnly, FillOptionFundDetail)  \
+    X(QueryPositionList, OptionPositionDetail, OnQueryPositionRsp, kStreamed, kHeadOnly,           \
+      FillOptionPositionDetail)                                                                    \
+    X(QueryPosition, OptionPositionDetail, OnQueryPositionRsp, kSingleRecord, kHeadOnly,           \
+      FillOptionPositionDetail)                                                                    \
+    X(Exercise, ExerciseRsp, OnExerciseRsp, kSingle, kFieldsWithoutHead, FillExerciseRsp)          \
+    X(CancelExercise, CancelExerciseRsp, OnCancelExerciseRsp, kSingle, kHeadOnly, FillCancelRsp)   \
+    X(CombOrder, CombOrderRsp, OnCombOrderRsp, kSingle, kHeadAndFields, FillCombOrderRsp)          \
+    X(CombExercise, CombExerciseRsp, OnCombExerciseRsp, kSingle, kHeadAndFields,                   \
+      FillCombExerciseRsp)                                                                         \
+    X(CancelCombExercise, CancelCombExerciseRsp, OnCancelCombExerciseRsp, kSingle, kHeadAndFields, \
+      FillCancelRsp)                                                                               \
+    X(LockStock, LockStockRsp, OnLockStockRsp, kSingle, kHeadAndFields, FillLockStockRsp)          \
+    X(TransferStockPosition, TransferStockPositionRsp, OnTransferStockPositionRsp, kSingle,        \
       kHeadAndFields, FillTransferStockPositionRsp)
 
 // The pushes: X(Name, Struct, Callback, Fill); biz_adapter::Name arrives as
 // biz_adapter::k##Name and carries one record in `detail`.
-#define ZOR_OPTION_PUSH_ROWS(X)                                                        \
-    X(ExercisePush, ExercisePushDetail, OnExerciseStatus, FillExercisePushDetail)      \
-    X(CombOrderPush, CombOrderDetail, OnCombOrderStatus, FillCombOrderDetail)          \
-    X(CombExercisePush, CombExerciseDetail, OnCombExerciseStatus, FillCombExerciseDetail) \
-    X(LockStockPush, LockOrderDetail, OnLockStockStatus, FillLockOrderDetail)          \
+#define ZOR_OPTION_PUSH_ROWS(X)                                                              \
+    X(ExercisePush, ExercisePushDetail, OnExerciseStatus, FillExercisePushDetail)            \
+    X(CombOrderPush, CombOrderDetail, OnCombOrderStatus, FillCombOrderDetail)                \
+    X(CombExercisePush, CombExerciseDetail, OnCombExerciseStatus, FillCombExerciseDetail)    \
+    X(LockStockPush, LockOrderDetail, OnLockStockStatus, FillLockOrderDetail)                \
     X(TransferStockPositionPush, TransferStockPositionRecord, OnTransferStockPositionStatus, \
       FillTransferStockPositionRecord)

@@ -84,7 +84,8 @@ int OptionTraderApiImpl::Exercise(ExerciseReq* req, int request_id) {
     std::vector<std::string> parts;
     if (int rc = CheckSymbolField(req->symbol, &parts)) return rc;
     if (req->exercise_type != 1)
-        return RaiseError(kErrInvalidParam, "Invalid exercise_type:%d != %d", req->exercise_type, 1);
+        return RaiseError(kErrInvalidParam, "Invalid exercise_type:%d != %d", req->exercise_type,
+                          1);
 
     biz_adapter::ExerciseRequest msg;
     msg.set_market(GetMarketCode(parts[0].c_str()));
@@ -152,7 +153,8 @@ int OptionTraderApiImpl::CombExercise(CombExerciseReq* req, int request_id) {
     // sent under the call leg's market.
     int market = GetMarketCode(call[0].c_str());
     if (GetMarketCode(put[0].c_str()) != market)
-        return RaiseError(kErrInvalidParam, "Invalid put_symbol:%s, market differs from call_symbol:%s",
+        return RaiseError(kErrInvalidParam,
+                          "Invalid put_symbol:%s, market differs from call_symbol:%s",
                           FieldStr(req->put_symbol).c_str(), FieldStr(req->call_symbol).c_str());
 
     biz_adapter::CombExerciseRequest msg;

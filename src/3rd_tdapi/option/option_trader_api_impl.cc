@@ -26,7 +26,8 @@ OptionTraderApiImpl::~OptionTraderApiImpl() {
 void OptionTraderApiImpl::Release() {
     if (_session.OnNetworkThread()) {
         // Deleting here would make the network thread join itself.
-        RaiseError(kErrInvalidParam, "OptionTraderApi::Release must not be called inside a callback");
+        RaiseError(kErrInvalidParam,
+                   "OptionTraderApi::Release must not be called inside a callback");
         return;
     }
     _session.Stop();

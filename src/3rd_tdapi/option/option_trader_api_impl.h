@@ -115,16 +115,14 @@ public:
     int QueryExerciseAppointmentHistory(QueryExerciseAppointmentHistoryReq* req,
                                         int request_id) override;
     int QueryOptionDeliveryHistory(QueryOptionDeliveryHistoryReq* req, int request_id) override;
-    int QueryExerciseDeliveryHistory(QueryExerciseDeliveryHistoryReq* req,
-                                     int request_id) override;
+    int QueryExerciseDeliveryHistory(QueryExerciseDeliveryHistoryReq* req, int request_id) override;
     int QueryOptionContractAssetHistory(QueryOptionContractAssetHistoryReq* req,
                                         int request_id) override;
     int QueryOptionDeliveryNettingHistory(QueryOptionDeliveryNettingHistoryReq* req,
                                           int request_id) override;
     int QueryOptionCombPositionHistory(QueryOptionCombPositionHistoryReq* req,
                                        int request_id) override;
-    int QueryOptionSettlementHistory(QueryOptionSettlementHistoryReq* req,
-                                     int request_id) override;
+    int QueryOptionSettlementHistory(QueryOptionSettlementHistoryReq* req, int request_id) override;
     int QueryOptionCombStrategyFile(QueryOptionCombStrategyFileReq* req, int request_id) override;
 
 private:

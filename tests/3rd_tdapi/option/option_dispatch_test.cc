@@ -176,7 +176,9 @@ std::vector<AnswerRow> AnswerRows() {
          },
          false},
         {900131, "OnCancelExerciseRsp",
-         [](int s, bool r) { return Make(900131, s, r, CancelAnswer<biz_adapter::CancelExerciseResponse>()); },
+         [](int s, bool r) {
+             return Make(900131, s, r, CancelAnswer<biz_adapter::CancelExerciseResponse>());
+         },
          [](const Call& c) { CheckCancelIds<CancelExerciseRsp>(c, true); },
          [](const Call& c) { CheckCancelIds<CancelExerciseRsp>(c, false); }, true},
         {900147, "OnCancelCombExerciseRsp",
@@ -201,14 +203,16 @@ std::vector<AnswerRow> AnswerRows() {
              EXPECT_TRUE(c.is_last);
          },
          true},
-        {900145, "OnCombExerciseRsp", [](int s, bool r) { return Make(900145, s, r, CombExerciseAnswer()); },
+        {900145, "OnCombExerciseRsp",
+         [](int s, bool r) { return Make(900145, s, r, CombExerciseAnswer()); },
          [](const Call& c) {
              CombExerciseRsp o = c.As<CombExerciseRsp>();
              ExpectHead(o, true);
              EXPECT_STREQ(o.cl_order_id, "X1");
              EXPECT_STREQ(o.counter_order_id, "CX1");
          },
-         [](const Call& c) { EXPECT_STREQ(c.As<CombExerciseRsp>().counter_order_id, "CX1"); }, true},
+         [](const Call& c) { EXPECT_STREQ(c.As<CombExerciseRsp>().counter_order_id, "CX1"); },
+         true},
         {900161, "OnLockStockRsp", [](int s, bool r) { return Make(900161, s, r, LockAnswer()); },
          [](const Call& c) {
              LockStockRsp o = c.As<LockStockRsp>();
@@ -237,10 +241,10 @@ std::vector<AnswerRow> AnswerRows() {
              ExpectHead(f, true);
              EXPECT_EQ(f.currency_type, 3);
              const int64_t want[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-             const int64_t got[] = {f.prev_balance,   f.balance,         f.avail_balance,
-                                    f.fetch_balance,  f.frozen_balance,  f.current_margin,
-                                    f.exercise_frozen, f.deposit_amount, f.withdraw_amount,
-                                    f.royalty_in,     f.royalty_out,     f.commission,
+             const int64_t got[] = {f.prev_balance,     f.balance,        f.avail_balance,
+                                    f.fetch_balance,    f.frozen_balance, f.current_margin,
+                                    f.exercise_frozen,  f.deposit_amount, f.withdraw_amount,
+                                    f.royalty_in,       f.royalty_out,    f.commission,
                                     f.frozen_commission};
              for (int i = 0; i < 13; ++i) EXPECT_EQ(got[i], want[i]) << i;
              EXPECT_TRUE(c.is_last);
@@ -302,8 +306,8 @@ TEST(OptionDispatch, EachAnswerReachesItsCallbackForSuccessRefusalGarbageAndLoca
             {"success", row.make(++seqno, false), 0, ""},
             {"refused", row.make(++seqno, true), 2001, refusal},
             {"garbage", Garbage(row.msgtype, ++seqno), 14006,
-             "Parse failed, seqno:" + std::to_string(seqno) + ", msgtype:" +
-                 std::to_string(row.msgtype) + ", cid:S1"},
+             "Parse failed, seqno:" + std::to_string(seqno) +
+                 ", msgtype:" + std::to_string(row.msgtype) + ", cid:S1"},
             {"local failure", LocalFailure(row.msgtype, ++seqno), 14003, Cp936("消息发送失败")},
         };
         for (const Variant& v : variants) {
@@ -348,7 +352,8 @@ TEST(OptionDispatch, FundPositionAndPositionListEndings) {
     finished.set_finished(true);
     biz_adapter::QueryPositionResponse no_detail;
     const Case cases[] = {
-        {"fund without records", Envelope(900023, 1, biz_adapter::QueryFundResponse()),
+        {"fund without records",
+         Envelope(900023, 1, biz_adapter::QueryFundResponse()),
          {{14020, true}}},
         {"fund with two records", Envelope(900023, 1, FundAnswer()), {{0, true}}},
         {"position without detail", Envelope(900031, 1, no_detail), {{14020, true}}},
@@ -357,7 +362,8 @@ TEST(OptionDispatch, FundPositionAndPositionListEndings) {
         {"position 4012", Refused(900031, 1, no_detail, 4012, "other"), {{4012, true}}},
         {"list not finished", Envelope(900025, 1, unfinished), {{0, false}, {0, false}}},
         {"list finished", Envelope(900025, 1, finished), {{0, false}, {0, true}}},
-        {"empty list, not finished", Envelope(900025, 1, biz_adapter::QueryPositionListResponse()),
+        {"empty list, not finished",
+         Envelope(900025, 1, biz_adapter::QueryPositionListResponse()),
          {{14020, true}}},
     };
     for (const Case& c : cases) {
@@ -403,7 +409,11 @@ TEST(OptionDispatch, ListEndingsGiveExactlyTheirCalls) {
         {E::kStreamed, 2, false, 0, {{0, false, "P"}, {0, false, "P"}}},
         {E::kStreamed, 2, true, 0, {{0, false, "P"}, {0, true, "P"}}},
         {E::kStreamed, 0, false, 0, {{14020, true, ""}}},
-        {E::kPagedClosing, 3, true, 0, {{0, false, "P"}, {0, false, "P"}, {0, false, "P"}, {14020, true, "P"}}},
+        {E::kPagedClosing,
+         3,
+         true,
+         0,
+         {{0, false, "P"}, {0, false, "P"}, {0, false, "P"}, {14020, true, "P"}}},
         {E::kPagedClosing, 3, false, 0, {{0, false, "P"}, {0, false, "P"}, {0, true, "P"}}},
         {E::kPagedClosing, 0, true, 0, {{14020, true, "P"}}},
         {E::kCombOrderList, 2, true, 0, {{0, false, "P"}, {0, true, "P"}}},
@@ -424,7 +434,9 @@ TEST(OptionDispatch, ListEndingsGiveExactlyTheirCalls) {
         std::vector<int64_t> balances;
         DeliverOptionList<OptionFundDetail>(
             &t.api->session(), c.ending, records, c.finished, c.qry_num, "P",
-            [](const biz_adapter::FundDetail& in, OptionFundDetail* out) { out->balance = in.balance(); },
+            [](const biz_adapter::FundDetail& in, OptionFundDetail* out) {
+                out->balance = in.balance();
+            },
             [&](OptionFundDetail* s, ErrorInfo* e, bool last, const char* pos) {
                 got.emplace_back(e->errcode, last, pos);
                 balances.push_back(s->balance);
@@ -432,7 +444,8 @@ TEST(OptionDispatch, ListEndingsGiveExactlyTheirCalls) {
             });
         EXPECT_EQ(got, c.calls);
         for (size_t i = 0; i < balances.size(); ++i)
-            EXPECT_EQ(balances[i], i < static_cast<size_t>(c.records) ? static_cast<int64_t>(i + 1) : 0);
+            EXPECT_EQ(balances[i],
+                      i < static_cast<size_t>(c.records) ? static_cast<int64_t>(i + 1) : 0);
     }
 }
 
@@ -606,23 +619,24 @@ std::vector<PushRow> PushRows() {
         d->set_stock_cust_id("CU1");
         d->set_stock_secuid("SE1");
         d->set_stock_serial_number("not delivered");
-        rows.push_back({900175, "OnTransferStockPositionStatus", p.SerializeAsString(), [](const Call& c) {
-                            TransferStockPositionRecord o = c.As<TransferStockPositionRecord>();
-                            ExpectHead(o, true);
-                            EXPECT_STREQ(o.serial_number, "SN1");
-                            EXPECT_STREQ(o.symbol, "SZ.000001");
-                            EXPECT_EQ(o.transact_date, 20240108);
-                            EXPECT_EQ(o.transact_time, -5);
-                            EXPECT_EQ(o.transfer_type, 3);
-                            EXPECT_EQ(o.transfer_side, 6);
-                            EXPECT_EQ(o.transfer_status, 1);
-                            EXPECT_EQ(o.yesterday_volume, 1);
-                            EXPECT_EQ(o.today_bs_volume, 2);
-                            EXPECT_EQ(o.today_pr_volume, 3);
-                            EXPECT_STREQ(o.stock_cust_id, "CU1");
-                            EXPECT_STREQ(o.stock_secuid, "SE1");
-                            EXPECT_EQ(std::string(o.status_msg), std::string(64, 'm'));
-                        }});
+        rows.push_back(
+            {900175, "OnTransferStockPositionStatus", p.SerializeAsString(), [](const Call& c) {
+                 TransferStockPositionRecord o = c.As<TransferStockPositionRecord>();
+                 ExpectHead(o, true);
+                 EXPECT_STREQ(o.serial_number, "SN1");
+                 EXPECT_STREQ(o.symbol, "SZ.000001");
+                 EXPECT_EQ(o.transact_date, 20240108);
+                 EXPECT_EQ(o.transact_time, -5);
+                 EXPECT_EQ(o.transfer_type, 3);
+                 EXPECT_EQ(o.transfer_side, 6);
+                 EXPECT_EQ(o.transfer_status, 1);
+                 EXPECT_EQ(o.yesterday_volume, 1);
+                 EXPECT_EQ(o.today_bs_volume, 2);
+                 EXPECT_EQ(o.today_pr_volume, 3);
+                 EXPECT_STREQ(o.stock_cust_id, "CU1");
+                 EXPECT_STREQ(o.stock_secuid, "SE1");
+                 EXPECT_EQ(std::string(o.status_msg), std::string(64, 'm'));
+             }});
     }
     return rows;
 }
@@ -653,8 +667,8 @@ TEST(OptionDispatch, EachPushConvertsEveryFieldAndAnUndecodablePushIsOneError) {
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].name, "OnError");
         EXPECT_EQ(calls[0].errcode, 14006);
-        EXPECT_EQ(calls[0].errmsg, "Parse failed, seqno:44, msgtype:" + std::to_string(row.msgtype) +
-                                       ", cid:S1");
+        EXPECT_EQ(calls[0].errmsg,
+                  "Parse failed, seqno:44, msgtype:" + std::to_string(row.msgtype) + ", cid:S1");
         EXPECT_EQ(calls[0].request_id, 0);
     }
 }
@@ -666,8 +680,9 @@ TEST(OptionDispatch, UnhandledTypesAndMessagesBeforeRegistrationAreLoggedAndDrop
     ApiUnderTest t;
     // Before any registration.
     t.Deliver(Envelope(900280, 3, biz_common::FixParamHeader()));
-    EXPECT_TRUE(log.WaitFor("TraderSpi callback object not register, seqno:3, msgtype:900280, "
-                            "msg_guid:0000000000000000000000000000abcd, cid:S1"));
+    EXPECT_TRUE(
+        log.WaitFor("TraderSpi callback object not register, seqno:3, msgtype:900280, "
+                    "msg_guid:0000000000000000000000000000abcd, cid:S1"));
     t.Deliver(Envelope(900132, 4, biz_adapter::ExercisePush()));
     EXPECT_TRUE(log.WaitFor("TraderSpi callback object not register, seqno:4, msgtype:900132"));
 
@@ -676,7 +691,8 @@ TEST(OptionDispatch, UnhandledTypesAndMessagesBeforeRegistrationAreLoggedAndDrop
         t.Deliver(Envelope(type, 9, biz_common::FixParamHeader()));
         EXPECT_TRUE(log.WaitFor("Receive unsupported msgtype:" + std::to_string(type) +
                                 ", seqno:9, msg_guid:0000000000000000000000000000abcd, cid:S1"));
-        EXPECT_FALSE(log.Contains("[TraderApi] Receive unsupported msgtype:" + std::to_string(type)));
+        EXPECT_FALSE(
+            log.Contains("[TraderApi] Receive unsupported msgtype:" + std::to_string(type)));
     }
     EXPECT_TRUE(t.spi.Calls().empty());
 }

@@ -49,8 +49,10 @@ class RecordingSpi : public OptionTraderSpi, public test_support::CallLog<Call> 
 public:
 #define ZOR_REC_NONE(Name) \
     void Name() override { Keep(#Name, static_cast<int*>(nullptr), nullptr, 0, false, nullptr); }
-#define ZOR_REC_ERROR(Name) \
-    void Name(ErrorInfo* e, int id) override { Keep(#Name, static_cast<int*>(nullptr), e, id, false, nullptr); }
+#define ZOR_REC_ERROR(Name)                                             \
+    void Name(ErrorInfo* e, int id) override {                          \
+        Keep(#Name, static_cast<int*>(nullptr), e, id, false, nullptr); \
+    }
 #define ZOR_REC_PUSH(Name, S) \
     void Name(S* d) override { Keep(#Name, d, nullptr, 0, false, nullptr); }
 #define ZOR_REC_LOGIN(Name) \
@@ -61,9 +63,9 @@ public:
     void Name(MicroServiceRsp* r, int id) override { Keep(#Name, r, nullptr, id, false, nullptr); }
 #define ZOR_REC_SINGLE(Name, S) \
     void Name(S* r, ErrorInfo* e, int id) override { Keep(#Name, r, e, id, true, nullptr); }
-#define ZOR_REC_LIST(Name, S)                                     \
+#define ZOR_REC_LIST(Name, S)                                   \
     void Name(S* r, ErrorInfo* e, int id, bool last) override { \
-        Keep(#Name, r, e, id, last, nullptr);                       \
+        Keep(#Name, r, e, id, last, nullptr);                   \
     }
 #define ZOR_REC_PAGED(Name, S)                                                   \
     void Name(S* r, ErrorInfo* e, int id, bool last, const char* pos) override { \

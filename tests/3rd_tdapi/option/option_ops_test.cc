@@ -84,7 +84,8 @@ TEST(OptionRequests, EachSenderSendsItsClassUnderItsTypeWithTheRequestId) {
              ExerciseReq r = MakeExercise();
              return a->Exercise(&r, id);
          },
-         900128, "biz_adapter.ExerciseRequest",
+         900128,
+         "biz_adapter.ExerciseRequest",
          {"market: 10", "code: \"10004321\"", "exercise_type: 1", "qty: 3", "cl_order_id: \"E1\""},
          {7}},
         {"Exercise: any qty, an unterminated id read within its width",
@@ -94,13 +95,18 @@ TEST(OptionRequests, EachSenderSendsItsClassUnderItsTypeWithTheRequestId) {
              memcpy(r.cl_order_id, c33.data(), 33);
              return a->Exercise(&r, id);
          },
-         900128, "biz_adapter.ExerciseRequest", {"qty: -5", "cl_order_id: \"" + c33 + "\""}, {7}},
+         900128,
+         "biz_adapter.ExerciseRequest",
+         {"qty: -5", "cl_order_id: \"" + c33 + "\""},
+         {7}},
         {"CancelExercise without client ids",
          [](OptionTraderApiImpl* a, int id) {
              CancelExerciseReq r = MakeCancel();
              return a->CancelExercise(&r, id);
          },
-         900130, "biz_adapter.CancelExerciseRequest", {"counter_order_id: \"K9\""},
+         900130,
+         "biz_adapter.CancelExerciseRequest",
+         {"counter_order_id: \"K9\""},
          {2, 4, 5, 8, 9}},
         {"CancelExercise with client ids",
          [](OptionTraderApiImpl* a, int id) {
@@ -109,8 +115,10 @@ TEST(OptionRequests, EachSenderSendsItsClassUnderItsTypeWithTheRequestId) {
              strcpy(r.cl_cancel_id, "D1");
              return a->CancelExercise(&r, id);
          },
-         900130, "biz_adapter.CancelExerciseRequest",
-         {"counter_order_id: \"K9\"", "cl_order_id: \"C1\"", "cl_cancel_id: \"D1\""}, {2, 4, 5}},
+         900130,
+         "biz_adapter.CancelExerciseRequest",
+         {"counter_order_id: \"K9\"", "cl_order_id: \"C1\"", "cl_cancel_id: \"D1\""},
+         {2, 4, 5}},
         {"CancelCombExercise",
          [](OptionTraderApiImpl* a, int id) {
              CancelCombExerciseReq r{};
@@ -118,15 +126,18 @@ TEST(OptionRequests, EachSenderSendsItsClassUnderItsTypeWithTheRequestId) {
              strcpy(r.cl_cancel_id, "D2");
              return a->CancelCombExercise(&r, id);
          },
-         900146, "biz_adapter.CancelCombExerciseRequest",
-         {"counter_order_id: \"K8\"", "cl_cancel_id: \"D2\""}, {2, 3, 4, 8}},
+         900146,
+         "biz_adapter.CancelCombExerciseRequest",
+         {"counter_order_id: \"K8\"", "cl_cancel_id: \"D2\""},
+         {2, 3, 4, 8}},
         {"CombOrder combine",
          [c33](OptionTraderApiImpl* a, int id) {
              CombOrderReq r = MakeComb();
              memcpy(r.cl_order_id, c33.data(), 33);
              return a->CombOrder(&r, id);
          },
-         900140, "biz_adapter.CombOrderRequest",
+         900140,
+         "biz_adapter.CombOrderRequest",
          {"market: 11", "code: \"90000001\"", "qty: 2", "comb_type: 1", "comb_strategy: 7",
           "cl_order_id: \"" + c33.substr(0, 32) + "\""},
          {7, 9}},
@@ -138,14 +149,17 @@ TEST(OptionRequests, EachSenderSendsItsClassUnderItsTypeWithTheRequestId) {
              strcpy(r.exch_comb_id, "EX77");
              return a->CombOrder(&r, id);
          },
-         900140, "biz_adapter.CombOrderRequest",
-         {"comb_type: 2", "comb_strategy: 1", "exchange_comb_id: \"EX77\""}, {9}},
+         900140,
+         "biz_adapter.CombOrderRequest",
+         {"comb_type: 2", "comb_strategy: 1", "exchange_comb_id: \"EX77\""},
+         {9}},
         {"CombExercise",
          [](OptionTraderApiImpl* a, int id) {
              CombExerciseReq r = MakeCombExercise();
              return a->CombExercise(&r, id);
          },
-         900144, "biz_adapter.CombExerciseRequest",
+         900144,
+         "biz_adapter.CombExerciseRequest",
          {"market: 10", "call_code: \"10000001\"", "put_code: \"10000002\"", "qty: 4",
           "cl_order_id: \"X1\""},
          {7}},
@@ -154,7 +168,8 @@ TEST(OptionRequests, EachSenderSendsItsClassUnderItsTypeWithTheRequestId) {
              LockStockReq r = MakeLock();
              return a->LockStock(&r, id);
          },
-         900160, "biz_adapter.LockStockRequest",
+         900160,
+         "biz_adapter.LockStockRequest",
          {"market: 1", "code: \"510050\"", "qty: 100", "lock_type: 2", "cl_order_id: \"L1\""},
          {7}},
         {"TransferStockPosition",
@@ -162,7 +177,8 @@ TEST(OptionRequests, EachSenderSendsItsClassUnderItsTypeWithTheRequestId) {
              TransferStockPositionReq r = MakeTransfer();
              return a->TransferStockPosition(&r, id);
          },
-         900170, "biz_adapter.TransferStockPositionRequest",
+         900170,
+         "biz_adapter.TransferStockPositionRequest",
          {"market: 2", "code: \"000001\"", "transfer_qty: 500", "transfer_type: 4",
           "transfer_side: 9"},
          {}},
@@ -172,19 +188,32 @@ TEST(OptionRequests, EachSenderSendsItsClassUnderItsTypeWithTheRequestId) {
              QueryPositionListReq r{};
              return a->QueryPositionList(&r, id);
          },
-         900024, "biz_adapter.QueryPositionListRequest", {}, {}},
+         900024,
+         "biz_adapter.QueryPositionListRequest",
+         {},
+         {}},
         {"QueryPositionList with query_num 1000",
          [](OptionTraderApiImpl* a, int id) {
              QueryPositionListReq r{};
              r.query_num = 1000;
              return a->QueryPositionList(&r, id);
          },
-         900024, "biz_adapter.QueryPositionListRequest", {"qry_num: 1000"}, {}},
-        {"QueryFund", [](OptionTraderApiImpl* a, int id) { return a->QueryFund(nullptr, id); },
-         900022, "biz_adapter.QueryFundRequest", {}, {}},
+         900024,
+         "biz_adapter.QueryPositionListRequest",
+         {"qry_num: 1000"},
+         {}},
+        {"QueryFund",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryFund(nullptr, id); },
+         900022,
+         "biz_adapter.QueryFundRequest",
+         {},
+         {}},
         {"QueryPosition",
          [](OptionTraderApiImpl* a, int id) { return a->QueryPosition("SHOP.10004321", id); },
-         900030, "biz_adapter.QueryPositionRequest", {"code: \"10004321\""}, {}},
+         900030,
+         "biz_adapter.QueryPositionRequest",
+         {"code: \"10004321\""},
+         {}},
     };
     int request_id = 500;
     for (const RequestRow& row : rows) {
@@ -255,21 +284,25 @@ TEST(OptionRequests, EveryCheckRefusesWithItsCodeAndWholeText) {
          14001, "Invalid param, transfer_req is null"},
         // exercise
         {"Exercise empty symbol",
-         With<ExerciseReq>(MakeExercise, [](ExerciseReq* r) { r->symbol[0] = 0; }, &A::Exercise),
+         With<ExerciseReq>(
+             MakeExercise, [](ExerciseReq* r) { r->symbol[0] = 0; }, &A::Exercise),
          14001, "Invalid symbol:, len(symbol):0 <= 0"},
         {"Exercise unknown market",
-         With<ExerciseReq>(MakeExercise, [](ExerciseReq* r) { strcpy(r->symbol, "XX.1"); },
-                           &A::Exercise),
+         With<ExerciseReq>(
+             MakeExercise, [](ExerciseReq* r) { strcpy(r->symbol, "XX.1"); }, &A::Exercise),
          14001, "Invalid market in symbol:XX.1"},
-        {"Exercise drop", With<ExerciseReq>(MakeExercise, [](ExerciseReq* r) { r->exercise_type = 2; },
-                                            &A::Exercise),
+        {"Exercise drop",
+         With<ExerciseReq>(
+             MakeExercise, [](ExerciseReq* r) { r->exercise_type = 2; }, &A::Exercise),
          14001, "Invalid exercise_type:2 != 1"},
         {"Exercise negative type",
-         With<ExerciseReq>(MakeExercise, [](ExerciseReq* r) { r->exercise_type = -1; }, &A::Exercise),
+         With<ExerciseReq>(
+             MakeExercise, [](ExerciseReq* r) { r->exercise_type = -1; }, &A::Exercise),
          14001, "Invalid exercise_type:-1 != 1"},
         {"CancelExercise empty id",
-         With<CancelExerciseReq>(MakeCancel, [](CancelExerciseReq* r) { r->counter_order_id[0] = 0; },
-                                 &A::CancelExercise),
+         With<CancelExerciseReq>(
+             MakeCancel, [](CancelExerciseReq* r) { r->counter_order_id[0] = 0; },
+             &A::CancelExercise),
          14001, "Invalid param, len(order_id):0 <= 0"},
         {"CancelCombExercise empty id",
          [](A* a) {
@@ -279,80 +312,108 @@ TEST(OptionRequests, EveryCheckRefusesWithItsCodeAndWholeText) {
          },
          14001, "Invalid param, len(order_id):0 <= 0"},
         // combination order
-        {"CombOrder type 0", With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_type = 0; }, &A::CombOrder),
+        {"CombOrder type 0",
+         With<CombOrderReq>(
+             MakeComb, [](CombOrderReq* r) { r->comb_type = 0; }, &A::CombOrder),
          14001, "Invalid comb_type:0 not in [1,3] range"},
-        {"CombOrder type 4", With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_type = 4; }, &A::CombOrder),
+        {"CombOrder type 4",
+         With<CombOrderReq>(
+             MakeComb, [](CombOrderReq* r) { r->comb_type = 4; }, &A::CombOrder),
          14001, "Invalid comb_type:4 not in [1,3] range"},
-        {"CombOrder type -2", With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_type = -2; }, &A::CombOrder),
+        {"CombOrder type -2",
+         With<CombOrderReq>(
+             MakeComb, [](CombOrderReq* r) { r->comb_type = -2; }, &A::CombOrder),
          14001, "Invalid comb_type:-2 not in [1,3] range"},
         {"CombOrder strategy 0",
-         With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_strategy = 0; }, &A::CombOrder),
+         With<CombOrderReq>(
+             MakeComb, [](CombOrderReq* r) { r->comb_strategy = 0; }, &A::CombOrder),
          14001, "Invalid comb_strategy:0 not in [1,7] range"},
         {"CombOrder strategy 8",
-         With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_strategy = 8; }, &A::CombOrder),
+         With<CombOrderReq>(
+             MakeComb, [](CombOrderReq* r) { r->comb_strategy = 8; }, &A::CombOrder),
          14001, "Invalid comb_strategy:8 not in [1,7] range"},
-        {"CombOrder volume 0", With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->volume = 0; }, &A::CombOrder),
+        {"CombOrder volume 0",
+         With<CombOrderReq>(
+             MakeComb, [](CombOrderReq* r) { r->volume = 0; }, &A::CombOrder),
          14001, "Invalid order.volume:0"},
-        {"CombOrder volume -1", With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->volume = -1; }, &A::CombOrder),
+        {"CombOrder volume -1",
+         With<CombOrderReq>(
+             MakeComb, [](CombOrderReq* r) { r->volume = -1; }, &A::CombOrder),
          14001, "Invalid order.volume:-1"},
         {"CombOrder split without id",
-         With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_type = 2; }, &A::CombOrder),
+         With<CombOrderReq>(
+             MakeComb, [](CombOrderReq* r) { r->comb_type = 2; }, &A::CombOrder),
          14001, "Invalid exch_comb_id: for comb_type:2"},
         {"CombOrder forced split without id",
-         With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { r->comb_type = 3; }, &A::CombOrder),
+         With<CombOrderReq>(
+             MakeComb, [](CombOrderReq* r) { r->comb_type = 3; }, &A::CombOrder),
          14001, "Invalid exch_comb_id: for comb_type:3"},
         {"CombOrder bad symbol",
-         With<CombOrderReq>(MakeComb, [](CombOrderReq* r) { strcpy(r->symbol, "SZOP"); }, &A::CombOrder),
+         With<CombOrderReq>(
+             MakeComb, [](CombOrderReq* r) { strcpy(r->symbol, "SZOP"); }, &A::CombOrder),
          14001, "Invalid symbol:SZOP, format is market.code, for example SH.600000"},
         // combination exercise
         {"CombExercise empty put",
-         With<CombExerciseReq>(MakeCombExercise, [](CombExerciseReq* r) { r->put_symbol[0] = 0; },
-                               &A::CombExercise),
+         With<CombExerciseReq>(
+             MakeCombExercise, [](CombExerciseReq* r) { r->put_symbol[0] = 0; }, &A::CombExercise),
          14001, "Invalid symbol:, len(symbol):0 <= 0"},
         {"CombExercise unterminated call symbol",
-         With<CombExerciseReq>(MakeCombExercise,
-                               [a33](CombExerciseReq* r) { memcpy(r->call_symbol, a33.data(), 33); },
-                               &A::CombExercise),
+         With<CombExerciseReq>(
+             MakeCombExercise,
+             [a33](CombExerciseReq* r) { memcpy(r->call_symbol, a33.data(), 33); },
+             &A::CombExercise),
          14001, "Invalid symbol:" + a33 + ", format is market.code, for example SH.600000"},
         {"CombExercise legs on two markets",
-         With<CombExerciseReq>(MakeCombExercise,
-                               [](CombExerciseReq* r) { strcpy(r->put_symbol, "SZOP.90000002"); },
-                               &A::CombExercise),
+         With<CombExerciseReq>(
+             MakeCombExercise, [](CombExerciseReq* r) { strcpy(r->put_symbol, "SZOP.90000002"); },
+             &A::CombExercise),
          14001, "Invalid put_symbol:SZOP.90000002, market differs from call_symbol:SHOP.10000001"},
         // lock
-        {"LockStock type 0", With<LockStockReq>(MakeLock, [](LockStockReq* r) { r->lock_type = 0; }, &A::LockStock),
+        {"LockStock type 0",
+         With<LockStockReq>(
+             MakeLock, [](LockStockReq* r) { r->lock_type = 0; }, &A::LockStock),
          14001, "Invalid lock_type:0 not in [1,2] range"},
-        {"LockStock type 3", With<LockStockReq>(MakeLock, [](LockStockReq* r) { r->lock_type = 3; }, &A::LockStock),
+        {"LockStock type 3",
+         With<LockStockReq>(
+             MakeLock, [](LockStockReq* r) { r->lock_type = 3; }, &A::LockStock),
          14001, "Invalid lock_type:3 not in [1,2] range"},
-        {"LockStock volume 0", With<LockStockReq>(MakeLock, [](LockStockReq* r) { r->volume = 0; }, &A::LockStock),
+        {"LockStock volume 0",
+         With<LockStockReq>(
+             MakeLock, [](LockStockReq* r) { r->volume = 0; }, &A::LockStock),
          14001, "Invalid param, volume:0 <= 0"},
         {"LockStock unknown market",
-         With<LockStockReq>(MakeLock, [](LockStockReq* r) { strcpy(r->symbol, "QQ.1"); }, &A::LockStock),
+         With<LockStockReq>(
+             MakeLock, [](LockStockReq* r) { strcpy(r->symbol, "QQ.1"); }, &A::LockStock),
          14001, "Invalid market in symbol:QQ.1"},
         // transfer
         {"Transfer type first",
-         With<TransferStockPositionReq>(MakeTransfer,
-                                        [](TransferStockPositionReq* r) {
-                                            r->transfer_type = 5;
-                                            r->transfer_side = 10;
-                                        },
-                                        &A::TransferStockPosition),
+         With<TransferStockPositionReq>(
+             MakeTransfer,
+             [](TransferStockPositionReq* r) {
+                 r->transfer_type = 5;
+                 r->transfer_side = 10;
+             },
+             &A::TransferStockPosition),
          14001, "Invalid transfer_type:5 not in [1,4] range"},
         {"Transfer type 0",
-         With<TransferStockPositionReq>(MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_type = 0; },
-                                        &A::TransferStockPosition),
+         With<TransferStockPositionReq>(
+             MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_type = 0; },
+             &A::TransferStockPosition),
          14001, "Invalid transfer_type:0 not in [1,4] range"},
         {"Transfer side 10",
-         With<TransferStockPositionReq>(MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_side = 10; },
-                                        &A::TransferStockPosition),
+         With<TransferStockPositionReq>(
+             MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_side = 10; },
+             &A::TransferStockPosition),
          14001, "Invalid transfer_side:10 not in [1,9] range"},
         {"Transfer side -3",
-         With<TransferStockPositionReq>(MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_side = -3; },
-                                        &A::TransferStockPosition),
+         With<TransferStockPositionReq>(
+             MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_side = -3; },
+             &A::TransferStockPosition),
          14001, "Invalid transfer_side:-3 not in [1,9] range"},
         {"Transfer qty 0",
-         With<TransferStockPositionReq>(MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_qty = 0; },
-                                        &A::TransferStockPosition),
+         With<TransferStockPositionReq>(
+             MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_qty = 0; },
+             &A::TransferStockPosition),
          14001, "Invalid param, transfer_qty:0 <= 0"},
         // forwarded
         {"GetSecuids with room for 9",
@@ -376,18 +437,42 @@ TEST(OptionRequests, EveryCheckRefusesWithItsCodeAndWholeText) {
 
 // The seven senders, each with a valid request.
 const std::pair<const char*, std::function<int(OptionTraderApiImpl*, int)>> kSenders[] = {
-    {"Exercise", [](OptionTraderApiImpl* a, int id) { ExerciseReq r = MakeExercise(); return a->Exercise(&r, id); }},
-    {"CancelExercise", [](OptionTraderApiImpl* a, int id) { CancelExerciseReq r = MakeCancel(); return a->CancelExercise(&r, id); }},
+    {"Exercise",
+     [](OptionTraderApiImpl* a, int id) {
+         ExerciseReq r = MakeExercise();
+         return a->Exercise(&r, id);
+     }},
+    {"CancelExercise",
+     [](OptionTraderApiImpl* a, int id) {
+         CancelExerciseReq r = MakeCancel();
+         return a->CancelExercise(&r, id);
+     }},
     {"CancelCombExercise",
      [](OptionTraderApiImpl* a, int id) {
          CancelCombExerciseReq r{};
          strcpy(r.counter_order_id, "K1");
          return a->CancelCombExercise(&r, id);
      }},
-    {"CombOrder", [](OptionTraderApiImpl* a, int id) { CombOrderReq r = MakeComb(); return a->CombOrder(&r, id); }},
-    {"CombExercise", [](OptionTraderApiImpl* a, int id) { CombExerciseReq r = MakeCombExercise(); return a->CombExercise(&r, id); }},
-    {"LockStock", [](OptionTraderApiImpl* a, int id) { LockStockReq r = MakeLock(); return a->LockStock(&r, id); }},
-    {"TransferStockPosition", [](OptionTraderApiImpl* a, int id) { TransferStockPositionReq r = MakeTransfer(); return a->TransferStockPosition(&r, id); }},
+    {"CombOrder",
+     [](OptionTraderApiImpl* a, int id) {
+         CombOrderReq r = MakeComb();
+         return a->CombOrder(&r, id);
+     }},
+    {"CombExercise",
+     [](OptionTraderApiImpl* a, int id) {
+         CombExerciseReq r = MakeCombExercise();
+         return a->CombExercise(&r, id);
+     }},
+    {"LockStock",
+     [](OptionTraderApiImpl* a, int id) {
+         LockStockReq r = MakeLock();
+         return a->LockStock(&r, id);
+     }},
+    {"TransferStockPosition",
+     [](OptionTraderApiImpl* a, int id) {
+         TransferStockPositionReq r = MakeTransfer();
+         return a->TransferStockPosition(&r, id);
+     }},
 };
 
 TEST(OptionRequests, TheSessionIsCheckedFirstAndRequestIdZeroIsRefused) {
@@ -423,7 +508,8 @@ TEST(OptionRequests, QueriesOfLaterBuildsRefuseWith14030AndSendNothing) {
         {"QueryCombPositionList", [&] { return t.api->QueryCombPositionList(1, nullptr, 0); }},
         {"QueryOptionMarginRisk", [&] { return t.api->QueryOptionMarginRisk(0); }},
         {"QueryOptionOrderHistory", [&] { return t.api->QueryOptionOrderHistory(&history, 1); }},
-        {"QueryOptionCombStrategyFile", [&] { return t.api->QueryOptionCombStrategyFile(&file, 1); }},
+        {"QueryOptionCombStrategyFile",
+         [&] { return t.api->QueryOptionCombStrategyFile(&file, 1); }},
     };
     for (const auto& [name, op] : rows) {
         SCOPED_TRACE(name);

@@ -52,8 +52,14 @@ std::string Hex(const std::string& bytes) {
 struct Seen {
     Seen(std::string name_, int code_, std::string text_, int request_id_ = 0,
          bool is_last_ = false, std::string a_ = "", std::string b_ = "", int64_t n_ = 0)
-        : name(std::move(name_)), code(code_), text(std::move(text_)), request_id(request_id_),
-          is_last(is_last_), a(std::move(a_)), b(std::move(b_)), n(n_) {}
+        : name(std::move(name_)),
+          code(code_),
+          text(std::move(text_)),
+          request_id(request_id_),
+          is_last(is_last_),
+          a(std::move(a_)),
+          b(std::move(b_)),
+          n(n_) {}
     std::string name;
     int code;
     std::string text;
@@ -92,7 +98,8 @@ public:
         Add({"OnTradeReport", 0, "", 0, false, d->order_id});
     }
     void OnExerciseRsp(ZOR::ExerciseRsp* r, ErrorInfo* e, int id) override {
-        Add({"OnExerciseRsp", e->errcode, e->errmsg, id, true, r->counter_order_id, r->cl_order_id});
+        Add({"OnExerciseRsp", e->errcode, e->errmsg, id, true, r->counter_order_id,
+             r->cl_order_id});
     }
     void OnExerciseStatus(ZOR::ExercisePushDetail* d) override {
         Add({"OnExerciseStatus", 0, "", 0, false, d->counter_order_id, d->symbol, d->volume});
@@ -121,12 +128,14 @@ public:
              r->cl_cancel_id});
     }
     void OnLockStockRsp(ZOR::LockStockRsp* r, ErrorInfo* e, int id, bool last) override {
-        Add({"OnLockStockRsp", e->errcode, e->errmsg, id, last, r->counter_order_id, "", r->lock_type});
+        Add({"OnLockStockRsp", e->errcode, e->errmsg, id, last, r->counter_order_id, "",
+             r->lock_type});
     }
     void OnLockStockStatus(ZOR::LockOrderDetail* d) override {
         Add({"OnLockStockStatus", 0, "", 0, false, d->counter_order_id, d->symbol, d->volume});
     }
-    void OnTransferStockPositionRsp(ZOR::TransferStockPositionRsp* r, ErrorInfo* e, int id) override {
+    void OnTransferStockPositionRsp(ZOR::TransferStockPositionRsp* r, ErrorInfo* e,
+                                    int id) override {
         Add({"OnTransferStockPositionRsp", e->errcode, e->errmsg, id, true, r->symbol, "",
              r->transfer_qty});
     }
@@ -137,7 +146,8 @@ public:
     void OnQueryFundRsp(ZOR::OptionFundDetail* f, ErrorInfo* e, int id, bool last) override {
         Add({"OnQueryFundRsp", e->errcode, e->errmsg, id, last, f->account_id, "", f->balance});
     }
-    void OnQueryPositionRsp(ZOR::OptionPositionDetail* p, ErrorInfo* e, int id, bool last) override {
+    void OnQueryPositionRsp(ZOR::OptionPositionDetail* p, ErrorInfo* e, int id,
+                            bool last) override {
         Add({"OnQueryPositionRsp", e->errcode, e->errmsg, id, last, p->code, p->secuid, p->volume});
     }
 
@@ -180,7 +190,8 @@ for line in open(sys.argv[2]):
     bool ok = write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
     close(fd);
     if (ok) {
-        std::string cmd = std::string(ZOR_PYTHON) + " " + path + " " + ZOR_SOURCE_DIR + " " + record;
+        std::string cmd =
+            std::string(ZOR_PYTHON) + " " + path + " " + ZOR_SOURCE_DIR + " " + record;
         if (FILE* p = popen(cmd.c_str(), "r")) {
             char buf[4096];
             while (fgets(buf, sizeof(buf), p) != nullptr) {
