@@ -36,21 +36,11 @@ void OptionTraderApiImpl::Release() {
 
 ErrorInfo* OptionTraderApiImpl::GetLastErrorInfo() { return ZOR::GetLastErrorInfo(); }
 
-namespace {
-
-// Takes the common callbacks of a detached object: its default bodies do
-// nothing, so no callback reaches the object registered before.
-OptionTraderSpi& DetachedSpi() {
-    static OptionTraderSpi detached;
-    return detached;
-}
-
-}  // namespace
-
 void OptionTraderApiImpl::RegisterSpi(OptionTraderSpi* spi) {
     _spi.store(spi, std::memory_order_release);
-    _session.SetCommonCallback(spi);  // null: prints its line and binds nothing
-    if (spi == nullptr) _session.SetCommonCallback(&DetachedSpi());
+    // A null spi prints its line and detaches every common callback, so no
+    // callback reaches the object registered before.
+    _session.SetCommonCallback(spi);
     _session.SetMsgCallback(this);
 }
 
