@@ -873,4 +873,3 @@ struct QueryBondPledgeAvailableDiscountDetail {
 };
 
 }  // namespace ZOR
-

@@ -23,8 +23,8 @@
 #include <type_traits>
 
 #include "3rd_tdapi/session/record_converters.h"
-#include "biz_adapter_bond.pb.h"
 #include "ExtTraderApi.h"
+#include "biz_adapter_bond.pb.h"
 
 namespace ZOR {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "3rd_tdapi/session/process_settings.h"
-#include "ec/text.h"
 #include "3rd_tdapi/session/trader_common_impl.h"
 #include "3rd_tdapi/session/validators.h"
+#include "ec/text.h"
 
 namespace ZOR {
 namespace {
@@ -269,7 +269,8 @@ int BuildQueryUnexpiredRepurchaseContract(const QueryUnexpiredRepurchaseContract
     return 0;
 }
 
-int BuildNegotiatedRepurchaseOrder(TraderCommonImpl* session, const NegotiatedRepurchaseOrderReq& req,
+int BuildNegotiatedRepurchaseOrder(TraderCommonImpl* session,
+                                   const NegotiatedRepurchaseOrderReq& req,
                                    pb::NegotiatedRepurchaseOrderRequest* out) {
     int market = 0;
     std::string code;

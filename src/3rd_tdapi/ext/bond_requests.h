@@ -73,7 +73,8 @@ int BuildNegotiatedRepurchaseReject(const NegotiatedRepurchaseRejectReq& req,
 int BuildQueryUnexpiredRepurchaseContract(
     const QueryUnexpiredRepurchaseContractReq& req,
     biz_adapter_bond::QueryUnexpiredRepurchaseContractRequest* out);
-int BuildNegotiatedRepurchaseOrder(TraderCommonImpl* session, const NegotiatedRepurchaseOrderReq& req,
+int BuildNegotiatedRepurchaseOrder(TraderCommonImpl* session,
+                                   const NegotiatedRepurchaseOrderReq& req,
                                    biz_adapter_bond::NegotiatedRepurchaseOrderRequest* out);
 int BuildSZNegotiatedRepurchaseOrder(TraderCommonImpl* session,
                                      const SZNegotiatedRepurchaseOrderReq& req,

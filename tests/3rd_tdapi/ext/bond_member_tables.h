@@ -49,9 +49,12 @@ struct Member {
 };
 
 // Rows inside a function that has `using S = <struct>;`.
-#define ZB_M(m, k) Member{#m, offsetof(S, m), sizeof(S::m), Kind::k, #m, nullptr}
-#define ZB_F(m, k, f) Member{#m, offsetof(S, m), sizeof(S::m), Kind::k, f, nullptr}
-#define ZB_SYM(m, code) Member{#m, offsetof(S, m), sizeof(S::m), Kind::Symbol, "market", code}
+#define ZB_M(m, k) \
+    Member { #m, offsetof(S, m), sizeof(S::m), Kind::k, #m, nullptr }
+#define ZB_F(m, k, f) \
+    Member { #m, offsetof(S, m), sizeof(S::m), Kind::k, f, nullptr }
+#define ZB_SYM(m, code) \
+    Member { #m, offsetof(S, m), sizeof(S::m), Kind::Symbol, "market", code }
 
 // The account head's members (the converters leave them alone).
 template <typename S>
@@ -93,7 +96,8 @@ inline void FillDistinct(Message* msg, int index) {
                 if (f->type() == FieldDescriptor::TYPE_BYTES) break;
                 r->SetString(msg, f,
                              "F" + std::to_string(n) + "-" + std::to_string(index) +
-                                 (n % 2 ? "债券回购" : "") + "abcdefghijklmnopqrstuvwxyz0123456789");
+                                 (n % 2 ? "债券回购" : "") +
+                                 "abcdefghijklmnopqrstuvwxyz0123456789");
                 break;
             case FieldDescriptor::CPPTYPE_INT32:
                 r->SetInt32(msg, f, f->name() == "market" ? index + 1 : (index + 1) * 1000 + n);
@@ -118,10 +122,15 @@ inline int64_t NumberOf(const Message& msg, const char* field) {
     }
     const google::protobuf::Reflection* r = msg.GetReflection();
     switch (f->cpp_type()) {
-        case FieldDescriptor::CPPTYPE_INT32: return r->GetInt32(msg, f);
-        case FieldDescriptor::CPPTYPE_INT64: return r->GetInt64(msg, f);
-        case FieldDescriptor::CPPTYPE_BOOL: return r->GetBool(msg, f);
-        default: ADD_FAILURE() << field << " is no number"; return 0;
+        case FieldDescriptor::CPPTYPE_INT32:
+            return r->GetInt32(msg, f);
+        case FieldDescriptor::CPPTYPE_INT64:
+            return r->GetInt64(msg, f);
+        case FieldDescriptor::CPPTYPE_BOOL:
+            return r->GetBool(msg, f);
+        default:
+            ADD_FAILURE() << field << " is no number";
+            return 0;
     }
 }
 
@@ -136,19 +145,39 @@ inline std::string TextOf(const Message& msg, const char* field) {
 
 inline int64_t Truncated(int64_t v, size_t size) {
     switch (size) {
-        case 1: return static_cast<int8_t>(v);
-        case 2: return static_cast<int16_t>(static_cast<uint16_t>(v));
-        case 4: return static_cast<int32_t>(static_cast<uint32_t>(v));
-        default: return v;
+        case 1:
+            return static_cast<int8_t>(v);
+        case 2:
+            return static_cast<int16_t>(static_cast<uint16_t>(v));
+        case 4:
+            return static_cast<int32_t>(static_cast<uint32_t>(v));
+        default:
+            return v;
     }
 }
 
 inline int64_t MemberNumber(const char* base, const Member& m) {
     switch (m.size) {
-        case 1: { int8_t v; memcpy(&v, base + m.offset, 1); return v; }
-        case 2: { int16_t v; memcpy(&v, base + m.offset, 2); return v; }
-        case 4: { int32_t v; memcpy(&v, base + m.offset, 4); return v; }
-        default: { int64_t v; memcpy(&v, base + m.offset, 8); return v; }
+        case 1: {
+            int8_t v;
+            memcpy(&v, base + m.offset, 1);
+            return v;
+        }
+        case 2: {
+            int16_t v;
+            memcpy(&v, base + m.offset, 2);
+            return v;
+        }
+        case 4: {
+            int32_t v;
+            memcpy(&v, base + m.offset, 4);
+            return v;
+        }
+        default: {
+            int64_t v;
+            memcpy(&v, base + m.offset, 8);
+            return v;
+        }
     }
 }
 
@@ -169,14 +198,22 @@ inline void ExpectMembers(const char* what, const std::vector<Member>& members,
             ASSERT_LT(len, m.size) << "not terminated";
             std::string want;
             switch (m.kind) {
-                case Kind::Text: want = TextOf(rec, m.field); break;
-                case Kind::Ansi: want = Gbk(TextOf(rec, m.field)); break;
+                case Kind::Text:
+                    want = TextOf(rec, m.field);
+                    break;
+                case Kind::Ansi:
+                    want = Gbk(TextOf(rec, m.field));
+                    break;
                 case Kind::Symbol:
                     want = std::string(GetMarketName(static_cast<int>(NumberOf(rec, m.field)))) +
                            "." + TextOf(rec, m.code_field);
                     break;
-                case Kind::Decimal: want = std::to_string(NumberOf(rec, m.field)); break;
-                default: want = pos; break;
+                case Kind::Decimal:
+                    want = std::to_string(NumberOf(rec, m.field));
+                    break;
+                default:
+                    want = pos;
+                    break;
             }
             if (want.size() > m.size - 1) want.resize(m.size - 1);
             EXPECT_EQ(std::string(p, len), want);
@@ -189,15 +226,21 @@ inline void ExpectMembers(const char* what, const std::vector<Member>& members,
                 want = t.empty() ? 0 : static_cast<int8_t>(t[0]);
                 break;
             }
-            case Kind::Div1000: want = Truncated(NumberOf(rec, m.field) / 1000, m.size); break;
+            case Kind::Div1000:
+                want = Truncated(NumberOf(rec, m.field) / 1000, m.size);
+                break;
             case Kind::Times10: {
                 int64_t v = NumberOf(rec, m.field) * 10;
-                if (v > std::numeric_limits<int32_t>::max()) v = std::numeric_limits<int32_t>::max();
-                if (v < std::numeric_limits<int32_t>::min()) v = std::numeric_limits<int32_t>::min();
+                if (v > std::numeric_limits<int32_t>::max())
+                    v = std::numeric_limits<int32_t>::max();
+                if (v < std::numeric_limits<int32_t>::min())
+                    v = std::numeric_limits<int32_t>::min();
                 want = v;
                 break;
             }
-            default: want = Truncated(NumberOf(rec, m.field), m.size); break;
+            default:
+                want = Truncated(NumberOf(rec, m.field), m.size);
+                break;
         }
         EXPECT_EQ(MemberNumber(base, m), want);
     }
@@ -212,14 +255,14 @@ inline void ExpectMembers(const char* what, const std::vector<Member>& members,
 inline std::vector<Member> BondOrderRspMembers() {
     using S = BondOrderRsp;
     return {ZB_M(counter_date, Int), ZB_M(counter_order_id, Text), ZB_M(contract_id, Text),
-            ZB_M(ex_order_id, Text),  ZB_M(cl_order_id, Text),      ZB_M(cl_order_date, Int),
+            ZB_M(ex_order_id, Text), ZB_M(cl_order_id, Text),      ZB_M(cl_order_date, Int),
             ZB_M(order_uuid, Text)};
 }
 
 inline std::vector<Member> NegotiatedRepurchaseOrderCancelRspMembers() {
     using S = NegotiatedRepurchaseOrderCancelRsp;
-    return {ZB_M(cl_order_id, Text), ZB_M(cl_order_date, Int),   ZB_M(cl_cancel_id, Text),
-            ZB_M(counter_id, Text),  ZB_M(cancel_uuid, Text),    ZB_M(cancel_counter_id, Text)};
+    return {ZB_M(cl_order_id, Text), ZB_M(cl_order_date, Int), ZB_M(cl_cancel_id, Text),
+            ZB_M(counter_id, Text),  ZB_M(cancel_uuid, Text),  ZB_M(cancel_counter_id, Text)};
 }
 
 inline std::vector<Member> NewPrivatePlacementBondOrderRspMembers() {
@@ -238,21 +281,21 @@ inline std::vector<Member> NewPrivatePlacementBondCancelOrderRspMembers() {
 template <typename S>
 std::vector<Member> PrivatePlacementMembers() {
     std::vector<Member> v = {
-        ZB_M(pos_str, Pos),      ZB_M(serverid, Text),   ZB_M(ordersno, Decimal),
-        ZB_M(ordergroup, Int),   ZB_M(orderid, Text),    ZB_M(orderdate, Int),
-        ZB_M(operdate, Int),     ZB_M(opertime, Div1000), ZB_M(custid, Text),
-        ZB_M(custname, Ansi),    ZB_M(orgname, Ansi),    ZB_M(moneytype, Int),
-        ZB_M(secuid, Text),      ZB_SYM(symbol, "stkcode"), ZB_M(stkname, Ansi),
-        ZB_M(seat, Text),        ZB_M(orderprice, Int),  ZB_M(bondintr, Int),
-        ZB_M(bsflag, Int),       ZB_M(orderstatus, Int), ZB_M(orderqty, Int),
-        ZB_M(matchqty, Int),     ZB_M(cancelqty, Int),   ZB_M(tradefee, Int),
-        ZB_M(orderfrzamt, Int),  ZB_M(clearamt, Int),    ZB_M(matchamt, Int),
-        ZB_M(cancelflag, Int),   ZB_M(seat_src, Text),   ZB_M(seat_tar, Text),
-        ZB_M(secuid_tar, Text),  ZB_M(name_src, Ansi),   ZB_M(tele_src, Text),
-        ZB_M(firmid, Text),      ZB_M(jsspeed, Text),    ZB_M(jsplace, Ansi),
-        ZB_M(firstjysno, Text),  ZB_M(ptjysno, Text),    ZB_M(xjdirection, Int),
-        ZB_M(name_tar, Ansi),    ZB_M(tele_tar, Text),   ZB_M(pricetype, Int),
-        ZB_M(jsdate, Int),       ZB_M(remark, Ansi)};
+        ZB_M(pos_str, Pos),     ZB_M(serverid, Text),      ZB_M(ordersno, Decimal),
+        ZB_M(ordergroup, Int),  ZB_M(orderid, Text),       ZB_M(orderdate, Int),
+        ZB_M(operdate, Int),    ZB_M(opertime, Div1000),   ZB_M(custid, Text),
+        ZB_M(custname, Ansi),   ZB_M(orgname, Ansi),       ZB_M(moneytype, Int),
+        ZB_M(secuid, Text),     ZB_SYM(symbol, "stkcode"), ZB_M(stkname, Ansi),
+        ZB_M(seat, Text),       ZB_M(orderprice, Int),     ZB_M(bondintr, Int),
+        ZB_M(bsflag, Int),      ZB_M(orderstatus, Int),    ZB_M(orderqty, Int),
+        ZB_M(matchqty, Int),    ZB_M(cancelqty, Int),      ZB_M(tradefee, Int),
+        ZB_M(orderfrzamt, Int), ZB_M(clearamt, Int),       ZB_M(matchamt, Int),
+        ZB_M(cancelflag, Int),  ZB_M(seat_src, Text),      ZB_M(seat_tar, Text),
+        ZB_M(secuid_tar, Text), ZB_M(name_src, Ansi),      ZB_M(tele_src, Text),
+        ZB_M(firmid, Text),     ZB_M(jsspeed, Text),       ZB_M(jsplace, Ansi),
+        ZB_M(firstjysno, Text), ZB_M(ptjysno, Text),       ZB_M(xjdirection, Int),
+        ZB_M(name_tar, Ansi),   ZB_M(tele_tar, Text),      ZB_M(pricetype, Int),
+        ZB_M(jsdate, Int),      ZB_M(remark, Ansi)};
     return v;
 }
 
@@ -269,38 +312,38 @@ inline std::vector<Member> SolidChargeOrderRecordMembers() {
 
 inline std::vector<Member> QueryQuotationDetailMembers() {
     using S = QueryQuotationDetail;
-    return {ZB_M(quoterefid, Text),   ZB_M(stkcode, Text),     ZB_M(stkname, Ansi),
-            ZB_M(orderside, Int),     ZB_M(side, Int),         ZB_M(orderprice, Int),
-            ZB_M(orderqty, Int),      ZB_M(pledgerate, Int),   ZB_M(ghdays, Int),
-            ZB_M(realdays, Int),      ZB_M(matchamt, Int),     ZB_M(settleday1, Int),
-            ZB_M(enddate, Int),       ZB_M(settleday2, Int),   ZB_M(ghintr, Int),
-            ZB_M(endamt, Int),        ZB_M(lastqty, Int),      ZB_M(hgxztype, Int),
-            ZB_M(oldstkcode, Text),   ZB_M(oldmatchamt, Int),  ZB_M(matchdate, Int),
-            ZB_M(matchid, Int),       ZB_M(thedealerid, Text), ZB_M(oppdealername, Ansi),
-            ZB_M(oppacctname, Ansi),  ZB_M(oppdealperid, Text), ZB_M(isstklist, Int),
+    return {ZB_M(quoterefid, Text),  ZB_M(stkcode, Text),      ZB_M(stkname, Ansi),
+            ZB_M(orderside, Int),    ZB_M(side, Int),          ZB_M(orderprice, Int),
+            ZB_M(orderqty, Int),     ZB_M(pledgerate, Int),    ZB_M(ghdays, Int),
+            ZB_M(realdays, Int),     ZB_M(matchamt, Int),      ZB_M(settleday1, Int),
+            ZB_M(enddate, Int),      ZB_M(settleday2, Int),    ZB_M(ghintr, Int),
+            ZB_M(endamt, Int),       ZB_M(lastqty, Int),       ZB_M(hgxztype, Int),
+            ZB_M(oldstkcode, Text),  ZB_M(oldmatchamt, Int),   ZB_M(matchdate, Int),
+            ZB_M(matchid, Int),      ZB_M(thedealerid, Text),  ZB_M(oppdealername, Ansi),
+            ZB_M(oppacctname, Ansi), ZB_M(oppdealperid, Text), ZB_M(isstklist, Int),
             ZB_M(othertxt, Ansi)};
 }
 
 inline std::vector<Member> NegotiatedRepurchaseOrderDetailMembers() {
     using S = NegotiatedRepurchaseOrderDetail;
-    return {ZB_M(orderdate, Int),       ZB_M(ordersno, Int),        ZB_M(orderid, Text),
-            ZB_M(opertime, Times10),    ZB_M(custid, Int),          ZB_SYM(symbol, "Stkcode"),
-            ZB_M(orgid, Text),          ZB_M(brhid, Text),          ZB_M(stkname, Ansi),
-            ZB_M(orderprice, Int),      ZB_M(orderqty, Int),        ZB_M(reportqty, Int),
-            ZB_M(matchqty, Int),        ZB_M(cancelqty, Int),       ZB_M(tradefee, Int),
-            ZB_M(orderfrzamt, Int),     ZB_M(clearamt, Int),        ZB_M(orderside, Int),
-            ZB_M(matchid, Int),         ZB_M(ghdays, Int),          ZB_M(realdays, Int),
-            ZB_M(settleday1, Int),      ZB_M(enddate, Int),         ZB_M(settleday2, Int),
-            ZB_M(lastqty, Int),         ZB_M(pledgerate, Int),      ZB_M(matchamt, Int),
-            ZB_M(ghintr, Int),          ZB_M(endamt, Int),          ZB_M(bb_matchdate, Int),
-            ZB_M(bb_matchid, Int),      ZB_M(hgxztype, Int),        ZB_M(thedealerid, Text),
-            ZB_M(thedealname, Ansi),    ZB_M(thedealperid, Text),   ZB_M(thedealpname, Ansi),
-            ZB_M(investorid, Text),     ZB_M(investortype, Text),   ZB_M(theseat, Text),
-            ZB_M(pawneename, Ansi),     ZB_M(oppdealerid, Text),    ZB_M(oppdealname, Ansi),
-            ZB_M(oppdealperid, Text),   ZB_M(oppdealpname, Ansi),   ZB_M(oppinvestorid, Text),
-            ZB_M(oppinvestortype, Text), ZB_M(oppseat, Text),       ZB_M(oppsecuid, Text),
-            ZB_M(othertxt, Ansi),       ZB_M(cancelflag, Int),      ZB_M(orderstatus, Int),
-            ZB_M(bankorderid, Text),    ZB_M(errmsg, Ansi),         ZB_M(trdmatchid, Text),
+    return {ZB_M(orderdate, Int),        ZB_M(ordersno, Int),      ZB_M(orderid, Text),
+            ZB_M(opertime, Times10),     ZB_M(custid, Int),        ZB_SYM(symbol, "Stkcode"),
+            ZB_M(orgid, Text),           ZB_M(brhid, Text),        ZB_M(stkname, Ansi),
+            ZB_M(orderprice, Int),       ZB_M(orderqty, Int),      ZB_M(reportqty, Int),
+            ZB_M(matchqty, Int),         ZB_M(cancelqty, Int),     ZB_M(tradefee, Int),
+            ZB_M(orderfrzamt, Int),      ZB_M(clearamt, Int),      ZB_M(orderside, Int),
+            ZB_M(matchid, Int),          ZB_M(ghdays, Int),        ZB_M(realdays, Int),
+            ZB_M(settleday1, Int),       ZB_M(enddate, Int),       ZB_M(settleday2, Int),
+            ZB_M(lastqty, Int),          ZB_M(pledgerate, Int),    ZB_M(matchamt, Int),
+            ZB_M(ghintr, Int),           ZB_M(endamt, Int),        ZB_M(bb_matchdate, Int),
+            ZB_M(bb_matchid, Int),       ZB_M(hgxztype, Int),      ZB_M(thedealerid, Text),
+            ZB_M(thedealname, Ansi),     ZB_M(thedealperid, Text), ZB_M(thedealpname, Ansi),
+            ZB_M(investorid, Text),      ZB_M(investortype, Text), ZB_M(theseat, Text),
+            ZB_M(pawneename, Ansi),      ZB_M(oppdealerid, Text),  ZB_M(oppdealname, Ansi),
+            ZB_M(oppdealperid, Text),    ZB_M(oppdealpname, Ansi), ZB_M(oppinvestorid, Text),
+            ZB_M(oppinvestortype, Text), ZB_M(oppseat, Text),      ZB_M(oppsecuid, Text),
+            ZB_M(othertxt, Ansi),        ZB_M(cancelflag, Int),    ZB_M(orderstatus, Int),
+            ZB_M(bankorderid, Text),     ZB_M(errmsg, Ansi),       ZB_M(trdmatchid, Text),
             ZB_M(stkprop, Int)};
 }
 
@@ -318,13 +361,13 @@ inline std::vector<Member> NegotiatedRepurchaseRejectRspMembers() {
 
 inline std::vector<Member> RepurchaseIndexDetailMembers() {
     using S = RepurchaseIndexDetail;
-    return {ZB_M(custid, Int),         ZB_M(custname, Ansi),       ZB_M(shhbhg_fzrate, Int),
-            ZB_M(shzyhg_fzrate, Int),  ZB_M(shxyhg_fzrate, Int),   ZB_M(shhb_rate, Int),
-            ZB_M(shzy_rate, Int),      ZB_M(shxy_rate, Int),       ZB_M(szhbhg_fzrate, Int),
-            ZB_M(szzyhg_fzrate, Int),  ZB_M(szxyhg_fzrate, Int),   ZB_M(szhb_rate, Int),
-            ZB_M(szzy_rate, Int),      ZB_M(szxy_rate, Int),       ZB_M(zyhg_limitamt, Int),
-            ZB_M(shzy_unpaidamt, Int), ZB_M(szzy_unpaidamt, Int),  ZB_M(shxy_unpaidamt, Int),
-            ZB_M(szxy_unpaidamt, Int), ZB_M(shbondassetdep, Int),  ZB_M(szbondassetdep, Int)};
+    return {ZB_M(custid, Int),         ZB_M(custname, Ansi),      ZB_M(shhbhg_fzrate, Int),
+            ZB_M(shzyhg_fzrate, Int),  ZB_M(shxyhg_fzrate, Int),  ZB_M(shhb_rate, Int),
+            ZB_M(shzy_rate, Int),      ZB_M(shxy_rate, Int),      ZB_M(szhbhg_fzrate, Int),
+            ZB_M(szzyhg_fzrate, Int),  ZB_M(szxyhg_fzrate, Int),  ZB_M(szhb_rate, Int),
+            ZB_M(szzy_rate, Int),      ZB_M(szxy_rate, Int),      ZB_M(zyhg_limitamt, Int),
+            ZB_M(shzy_unpaidamt, Int), ZB_M(szzy_unpaidamt, Int), ZB_M(shxy_unpaidamt, Int),
+            ZB_M(szxy_unpaidamt, Int), ZB_M(shbondassetdep, Int), ZB_M(szbondassetdep, Int)};
 }
 
 inline std::vector<Member> UnexpiredRepurchaseContractDetailMembers() {
@@ -353,31 +396,53 @@ inline std::vector<Member> QueryContractBuyBackUnexpiredAmtRspMembers() {
 
 inline std::vector<Member> QueryContractBuyBackUnsettledInfoDetailMembers() {
     using S = QueryContractBuyBackUnsettledInfoDetail;
-    return {ZB_M(bb_matchdate, Int),  ZB_M(bb_matchid, Text),   ZB_M(contracttype, Int),
-            ZB_M(orderprice, Int),    ZB_M(enddate, Int),       ZB_M(settleday2, Int),
-            ZB_M(ghdays, Int),        ZB_M(realdays, Int),      ZB_M(stkcode, Text),
-            ZB_M(stkname, Ansi),      ZB_M(stkqty, Int),        ZB_M(lastqty, Int),
-            ZB_M(pledgerate, Int),    ZB_M(matchamt, Int),      ZB_M(endamt, Int),
-            ZB_M(ghintr, Int),        ZB_M(unsettletype, Int),  ZB_M(status, Int),
-            ZB_M(thedealerid, Text),  ZB_M(thedealname, Ansi),  ZB_M(thedealperid, Text),
-            ZB_M(theseat, Text),      ZB_M(thesecuid, Text),    ZB_M(oppdealerid, Text),
-            ZB_M(oppdealname, Ansi),  ZB_M(oppdealperid, Text), ZB_M(oppseat, Text),
-            ZB_M(oppsecuid, Text),    ZB_M(pawneename, Ansi)};
+    return {ZB_M(bb_matchdate, Int), ZB_M(bb_matchid, Text),   ZB_M(contracttype, Int),
+            ZB_M(orderprice, Int),   ZB_M(enddate, Int),       ZB_M(settleday2, Int),
+            ZB_M(ghdays, Int),       ZB_M(realdays, Int),      ZB_M(stkcode, Text),
+            ZB_M(stkname, Ansi),     ZB_M(stkqty, Int),        ZB_M(lastqty, Int),
+            ZB_M(pledgerate, Int),   ZB_M(matchamt, Int),      ZB_M(endamt, Int),
+            ZB_M(ghintr, Int),       ZB_M(unsettletype, Int),  ZB_M(status, Int),
+            ZB_M(thedealerid, Text), ZB_M(thedealname, Ansi),  ZB_M(thedealperid, Text),
+            ZB_M(theseat, Text),     ZB_M(thesecuid, Text),    ZB_M(oppdealerid, Text),
+            ZB_M(oppdealname, Ansi), ZB_M(oppdealperid, Text), ZB_M(oppseat, Text),
+            ZB_M(oppsecuid, Text),   ZB_M(pawneename, Ansi)};
 }
 
 inline std::vector<Member> QuerySZBondContractBuyBackTransmitTradeDetailMembers() {
     using S = QuerySZBondContractBuyBackTransmitTradeDetail;
-    return {ZB_M(sysdate, Int),          ZB_M(execid, Text),          ZB_M(tradereportid, Text),
-            ZB_M(ownertype, Int),        ZB_M(trdtype, Int),          ZB_M(trdsubtype, Int),
-            ZB_M(tradereportrefid, Text), ZB_M(transacttime, Div1000), ZB_M(pbuid, Int),
-            ZB_M(side, Int),             ZB_M(memberid, Text),        ZB_M(investorid, Text),
-            ZB_M(investortype, Int),     ZB_M(investorname, Ansi),    ZB_M(tradercode, Text),
-            ZB_M(cpmemberid, Text),      ZB_M(cpinvestorid, Text),    ZB_M(cpinvestortype, Int),
-            ZB_M(cptradercode, Text),    ZB_M(lastpx, Int),           ZB_M(cashorderqty, Int),
-            ZB_M(settlcurramt, Int),     ZB_M(expirationdays, Int),   ZB_M(trdmatchid, Text),
-            ZB_M(stkcode, Text),         ZB_M(orderqty, Int),         ZB_M(shareproperty, Int),
-            ZB_M(newstkcode, Text),      ZB_M(neworderqty, Int),      ZB_M(newshareproperty, Int),
-            ZB_M(status, Int),           ZB_M(memo, Ansi),            ZB_M(stkdetail, Text)};
+    return {ZB_M(sysdate, Int),
+            ZB_M(execid, Text),
+            ZB_M(tradereportid, Text),
+            ZB_M(ownertype, Int),
+            ZB_M(trdtype, Int),
+            ZB_M(trdsubtype, Int),
+            ZB_M(tradereportrefid, Text),
+            ZB_M(transacttime, Div1000),
+            ZB_M(pbuid, Int),
+            ZB_M(side, Int),
+            ZB_M(memberid, Text),
+            ZB_M(investorid, Text),
+            ZB_M(investortype, Int),
+            ZB_M(investorname, Ansi),
+            ZB_M(tradercode, Text),
+            ZB_M(cpmemberid, Text),
+            ZB_M(cpinvestorid, Text),
+            ZB_M(cpinvestortype, Int),
+            ZB_M(cptradercode, Text),
+            ZB_M(lastpx, Int),
+            ZB_M(cashorderqty, Int),
+            ZB_M(settlcurramt, Int),
+            ZB_M(expirationdays, Int),
+            ZB_M(trdmatchid, Text),
+            ZB_M(stkcode, Text),
+            ZB_M(orderqty, Int),
+            ZB_M(shareproperty, Int),
+            ZB_M(newstkcode, Text),
+            ZB_M(neworderqty, Int),
+            ZB_M(newshareproperty, Int),
+            ZB_M(status, Int),
+            ZB_M(memo, Ansi),
+            ZB_M(stkdetail, Text)};
 }
 
 inline std::vector<Member> QuerySZBondContractBuyBackPledgeAvailableStkDetailMembers() {
@@ -396,28 +461,35 @@ inline std::vector<Member> QuerySZBondContractBuyBackPledgeMemberDetailMembers()
 
 inline std::vector<Member> QuerySZBondContractBuyBackPledgeUnexpiredDetailMembers() {
     using S = QuerySZBondContractBuyBackPledgeUnexpiredDetail;
-    return {ZB_M(orderdate, Int),      ZB_M(sno, Text),            ZB_M(orderid, Text),
-            ZB_M(matchdate, Int),      ZB_M(market, Int),          ZB_M(status, Int),
-            ZB_M(bsstatus, Int),       ZB_M(orderprice, Int),      ZB_M(bsflag, Int),
-            ZB_M(matchid, Text),       ZB_M(mateno, Text),         ZB_M(ghdays, Int),
-            ZB_M(realdays, Int),       ZB_M(settleday1, Int),      ZB_M(enddate, Int),
-            ZB_M(settleday2, Int),     ZB_M(extamt1, Int),         ZB_M(pledgerate, Int),
-            ZB_M(matchamt, Int),       ZB_M(ghintr, Int),          ZB_M(endamt, Int),
-            ZB_M(bb_matchdate, Int),   ZB_M(bb_matchid, Text),     ZB_M(hgxztype, Int),
-            ZB_M(thedealerid, Text),   ZB_M(thedealname, Ansi),    ZB_M(thedealperid, Text),
-            ZB_M(thedealpname, Ansi),  ZB_M(theseat, Text),        ZB_M(pawneename, Ansi),
-            ZB_M(investorid, Text),    ZB_M(investortype, Int),    ZB_M(oppdealerid, Text),
-            ZB_M(oppdealname, Ansi),   ZB_M(oppdealperid, Text),   ZB_M(oppdealpname, Ansi),
-            ZB_M(oppinvestorid, Text), ZB_M(oppinvestortype, Int), ZB_M(oppseat, Text),
-            ZB_M(oppsecuid, Text),     ZB_M(othertxt, Ansi),       ZB_M(contracttype, Int)};
+    return {ZB_M(orderdate, Int),      ZB_M(sno, Text),
+            ZB_M(orderid, Text),       ZB_M(matchdate, Int),
+            ZB_M(market, Int),         ZB_M(status, Int),
+            ZB_M(bsstatus, Int),       ZB_M(orderprice, Int),
+            ZB_M(bsflag, Int),         ZB_M(matchid, Text),
+            ZB_M(mateno, Text),        ZB_M(ghdays, Int),
+            ZB_M(realdays, Int),       ZB_M(settleday1, Int),
+            ZB_M(enddate, Int),        ZB_M(settleday2, Int),
+            ZB_M(extamt1, Int),        ZB_M(pledgerate, Int),
+            ZB_M(matchamt, Int),       ZB_M(ghintr, Int),
+            ZB_M(endamt, Int),         ZB_M(bb_matchdate, Int),
+            ZB_M(bb_matchid, Text),    ZB_M(hgxztype, Int),
+            ZB_M(thedealerid, Text),   ZB_M(thedealname, Ansi),
+            ZB_M(thedealperid, Text),  ZB_M(thedealpname, Ansi),
+            ZB_M(theseat, Text),       ZB_M(pawneename, Ansi),
+            ZB_M(investorid, Text),    ZB_M(investortype, Int),
+            ZB_M(oppdealerid, Text),   ZB_M(oppdealname, Ansi),
+            ZB_M(oppdealperid, Text),  ZB_M(oppdealpname, Ansi),
+            ZB_M(oppinvestorid, Text), ZB_M(oppinvestortype, Int),
+            ZB_M(oppseat, Text),       ZB_M(oppsecuid, Text),
+            ZB_M(othertxt, Ansi),      ZB_M(contracttype, Int)};
 }
 
 inline std::vector<Member> QuerySZBondContractBuyBackPledgeStkDetailMembers() {
     using S = QuerySZBondContractBuyBackPledgeStkDetail;
-    return {ZB_M(serverid, Text),      ZB_M(orderdate, Int),    ZB_M(trdmatchid, Text),
-            ZB_M(busikind, First),     ZB_SYM(symbol, "stkcode"), ZB_M(stkname, Ansi),
-            ZB_M(zyqty, Int),          ZB_M(shareproperty, Int), ZB_M(status, Int),
-            ZB_M(remainvalue, Int),    ZB_M(frzprincipal, Int), ZB_M(frzinterest, Int)};
+    return {ZB_M(serverid, Text),   ZB_M(orderdate, Int),      ZB_M(trdmatchid, Text),
+            ZB_M(busikind, First),  ZB_SYM(symbol, "stkcode"), ZB_M(stkname, Ansi),
+            ZB_M(zyqty, Int),       ZB_M(shareproperty, Int),  ZB_M(status, Int),
+            ZB_M(remainvalue, Int), ZB_M(frzprincipal, Int),   ZB_M(frzinterest, Int)};
 }
 
 inline std::vector<Member> BondContractBuyBackPledgeOccupyDaysDetailMembers() {
@@ -439,28 +511,28 @@ inline std::vector<Member> QueryCustStandardNewBondDetailMembers() {
 
 inline std::vector<Member> QueryBondReverseTradeListDetailMembers() {
     using S = QueryBondReverseTradeListDetail;
-    return {ZB_M(orderdate, Int),   ZB_M(ordersno, Text),  ZB_M(moneytype, Int),
-            ZB_SYM(symbol, "stkcode"), ZB_M(stkname, Ansi), ZB_M(gh_days, Int),
-            ZB_M(orderprice, Int),  ZB_M(orderqty, Int),   ZB_M(orderfrzamt, Int),
-            ZB_M(matchqty, Int),    ZB_M(matchamt, Int),   ZB_M(cancelqty, Int),
+    return {ZB_M(orderdate, Int),      ZB_M(ordersno, Text), ZB_M(moneytype, Int),
+            ZB_SYM(symbol, "stkcode"), ZB_M(stkname, Ansi),  ZB_M(gh_days, Int),
+            ZB_M(orderprice, Int),     ZB_M(orderqty, Int),  ZB_M(orderfrzamt, Int),
+            ZB_M(matchqty, Int),       ZB_M(matchamt, Int),  ZB_M(cancelqty, Int),
             ZB_M(avgmatchprice, Int)};
 }
 
 inline std::vector<Member> QueryUnexpiredBondReverseInfoDetailMembers() {
     using S = QueryUnexpiredBondReverseInfoDetail;
-    return {ZB_M(orderdate, Int),      ZB_M(ordertime, Div1000),  ZB_M(sno, Text),
-            ZB_SYM(symbol, "stkcode"), ZB_M(stkname, Ansi),       ZB_M(moneytype, Int),
-            ZB_M(side, Int),           ZB_M(orderprice, Int),     ZB_M(orderqty, Int),
-            ZB_M(matchamt, Int),       ZB_M(matchdate, Int),      ZB_M(stktype, Int),
+    return {ZB_M(orderdate, Int),      ZB_M(ordertime, Div1000),    ZB_M(sno, Text),
+            ZB_SYM(symbol, "stkcode"), ZB_M(stkname, Ansi),         ZB_M(moneytype, Int),
+            ZB_M(side, Int),           ZB_M(orderprice, Int),       ZB_M(orderqty, Int),
+            ZB_M(matchamt, Int),       ZB_M(matchdate, Int),        ZB_M(stktype, Int),
             ZB_M(bb_matchdate, Int),   ZB_M(bb_matchclearamt, Int), ZB_M(matchprice, Int),
             ZB_M(gh_days, Int),        ZB_M(secuid, Text)};
 }
 
 inline std::vector<Member> QueryBondPledgeAvailableDiscountDetailMembers() {
     using S = QueryBondPledgeAvailableDiscountDetail;
-    return {ZB_SYM(symbol, "stkcode"), ZB_M(exchrate, Int),    ZB_M(bondsecu, Int),
-            ZB_M(bondlastbal, Int),    ZB_M(bondbal, Int),     ZB_M(bondavl, Int),
-            ZB_M(bondbaln, Int),       ZB_M(bondavln, Int),    ZB_M(issuer_no, Text),
+    return {ZB_SYM(symbol, "stkcode"), ZB_M(exchrate, Int),       ZB_M(bondsecu, Int),
+            ZB_M(bondlastbal, Int),    ZB_M(bondbal, Int),        ZB_M(bondavl, Int),
+            ZB_M(bondbaln, Int),       ZB_M(bondavln, Int),       ZB_M(issuer_no, Text),
             ZB_M(issuer_name, Ansi),   ZB_M(credit_bond_jzd, Int)};
 }
 

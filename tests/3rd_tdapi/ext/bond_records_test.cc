@@ -77,7 +77,8 @@ TEST_F(BondRecords, EveryMemberOfEveryAnswerStruct) {
         MakeCase<pb::BondOrderDetailRsp, NewPrivatePlacementBondOrderRsp>(
             "NewPrivatePlacementBondOrderRsp", NewPrivatePlacementBondOrderRspMembers()),
         MakeCase<pb::BondCancelDetailRsp, NewPrivatePlacementBondCancelOrderRsp>(
-            "NewPrivatePlacementBondCancelOrderRsp", NewPrivatePlacementBondCancelOrderRspMembers()),
+            "NewPrivatePlacementBondCancelOrderRsp",
+            NewPrivatePlacementBondCancelOrderRspMembers()),
         MakeCase<pb::NewPrivateBondAviCancelOrderRecord, NewPrivateBondAviCancelOrderRecord>(
             "NewPrivateBondAviCancelOrderRecord", NewPrivateBondAviCancelOrderRecordMembers()),
         MakeCase<pb::SolidChargeOrderRecord, SolidChargeOrderRecord>(
@@ -96,7 +97,8 @@ TEST_F(BondRecords, EveryMemberOfEveryAnswerStruct) {
             "UnexpiredRepurchaseContractDetail", UnexpiredRepurchaseContractDetailMembers()),
         MakeCase<pb::QueryContractBuyBackUnexpiredAmtResponse, QueryContractBuyBackUnexpiredAmtRsp>(
             "QueryContractBuyBackUnexpiredAmtRsp", QueryContractBuyBackUnexpiredAmtRspMembers()),
-        MakeCase<pb::QueryContractBuyBackUnsettledInfoDetail, QueryContractBuyBackUnsettledInfoDetail>(
+        MakeCase<pb::QueryContractBuyBackUnsettledInfoDetail,
+                 QueryContractBuyBackUnsettledInfoDetail>(
             "QueryContractBuyBackUnsettledInfoDetail",
             QueryContractBuyBackUnsettledInfoDetailMembers()),
         MakeCase<pb::QuerySZBondContractBuyBackTransmitTradeDetail,
@@ -129,7 +131,8 @@ TEST_F(BondRecords, EveryMemberOfEveryAnswerStruct) {
             "QueryBondReverseTradeListDetail", QueryBondReverseTradeListDetailMembers()),
         MakeCase<pb::QueryUnexpiredBondReverseInfoDetail, QueryUnexpiredBondReverseInfoDetail>(
             "QueryUnexpiredBondReverseInfoDetail", QueryUnexpiredBondReverseInfoDetailMembers()),
-        MakeCase<pb::QueryBondPledgeAvailableDiscountDetail, QueryBondPledgeAvailableDiscountDetail>(
+        MakeCase<pb::QueryBondPledgeAvailableDiscountDetail,
+                 QueryBondPledgeAvailableDiscountDetail>(
             "QueryBondPledgeAvailableDiscountDetail",
             QueryBondPledgeAvailableDiscountDetailMembers()),
     };
@@ -198,12 +201,9 @@ TEST_F(BondRecords, OpertimeTimesTenIsHeldAtTheInt32Limits) {
         int32_t want;
     };
     const std::vector<Case> cases = {
-        {93015, 930150},
-        {-5, -50},
-        {214748364, 2147483640},
-        {214748365, INT32_MAX},
-        {-214748365, INT32_MIN},
-        {INT32_MAX, INT32_MAX},
+        {93015, 930150},         {-5, -50},
+        {214748364, 2147483640}, {214748365, INT32_MAX},
+        {-214748365, INT32_MIN}, {INT32_MAX, INT32_MAX},
         {INT32_MIN, INT32_MIN},
     };
     for (const Case& c : cases) {
