@@ -44,7 +44,7 @@ function(zor_shared_library name prop)
   # too. -fvisibility=hidden already keeps everything else out of the symbol table.
   # Under clang's sanitizers the runtime is linked into each executable, not into
   # shared libraries: their references to it stay open until the program loads them.
-  if(NOT (ZOR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+  if(NOT ((ZOR_SANITIZE OR ZOR_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
   target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/include)

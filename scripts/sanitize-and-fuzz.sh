@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the project with AddressSanitizer and UBSan (clang, else g++) in its own build
-# directory and runs every test there; then runs each fuzz target for a bounded time on
-# its committed corpus (clang only). Exit code is non-zero when a test fails, a fuzz
+# directory and runs every test there; builds the tests that race a registration against
+# the network thread with ThreadSanitizer and runs them; then runs each fuzz target for a
+# bounded time on its committed corpus (clang only). Exit code is non-zero when a test fails, a fuzz
 # target finds a fault, or a sanitizer reports anything.
 #
 #   SAN_BUILD_DIR   build directory (default build-sanitize)
+#   TSAN_BUILD_DIR  build directory of the ThreadSanitizer step (default build-tsan)
 #   FUZZ_SECONDS    time per fuzz target (default 60)
 #   FUZZ_PARALLEL   fuzz targets run at once (default: half the cores, at least 1)
 set -euo pipefail
@@ -46,6 +48,17 @@ echo "== tests under AddressSanitizer and UBSan"
 # several-fold: a test that fails is run again (up to three times) before it counts.
 ASAN_OPTIONS=$TEST_ASAN_OPTIONS ctest --test-dir "$DIR" --output-on-failure --parallel "$CORES" --timeout 300 \
   --repeat until-pass:3 -E '^SessionTable\.SlotsHandlesAndWrapAround$'
+
+# Registering a callback object while answers arrive must be free of data races.
+TSAN_DIR=${TSAN_BUILD_DIR:-build-tsan}
+TSAN_TESTS=(tests_3rd_tdapi_ext_ext_register_race_test)
+echo "== registration races under ThreadSanitizer ($CXX) in $TSAN_DIR"
+cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_TSAN=ON \
+  -DZOR_FUZZ=OFF -DZOR_BUILD_BENCH=OFF >/dev/null
+cmake --build "$TSAN_DIR" --parallel "$CORES" --target "${TSAN_TESTS[@]}"
+for t in "${TSAN_TESTS[@]}"; do
+  TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} "$TSAN_DIR/$t"
+done
 
 if [ "$FUZZ" != ON ]; then
   exit 0
