@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ExtTraderApi.h"
@@ -22,6 +23,14 @@ long VtableOffset(M member) {
     memcpy(&ptr, &member, sizeof(ptr));
     return (ptr & 1) ? static_cast<long>(ptr - 1) : -1;
 }
+
+// Objects end through Release: deleting one (above all from a callback) would
+// make the network thread join itself.
+static_assert(!std::is_destructible_v<ZOR::ExtTraderApi>, "ExtTraderApi's destructor is not public");
+static_assert(std::is_polymorphic_v<ZOR::ExtTraderSpi> &&
+                  std::is_base_of_v<ZOR::TraderSpi, ZOR::ExtTraderSpi>,
+              "ExtTraderSpi extends TraderSpi");
+static_assert(std::is_base_of_v<ZOR::TraderApi, ZOR::ExtTraderApi>, "ExtTraderApi extends TraderApi");
 
 TEST(ExtApiInterface, OperationsAreConsecutiveInTheirFixedOrder) {
     std::vector<std::pair<int, long>> ops;
