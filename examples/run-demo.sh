@@ -58,6 +58,18 @@ else
   banner "option sample not built ($OPTION); skipped"
 fi
 
+# ---- extended trading: open-end funds ----------------------------------------------
+FUND="$BUILD_DIR/examples/ext_fund_sample/ext_fund_sample"
+if [ -x "$FUND" ]; then
+  banner "extended trading: stand-in gateway with a fund account, fund sample"
+  "$PY" examples/demo/fund_demo_gateway.py --port 0 --py-dir "$BUILD_DIR/py" >"$WORK/fund_gateway.out" 2>&1 &
+  pids+=($!)
+  FUND_PORT=$(port_of "$WORK/fund_gateway.out")
+  "$FUND" --host 127.0.0.1 --port "$FUND_PORT" --log-dir "$WORK/log"
+else
+  banner "extended fund sample not built ($FUND); skipped"
+fi
+
 # ---- market data -----------------------------------------------------------------
 banner "market data: stand-in market-data server on 127.0.0.1, market-data sample"
 "$PY" tools/mdserver/md_record_server.py --port 0 <examples/demo/market_session.txt \
