@@ -293,8 +293,11 @@ TEST(FundRetainedAnswers, EachAnswerGivesItsCallSequence) {
 // even a fund order's client order id.
 TEST(FundRetainedAnswers, UnparsableFundOrderAnswerCopiesNothing) {
     ExtApiUnderTest t;
-    zor::Htpp env = MessageEnvelope(920017, 41, pb::FundRedeemResponse());
-    env.set_data("\x0a\xff garbage");
+    // The detail parses before the broken field that follows it.
+    pb::FundRedeemResponse a;
+    a.mutable_detail()->set_cl_order_id("C9");
+    zor::Htpp env = MessageEnvelope(920017, 41, a);
+    env.mutable_data()->append("\x0a\xff garbage");
     t.Deliver(env);
     std::vector<ExtCall> calls = t.spi.Calls();
     ASSERT_EQ(calls.size(), 1u);
