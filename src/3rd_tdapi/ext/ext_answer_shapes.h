@@ -141,7 +141,9 @@ void DeliverExtAnswer(ExtTraderApiImpl* api, const zor::Htpp& htpp, Convert&& co
     };
     constexpr ExtShape shape = Row::kShape;
     if constexpr (shape == ExtShape::Single || shape == ExtShape::SingleAlways) {
-        if (rc == 0 || shape == ExtShape::SingleAlways) {
+        // A back-end refusal of a SingleAlways row still carries its detail; an answer
+        // that did not parse carries nothing worth copying.
+        if (rc == 0 || (shape == ExtShape::SingleAlways && rc != kErrUnpackFailed)) {
             if constexpr (std::is_invocable_v<Convert&, const Rsp&, S*, bool>) {
                 convert(static_cast<const Rsp&>(rsp), &out, rc == 0);
             } else {
@@ -151,7 +153,10 @@ void DeliverExtAnswer(ExtTraderApiImpl* api, const zor::Htpp& htpp, Convert&& co
         call(true, "");
     } else {
         if (rc != 0) {
-            call(true, Row::kFailPos == ExtFailPos::Answer ? ExtAnswerPos(rsp) : "");
+            // pos_str of an answer that did not parse is whatever was read before the
+            // fault: never handed out.
+            const bool answer_pos = Row::kFailPos == ExtFailPos::Answer && rc != kErrUnpackFailed;
+            call(true, answer_pos ? ExtAnswerPos(rsp) : "");
             return;
         }
         const auto& records = rsp.details();
@@ -204,7 +209,7 @@ void OnUnconvertedExtAnswer(ExtTraderApiImpl* api, const zor::Htpp& htpp) {
                         htpp.msgtype());
         ZLOG_ERROR("Answer msgtype:{} is not converted by this build, seqno:{}", htpp.msgtype(),
                    htpp.seqno());
-    } else if (Row::kFailPos == ExtFailPos::Answer) {
+    } else if (Row::kFailPos == ExtFailPos::Answer && err.errcode != kErrUnpackFailed) {
         pos = ExtAnswerPos(rsp);
     }
     CallExtSpi(spi, Row::kCallback, &out, &err, htpp.seqno(), true, pos);

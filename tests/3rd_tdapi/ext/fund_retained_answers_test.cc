@@ -306,6 +306,36 @@ TEST(FundRetainedAnswers, UnparsableFundOrderAnswerCopiesNothing) {
     EXPECT_EQ(calls[0].account_id, kAccountId);
 }
 
+// A list whose failure carries the answer's pos_str hands it out after a back-end
+// refusal, but never after an answer that did not parse: what was read before the
+// fault is not the answer's.
+TEST(FundRetainedAnswers, UnparsableListAnswerHasNoPosStr) {
+    struct Case {
+        bool broken;
+        int code;
+        const char* pos;
+    };
+    for (const Case& c : {Case{false, 77, "p9"}, Case{true, 14006, ""}}) {
+        ExtApiUnderTest t;
+        pb::QueryOfOrderResponse a;
+        a.set_pos_str("p9");
+        a.mutable_fix_param()->set_ret_code(77);
+        zor::Htpp env = MessageEnvelope(920047, 42, a);
+        if (c.broken) {
+            a.mutable_fix_param()->set_ret_code(0);
+            env = MessageEnvelope(920047, 42, a);
+            env.mutable_data()->append("\x0a\xff garbage");
+        }
+        t.Deliver(env);
+        std::vector<ExtCall> calls = t.spi.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].errcode, c.code);
+        EXPECT_TRUE(calls[0].is_last);
+        EXPECT_EQ(calls[0].pos_str, c.pos);
+        EXPECT_EQ(calls[0].account_id, kAccountId);
+    }
+}
+
 }  // namespace
 }  // namespace ext_test
 }  // namespace ZOR
