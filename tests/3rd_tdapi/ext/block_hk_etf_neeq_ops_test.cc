@@ -535,9 +535,10 @@ void ExpectCalls(const std::vector<ExtCall>& calls, const char* callback, int se
     }
 }
 
-// Three shapes of list answer over two records: finished false and true.
+// A list answer over two records: is_last on the last record when the list
+// is not finished, else a closing 14020 call and no record with is_last.
 template <typename Rsp, typename AddRecord>
-void ListCase(int type, const char* callback, bool closing_marks_last_record, AddRecord add,
+void ListCase(int type, const char* callback, AddRecord add,
               std::function<void(const ExtCall&, int)> check_record) {
     for (bool finished : {false, true}) {
         SCOPED_TRACE(finished);
@@ -557,7 +558,7 @@ void ListCase(int type, const char* callback, bool closing_marks_last_record, Ad
             ExpectCalls(calls, callback, 42, {{0, false, pos}, {0, true, pos}});
         } else {
             ExpectCalls(calls, callback, 42,
-                        {{0, false, pos}, {0, closing_marks_last_record, pos}, {14020, true, ""}});
+                        {{0, false, pos}, {0, false, pos}, {14020, true, ""}});
             EXPECT_EQ(calls[2].errmsg, ErrorText(14020));
         }
         if (check_record) check_record(calls[0], 0);
@@ -567,7 +568,7 @@ void ListCase(int type, const char* callback, bool closing_marks_last_record, Ad
 TEST(ExtBlockHkEtfNeeqAnswers, ListsEndAsTheirRowSays) {
     using namespace biz_adapter_block;
     ListCase<QueryBlockPreOrderResponse>(
-        942004, "OnQueryBlockPreOrderRsp", false,
+        942004, "OnQueryBlockPreOrderRsp",
         [](auto& r) {
             auto* d = r.add_details();
             d->set_market(2);
@@ -580,41 +581,41 @@ TEST(ExtBlockHkEtfNeeqAnswers, ListsEndAsTheirRowSays) {
             EXPECT_EQ(std::string(rec.name), ToGbk("平安"));
         });
     ListCase<QueryBlockMarketDataResponse>(
-        942014, "OnQueryBlockMarketDataRsp", false,
+        942014, "OnQueryBlockMarketDataRsp",
         [](auto& r) { r.add_details()->set_order_time(20220916093000123LL); },
         [](const ExtCall& c, int) {
             EXPECT_EQ(c.As<BlockMarketDataDetail>().order_time, 20220916093000LL);
         });
     ListCase<biz_adapter::QueryETFStkSubscribeAbleQtyResponse>(
-        900276, "OnQueryETFStkSubscribeAbleQtyRsp", false,
+        900276, "OnQueryETFStkSubscribeAbleQtyRsp",
         [](auto& r) { r.add_details()->set_max_order_qty(5); },
         [](const ExtCall& c, int) { EXPECT_EQ(c.As<ETFStkSubscribeAbleQtyDetail>().max_order_qty, 5); });
     ListCase<biz_adapter::QueryETFSubscribeInfoResponse>(
-        900278, "OnQueryETFSubscribeInfoRsp", false, [](auto& r) { r.add_details()->set_sno("S"); },
+        900278, "OnQueryETFSubscribeInfoRsp", [](auto& r) { r.add_details()->set_sno("S"); },
         [](const ExtCall& c, int) { EXPECT_STREQ(c.As<QueryETFSubscribeInfoDetail>().sno, "S"); });
     ListCase<biz_adapter_hkex::QueryHKCorporateActionAndVoteResponse>(
-        940009, "OnQueryHKCorporateActionAndVoteRsp", true,
+        940009, "OnQueryHKCorporateActionAndVoteRsp",
         [](auto& r) { r.add_details()->set_accept_time(20220916093000123LL); },
         [](const ExtCall& c, int) {
             EXPECT_EQ(c.As<HKCorporateActionAndVoteRecord>().accept_time, 20220916093000LL);
         });
     ListCase<biz_adapter_boost::QueryTenderOfferInfoResponse>(
-        920011, "OnQueryTenderOfferInfoRsp", true, [](auto& r) { r.add_details()->set_sg_price(-7); },
+        920011, "OnQueryTenderOfferInfoRsp", [](auto& r) { r.add_details()->set_sg_price(-7); },
         [](const ExtCall& c, int) {
             auto rec = c.As<TenderOfferInfoRecord>();
             EXPECT_EQ(rec.sg_price, -7);
             EXPECT_EQ(rec.transfer_type, ' ');
         });
     ListCase<biz_adapter_boost::QueryTransferSharesInvestorLimitedStockResponse>(
-        920027, "OnQueryTransferSharesInvestorLimitedStockRsp", false,
+        920027, "OnQueryTransferSharesInvestorLimitedStockRsp",
         [](auto& r) { r.add_details()->set_secuid("S1"); },
         [](const ExtCall& c, int) { EXPECT_STREQ(c.As<TFSInvestorLimitedStockRecord>().secuid, "S1"); });
     ListCase<biz_adapter_boost::QueryNEEQSharesDetailResponse>(
-        920035, "OnQueryNEEQSharesDetailRsp", false,
+        920035, "OnQueryNEEQSharesDetailRsp",
         [](auto& r) { r.add_details()->set_pos_str("own"); },
         [](const ExtCall& c, int) { EXPECT_STREQ(c.As<NEEQSharesDetailRecord>().pos_str, "NEXT"); });
     ListCase<biz_adapter_boost::QueryNEEQSubscriptionResultsOfIPOResponse>(
-        920041, "OnQueryNEEQSubscriptionResultsOfIPORsp", false,
+        920041, "OnQueryNEEQSubscriptionResultsOfIPORsp",
         [](auto& r) { r.add_details()->set_order_date(4294967296LL + 7); },
         [](const ExtCall& c, int) {
             auto rec = c.As<NEEQSubscriptionResultsOfIPORecord>();
@@ -622,7 +623,7 @@ TEST(ExtBlockHkEtfNeeqAnswers, ListsEndAsTheirRowSays) {
             EXPECT_EQ(rec.order_date, 7);
         });
     ListCase<biz_adapter_boost::QueryTenderOfferUserResponse>(
-        920065, "OnQueryTenderOfferUserRsp", false,
+        920065, "OnQueryTenderOfferUserRsp",
         [](auto& r) { r.add_details()->set_tenderer_name("收购人"); },
         [](const ExtCall& c, int) {
             EXPECT_EQ(std::string(c.As<TenderOfferUserDetail>().tenderer_name), ToGbk("收购人"));
