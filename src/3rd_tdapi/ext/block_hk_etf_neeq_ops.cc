@@ -1,116 +1,58 @@
-// Operations of the extended interface: block trades, Hong Kong, ETF, IPO, tender offers and NEEQ.
-// Interim bodies: each clears the thread's error record, runs the session
-// and request checks and refuses with 14030 (see RefuseExtOperation).
+// Operations of the extended interface: block trades, Hong Kong corporate
+// actions, ETF and IPO, tender offers and NEEQ.
+//
+// Every operation is one row of ext_rows_block_hk_etf_neeq.h and runs the
+// same steps on the calling thread: clear the thread's ErrorInfo, the session
+// and request checks, the row's builder (its own checks in their order, then
+// the request message), and the send under the row's request type.
+#include <string>
+
+#include "3rd_tdapi/ext/block_hk_etf_neeq_requests.h"
+#include "3rd_tdapi/ext/ext_rows.h"
+#include "3rd_tdapi/ext/ext_text.h"
 #include "3rd_tdapi/ext/ext_trader_api_impl.h"
+#include "3rd_tdapi/session/error_info.h"
+#include "3rd_tdapi/session/session_templates.h"
+#include "3rd_tdapi/session/validators.h"
 
 namespace ZOR {
 
-int ExtTraderApiImpl::TenderOfferOrder(TenderOfferOrderReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "TenderOfferOrder");
+namespace {
+
+// The session's shareholder accounts and the order UUID generator, as the
+// builders need them.
+RequestEnv SessionEnv(TraderCommonImpl* session) {
+    RequestEnv env;
+    env.secuid_of = [session](int market) {
+        std::string secuid;
+        session->GetSecuid(market, &secuid);  // none: stays empty
+        return secuid;
+    };
+    env.new_uuid = [] { return NewDashedUuid(); };
+    return env;
 }
 
-int ExtTraderApiImpl::QueryTenderOfferInfo(QueryTenderOfferInfoReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "QueryTenderOfferInfo");
+template <typename Row, typename Req>
+int RunOperation(ExtTraderApiImpl* api, Req* req, int request_id,
+                 int (*build)(Req*, typename Row::Request*, const RequestEnv&)) {
+    ClearLastError();
+    TraderCommonImpl* session = &api->session();
+    if (int rc = CheckRequest(session, req, request_id)) return rc;
+    typename Row::Request msg;
+    if (int rc = build(req, &msg, SessionEnv(session))) return rc;
+    // The account look-up may have touched the record; a queued request
+    // leaves it clear.
+    ClearLastError();
+    return SendReq(session, msg, Row::kRequestType, request_id);
 }
 
-int ExtTraderApiImpl::QueryTransferSharesInvestorLimitedStock(QueryTransferSharesInvestorLimitedStockReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "QueryTransferSharesInvestorLimitedStock");
-}
+}  // namespace
 
-int ExtTraderApiImpl::QueryPreOffereeUsableOrderQty(QueryPreOffereeUsableOrderQtyReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "QueryPreOffereeUsableOrderQty");
-}
-
-int ExtTraderApiImpl::NEEQOrder(NEEQOrderReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "NEEQOrder");
-}
-
-int ExtTraderApiImpl::NEEQDelistOrder(NEEQDelistOrderReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "NEEQDelistOrder");
-}
-
-int ExtTraderApiImpl::NEEQTransactionOrder(NEEQTransactionOrderReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "NEEQTransactionOrder");
-}
-
-int ExtTraderApiImpl::NEEQDelistTransactionOrder(NEEQDelistTransactionOrderReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "NEEQDelistTransactionOrder");
-}
-
-int ExtTraderApiImpl::NEEQBlockTradeOrder(NEEQBlockTradeOrderReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "NEEQBlockTradeOrder");
-}
-
-int ExtTraderApiImpl::NEEQTenderOfferOrder(NEEQTenderOfferOrderReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "NEEQTenderOfferOrder");
-}
-
-int ExtTraderApiImpl::QueryNEEQSharesDetail(QueryNEEQSharesDetailReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "QueryNEEQSharesDetail");
-}
-
-int ExtTraderApiImpl::QueryNEEQSubscriptionResultsOfIPO(QueryNEEQSubscriptionResultsOfIPOReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "QueryNEEQSubscriptionResultsOfIPO");
-}
-
-int ExtTraderApiImpl::QueryTenderOfferUser(QueryTenderOfferUserReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "QueryTenderOfferUser");
-}
-
-int ExtTraderApiImpl::BlockPreOrder(BlockPreOrderReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "BlockPreOrder");
-}
-
-int ExtTraderApiImpl::QueryBlockPreOrder(QueryBlockPreOrderReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "QueryBlockPreOrder");
-}
-
-int ExtTraderApiImpl::CancelBlockPreOrder(CancelBlockPreOrderReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "CancelBlockPreOrder");
-}
-
-int ExtTraderApiImpl::QueryBlockPreOrderDeptRights(QueryBlockPreOrderDeptRightsReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "QueryBlockPreOrderDeptRights");
-}
-
-int ExtTraderApiImpl::BlockOrder(BlockOrderReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "BlockOrder");
-}
-
-int ExtTraderApiImpl::CancelBlockOrder(CancelBlockOrderReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "CancelBlockOrder");
-}
-
-int ExtTraderApiImpl::QueryBlockMarketData(QueryBlockMarketDataReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "QueryBlockMarketData");
-}
-
-int ExtTraderApiImpl::HKCompanyBusinessApply(HKCompanyBusinessApplyReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "HKCompanyBusinessApply");
-}
-
-int ExtTraderApiImpl::QueryHKCorporateActionAndVote(QueryHKCorporateActionAndVoteReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "QueryHKCorporateActionAndVote");
-}
-
-int ExtTraderApiImpl::ETFOfflineSubscribe(ETFOfflineSubscribeReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "ETFOfflineSubscribe");
-}
-
-int ExtTraderApiImpl::QueryETFStkSubscribeAbleQty(QueryETFStkSubscribeAbleQtyReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "QueryETFStkSubscribeAbleQty");
-}
-
-int ExtTraderApiImpl::QueryETFSubscribeInfo(QueryETFSubscribeInfoReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "QueryETFSubscribeInfo");
-}
-
-int ExtTraderApiImpl::IPOLotteryAbandon(IPOLotteryAbandonReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "IPOLotteryAbandon");
-}
-
-int ExtTraderApiImpl::HKStockVote(HKStockVoteReq* req, int request_id) {
-    return RefuseExtOperation(req, true, request_id, "HKStockVote");
-}
+#define ZOR_EXT_OPERATION(Slot, Op, Ns, Msg, Type, Callback, Struct, Head, Shape, FailPos) \
+    int ExtTraderApiImpl::Op(Op##Req* req, int request_id) {                              \
+        return RunOperation<ext_rows::Op>(this, req, request_id, Build##Op);              \
+    }
+ZOR_EXT_ROWS_BLOCK_HK_ETF_NEEQ(ZOR_EXT_OPERATION)
+#undef ZOR_EXT_OPERATION
 
 }  // namespace ZOR

@@ -2,9 +2,14 @@
 // Columns and their use: ext_rows.h.
 #pragma once
 
+// QueryTenderOfferInfo and QueryHKCorporateActionAndVote mark their last
+// record; a finished answer still ends with the closing 14020 call, so that
+// record goes out without is_last (one call in each answer carries it, the
+// last): they are Finished lists.
+
 #define ZOR_EXT_ROWS_BLOCK_HK_ETF_NEEQ(X) \
     X(1, TenderOfferOrder, biz_adapter_boost, TenderOfferOrder, 920008, OnTenderOfferOrderRsp, TenderOfferOrderRsp, A, Single, Empty) \
-    X(2, QueryTenderOfferInfo, biz_adapter_boost, QueryTenderOfferInfo, 920010, OnQueryTenderOfferInfoRsp, TenderOfferInfoRecord, A, LastClosing, Answer) \
+    X(2, QueryTenderOfferInfo, biz_adapter_boost, QueryTenderOfferInfo, 920010, OnQueryTenderOfferInfoRsp, TenderOfferInfoRecord, A, Finished, Answer) \
     X(3, QueryTransferSharesInvestorLimitedStock, biz_adapter_boost, QueryTransferSharesInvestorLimitedStock, 920026, OnQueryTransferSharesInvestorLimitedStockRsp, TFSInvestorLimitedStockRecord, A, Finished, Answer) \
     X(4, QueryPreOffereeUsableOrderQty, biz_adapter_boost, QueryPreOffereeUsableOrderQty, 920028, OnQueryPreOffereeUsableOrderQtyRsp, QueryPreOffereeUsableOrderQtyRsp, A, Single, Empty) \
     X(5, NEEQOrder, biz_adapter_boost, NEEQOrder, 920030, OnNEEQOrderRsp, NEEQOrderRsp, A, SingleAlways, Empty) \
@@ -24,7 +29,7 @@
     X(19, CancelBlockOrder, biz_adapter_block, CancelBlockOrder, 942011, OnCancelBlockOrderRsp, CancelBlockOrderRsp, A, Single, Empty) \
     X(20, QueryBlockMarketData, biz_adapter_block, QueryBlockMarketData, 942013, OnQueryBlockMarketDataRsp, BlockMarketDataDetail, A, Finished, Empty) \
     X(21, HKCompanyBusinessApply, biz_adapter_hkex, HKCompanyBusinessApply, 940002, OnHKCompanyBusinessApplyRsp, HKCompanyBusinessApplyRsp, A, Single, Empty) \
-    X(26, QueryHKCorporateActionAndVote, biz_adapter_hkex, QueryHKCorporateActionAndVote, 940008, OnQueryHKCorporateActionAndVoteRsp, HKCorporateActionAndVoteRecord, A, LastClosing, Answer) \
+    X(26, QueryHKCorporateActionAndVote, biz_adapter_hkex, QueryHKCorporateActionAndVote, 940008, OnQueryHKCorporateActionAndVoteRsp, HKCorporateActionAndVoteRecord, A, Finished, Answer) \
     X(27, ETFOfflineSubscribe, biz_adapter_boost, ETFOfflineSubscribe, 920058, OnETFOfflineSubscribeRsp, ETFOfflineSubscribeRsp, A, Single, Empty) \
     X(28, QueryETFStkSubscribeAbleQty, biz_adapter, QueryETFStkSubscribeAbleQty, 900275, OnQueryETFStkSubscribeAbleQtyRsp, ETFStkSubscribeAbleQtyDetail, A, Finished, Empty) \
     X(29, QueryETFSubscribeInfo, biz_adapter, QueryETFSubscribeInfo, 900277, OnQueryETFSubscribeInfoRsp, QueryETFSubscribeInfoDetail, A, Finished, Empty) \
