@@ -49,7 +49,9 @@ class Gateway {
   ~Gateway() { proc_.Stop("{\"cmd\":\"quit\"}\n"); }
   int port() const { return port_; }
 
-  bool Command(const std::string& json) {
+  bool Command(std::string json) {
+    for (char& c : json)
+      if (c == '\n') c = ' ';  // the control channel takes one object per line
     const int id = next_id_++;
     if (!proc_.Write(json.substr(0, json.size() - 1) + ",\"id\":" + std::to_string(id) + "}\n")) return false;
     bool ok = false;
@@ -161,7 +163,7 @@ class Spi : public ZOR::ExtTraderSpi {
  private:
   template <typename... A>
   static std::string Text(const char* fmt, A... a) {
-    char buf[256];
+    char buf[1024];
     snprintf(buf, sizeof(buf), fmt, a...);
     return buf;
   }
@@ -545,14 +547,17 @@ TEST_F(MsExtEndToEnd, EveryOperationReachesItsServiceAsTheStandInDecodesIt) {
     EXPECT_EQ(Field(d, "inner_param"), Hex(row.inner)) << row.op;
     const bool fix_expected = row.msgtype >= 910054 && row.msgtype <= 910086;
     EXPECT_EQ(d["fix"].ObjectEmpty(), !fix_expected) << row.op;
-    if (fix_expected) EXPECT_EQ(Field(d, "fix.account_id"), "8001") << row.op;
+    if (fix_expected) {
+      EXPECT_EQ(Field(d, "fix.account_id"), "8001") << row.op;
+    }
     const bool qyt_expected = row.msgtype / 1000 == 911;
     ASSERT_EQ(d.HasMember("qyt"), qyt_expected) << row.op;
     if (qyt_expected) {
       EXPECT_EQ(Field(d, "qyt.channel"), "S") << row.op;
       EXPECT_EQ(Field(d, "qyt.busin_account"), "0300120000008001") << row.op;
-      if (d["content"].HasMember("xy_busin_account"))
+      if (d["content"].HasMember("xy_busin_account")) {
         EXPECT_EQ(Field(d, "content.xy_busin_account"), Field(d, "qyt.busin_account")) << row.op;
+      }
     }
     for (const auto& [key, want] : row.content)
       EXPECT_EQ(Field(d["content"], key), want) << row.op << " content." << key;
@@ -582,8 +587,9 @@ TEST_F(MsExtEndToEnd, ScriptedAnswersComeBackConverted) {
   for (const Row& row : Rows()) {
     if (std::string(row.op) == "QueryQytSubscribeOrderList" || std::string(row.op) == "QytExtensionOrder" ||
         std::string(row.op) == "QCQueryVoucher" || std::string(row.op) == "QueryHKYesterdaySettleSpotRate" ||
-        std::string(row.op) == "SetIPOLotteryDeductSeq" || std::string(row.op) == "QueryCustRiskAssessmentInfo")
+        std::string(row.op) == "SetIPOLotteryDeductSeq" || std::string(row.op) == "QueryCustRiskAssessmentInfo") {
       ASSERT_EQ(row.call(api_, ++id), 0) << row.op << ": " << api_->GetLastErrorInfo()->errmsg;
+    }
   }
   ASSERT_TRUE(WaitUntil([&] { return spi_.Named("OnQueryCustRiskAssessmentInfoRsp").size() == 2; }));
   ASSERT_TRUE(WaitUntil([&] {
