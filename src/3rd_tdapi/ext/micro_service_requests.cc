@@ -4,17 +4,12 @@
 #include <limits>
 #include <vector>
 
+#include "3rd_tdapi/ext/ext_text.h"
 #include "3rd_tdapi/microservice/ms_frame.h"
 #include "3rd_tdapi/session/process_settings.h"
 #include "ec/text.h"
 
 namespace ZOR {
-
-std::string MsCharText(char c) {
-  if (static_cast<unsigned char>(c) < 0x80) return std::string(1, c);
-  const char bytes[2] = {c, '\0'};
-  return ec::AnsiToUtf8(bytes);
-}
 
 int MsPageOfPosStr(const std::string& pos_str, int64_t* page) {
   const int64_t value = pos_str.empty() ? 1 : DecimalValue(pos_str);
@@ -25,12 +20,6 @@ int MsPageOfPosStr(const std::string& pos_str, int64_t* page) {
 }
 
 namespace {
-
-// A caller's char array as UTF-8 text.
-template <size_t N>
-std::string Utf8(const char (&field)[N]) {
-  return ec::AnsiToUtf8(FieldStr(field));
-}
 
 // Appends the pieces of text between `delim` (empty ones included) to a
 // repeated string field; nothing for an empty text.
@@ -102,8 +91,8 @@ void FillQytOrderHead(TraderCommonImpl* session, const Req& req, const std::vect
                       const microservice::QytAdminCommonReqParam& block, Content* content) {
   content->set_xy_busin_account(block.busin_account());
   content->set_stockaccount(SecuidOfMarket(session, parts[0]));
-  content->set_clienttype(MsCharText(req.clientType));
-  content->set_limittype(MsCharText(req.limitType));
+  content->set_clienttype(ExtCharText(req.clientType));
+  content->set_limittype(ExtCharText(req.limitType));
   content->set_stockcode(ec::AnsiToUtf8(parts[1]));
   content->set_amount(req.amount);
   content->set_validendtimestr(FormatDate(req.validEndTimeStr, '-'));
@@ -141,9 +130,9 @@ int SendQytSubscribeList(TraderCommonImpl* session, Req* req, int request_id, co
   content.set_pageno(page);
   content.set_pagesize(100);
   set_dates(&content, FormatDate(begin, '-'), FormatDate(end, '-'));
-  content.set_keywords(Utf8(req->keyWords));
-  content.set_entrustno(Utf8(req->entrustNo));
-  AppendPieces(Utf8(req->entrustStatusList), ',', content.mutable_entruststatuslist());
+  content.set_keywords(ExtText(req->keyWords));
+  content.set_entrustno(ExtText(req->entrustNo));
+  AppendPieces(ExtText(req->entrustStatusList), ',', content.mutable_entruststatuslist());
   ms.set_inner_param(std::to_string(page) + "|100");
   return FinishQyt(session, ms, content, block, kQytPlain, msgtype, request_id);
 }
@@ -215,7 +204,7 @@ int MsCancelQytSubscribeOrder(TraderCommonImpl* session, CancelQytSubscribeOrder
   microservice::QytAdminCommonReqParam block;
   FillQytCommonParam(session, &block);
   microservice::CancelQytSubscribeOrderRequest content;
-  content.set_entrustnos(Utf8(req->entrustNos));
+  content.set_entrustnos(ExtText(req->entrustNos));
   return FinishQyt(session, ms, content, block, kQytPlain, microservice::kCancelQytSubscribeOrderRequest,
                    request_id);
 }
@@ -282,7 +271,7 @@ int MsQytExtensionOrder(TraderCommonImpl* session, QytExtensionOrderReq* req, in
   microservice::QytExtensionOrderRequest content;
   content.set_xy_busin_account(block.busin_account());
   content.set_stockaccount(SecuidOfMarket(session, parts[0]));
-  content.set_clienttype(MsCharText(req->cust_type));
+  content.set_clienttype(ExtCharText(req->cust_type));
   content.set_stockcode(ec::AnsiToUtf8(parts[1]));
   content.set_sysdate(std::to_string(req->sys_date));
   content.set_oldenddate(std::to_string(req->old_end_date));
@@ -307,13 +296,13 @@ int MsQueryQytExtensionOrderList(TraderCommonImpl* session, QueryQytExtensionOrd
   microservice::QytAdminCommonReqParam block;
   FillQytCommonParam(session, &block);
   microservice::QueryQytExtensionOrderListRequest content;
-  const std::string pos = Utf8(req->pos_str);
+  const std::string pos = ExtText(req->pos_str);
   const std::string page = pos.empty() ? std::string("1") : pos;
   content.set_pageno(page);
   content.set_pagesize("100");
   content.set_satrtentrusttime(DashedDate(req->begin_date));
   content.set_endentrusttime(DashedDate(req->end_date));
-  if (req->keyWords[0] != '\0') content.set_keywords(Utf8(req->keyWords));
+  if (req->keyWords[0] != '\0') content.set_keywords(ExtText(req->keyWords));
   AppendPieces(ec::AnsiToUtf8(statuses), ',', content.mutable_entruststatuslist());
   ms.set_inner_param(page);
   return FinishQyt(session, ms, content, block, kQytExtension, microservice::kQueryQytExtensionOrderListRequest,
@@ -358,8 +347,8 @@ int MsQytDirectOrder(TraderCommonImpl* session, QytDirectOrderReq* req, int requ
   FillQytOrderHead(session, *req, parts, block, &content);
   content.set_timelimit(req->timeLimit);
   content.set_rate(RateText(req->rate));
-  content.set_qdid(Utf8(req->qdId));
-  content.set_dxzrtid(Utf8(req->dxzrtid));
+  content.set_qdid(ExtText(req->qdId));
+  content.set_dxzrtid(ExtText(req->dxzrtid));
   return FinishQyt(session, ms, content, block, kQytPlain, microservice::kQytDirectOrderRequest, request_id);
 }
 
@@ -380,7 +369,7 @@ int MsQCQueryVoucher(TraderCommonImpl* session, QCQueryVoucherReq* req, int requ
   info->set_qc_id("-1");
   info->set_vc_type(VoucherKindType(req->qc_type));
   info->set_locktype(VoucherLockType(req->qc_type));
-  AppendPieces(Utf8(req->stkcodes), '|', info->mutable_stkcodes());
+  AppendPieces(ExtText(req->stkcodes), '|', info->mutable_stkcodes());
   ms.set_inner_param(std::to_string(page) + "|100");
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
   return SendMsReq(session, ms, microservice::kQCQueryVoucherRequest, request_id);
@@ -404,7 +393,7 @@ int MsQCQueryVoucherSummary(TraderCommonImpl* session, QCQueryVoucherSummaryReq*
   info->set_vctype(VoucherKindType(req->qc_type));
   info->set_locktype(VoucherLockType(req->qc_type));
   info->set_market(MarketNameToMsCode(market.c_str()));
-  info->set_stkcode(Utf8(req->stkcode));
+  info->set_stkcode(ExtText(req->stkcode));
   ms.set_inner_param(std::to_string(page) + "|100");
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
   return SendMsReq(session, ms, microservice::kQCQueryVoucherSummaryRequest, request_id);
@@ -419,10 +408,10 @@ int MsQCQueryAppointmentContract(TraderCommonImpl* session, QCQueryAppointmentCo
   microservice::QCQueryAppointmentContractRequest content;
   microservice::QQueryAppointmentContractReqDetail* info = content.mutable_businessinfo();
   info->set_rownum(req->query_num);
-  info->set_lastindex(Utf8(req->lastindex));
+  info->set_lastindex(ExtText(req->lastindex));
   info->set_custid(QcCustId(session));
-  info->set_stkcode(Utf8(req->stkcode));
-  info->set_hystatus(MsCharText(req->hy_status));
+  info->set_stkcode(ExtText(req->stkcode));
+  info->set_hystatus(ExtCharText(req->hy_status));
   ms.set_inner_param(std::to_string(req->query_num));
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
   return SendMsReq(session, ms, microservice::kQCQueryAppointmentContractRequest, request_id);
@@ -438,7 +427,7 @@ int MsQueryHKYesterdaySettleSpotRate(TraderCommonImpl* session, QueryHKYesterday
   if (int rc = CheckHKList(req->query_num, markets)) return rc;
   microservice::QueryHKYesterdaySettleSpotRateRequest content;
   FillMsCommon(session, &content, nullptr, nullptr);
-  content.set_queryindex(Utf8(req->pos_str));
+  content.set_queryindex(ExtText(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_market(Markets(markets));
   content.set_bcurcode(CurrencyTypeToText(req->bcurcode));
@@ -455,12 +444,12 @@ int MsQueryHGTNoticeInforn(TraderCommonImpl* session, QueryHGTNoticeInfornReq* r
   if (int rc = CheckMarket(market.c_str(), false)) return rc;
   microservice::QueryHGTNoticeInfornRequest content;
   FillMsCommon(session, &content, nullptr, nullptr);
-  content.set_ciftype(Utf8(req->ciftype));
-  content.set_queryindex(Utf8(req->pos_str));
+  content.set_ciftype(ExtText(req->ciftype));
+  content.set_queryindex(ExtText(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_market(MarketNameToMsCode(market.c_str()));
-  content.set_gxdm(Utf8(req->gxdm));
-  content.set_zqdm(Utf8(req->zqdm));
+  content.set_gxdm(ExtText(req->gxdm));
+  content.set_zqdm(ExtText(req->zqdm));
   content.set_ywlx(HGTBusinessTypeToCode(req->ywlx));
   content.set_tzlb(HGTNoticeTypeToCode(req->tzlb));
   content.set_sbdate(req->append_date);
@@ -476,12 +465,12 @@ int MsQueryHKCompanyHisBehavior(TraderCommonImpl* session, QueryHKCompanyHisBeha
   if (int rc = CheckHKList(req->query_num, markets)) return rc;
   microservice::QueryHKCompanyHisBehaviorRequest content;
   FillMsCommon(session, &content, content.mutable_brhid(), content.mutable_fundid());
-  content.set_queryindex(Utf8(req->pos_str));
+  content.set_queryindex(ExtText(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_market(Markets(markets));
   // The whole list taken as one market name: a list of one market names its account.
   content.set_secuid(SecuidOfMarket(session, markets));
-  content.set_stkcode(Utf8(req->stkcode));
+  content.set_stkcode(ExtText(req->stkcode));
   content.set_ywdate(req->ywdate);
   content.set_sbbh(req->sbbh);
   content.set_ywlx(HKBusinessTypeToCode(req->ywlx));
@@ -497,11 +486,11 @@ int MsQueryHKRegisDateRightsQty(TraderCommonImpl* session, QueryHKRegisDateRight
   if (int rc = CheckHKList(req->query_num, markets)) return rc;
   microservice::QueryHKRegisDateRightsQtyRequest content;
   FillMsCommon(session, &content, content.mutable_brhid(), content.mutable_fundid());
-  content.set_queryindex(Utf8(req->pos_str));
+  content.set_queryindex(ExtText(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_market(Markets(markets));
   content.set_secuid(SecuidOfMarket(session, markets));
-  content.set_stkcode(Utf8(req->stkcode));
+  content.set_stkcode(ExtText(req->stkcode));
   content.set_ywlx(HKBusinessTypeToCode(req->ywlx));
   return FinishWithHeader(session, ms, content, FormatString("Serialize failed, request_id:%d", request_id),
                           microservice::kQueryHKRegisDateRightsQtyRequest, request_id);
@@ -517,27 +506,27 @@ int MsQueryFundConfirmInfo(TraderCommonImpl* session, QueryFundConfirmInfoReq* r
   microservice::QueryFundConfirmInfoRequest content;
   content.set_cifatype("00");
   FillMsCommon(session, &content, nullptr, nullptr);
-  content.set_queryindex(Utf8(req->pos_str));
+  content.set_queryindex(ExtText(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_begindate(req->begin_date);
   content.set_enddate(req->end_date);
   content.set_tacode(std::to_string(req->tacode));
-  content.set_taacct(Utf8(req->taacct));
-  content.set_transacct(Utf8(req->transacct));
-  content.set_ofcode(Utf8(req->ofcode));
+  content.set_taacct(ExtText(req->taacct));
+  content.set_transacct(ExtText(req->transacct));
+  content.set_ofcode(ExtText(req->ofcode));
   switch (req->shareclass) {
     case 2: content.set_shareclass("0"); break;
     case 3: content.set_shareclass("1"); break;
     case 4: content.set_shareclass("2"); break;
     default: content.set_shareclass(" "); break;
   }
-  content.set_qrydirect(MsCharText(req->qry_direct));
-  content.set_tsbztype(MsCharText(req->tsbztype));
-  content.set_tsbz(Utf8(req->tsbz));
+  content.set_qrydirect(ExtCharText(req->qry_direct));
+  content.set_tsbztype(ExtCharText(req->tsbztype));
+  content.set_tsbz(ExtText(req->tsbz));
   content.set_orderdate(req->orderdate);
-  content.set_ordersno(Utf8(req->ordersno));
+  content.set_ordersno(ExtText(req->ordersno));
   content.set_matchdate(req->matchdate);
-  content.set_matchsno(Utf8(req->matchsno));
+  content.set_matchsno(ExtText(req->matchsno));
   return FinishWithHeader(session, ms, content, FormatString("Serialize failed, seqno:%d", request_id),
                           microservice::kQueryFundConfirmInfoRequest, request_id);
 }
@@ -548,7 +537,7 @@ int MsQueryIPOLotteryDeductSeq(TraderCommonImpl* session, QueryIPOLotteryDeductS
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
   microservice::QueryIPOLotteryDeductSeqRequest content;
   FillMsCommon(session, &content, nullptr, content.mutable_fundid());
-  content.set_queryindex(Utf8(req->pos_str));
+  content.set_queryindex(ExtText(req->pos_str));
   content.set_querynum(req->query_num);
   return FinishWithHeader(session, ms, content, FormatString("Serialize failed, request_id:%d", request_id),
                           microservice::kQueryIPOLotteryDeductSeqRequest, request_id);
@@ -602,7 +591,7 @@ int MsQueryCustRiskAssessmentInfo(TraderCommonImpl* session, QueryCustRiskAssess
   if (int rc = CheckPaperType(req->paper_type, true)) return rc;
   microservice::QueryCustRiskAssessmentInfoRequest content;
   FillCustRiskAssessmentCommon(session, &content, nullptr);
-  content.set_paper_type(MsCharText(req->paper_type));
+  content.set_paper_type(ExtCharText(req->paper_type));
   content.set_op_entrust_way(content.operway());
   return FinishWithHeader(session, ms, content, FormatString("Serialize failed, seqno:%d", request_id),
                           microservice::kQueryCustRiskAssessmentInfoRequest, request_id);

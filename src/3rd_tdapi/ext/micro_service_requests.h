@@ -60,10 +60,6 @@ int MsQueryTotalAssetDetail(TraderCommonImpl* session, QueryTotalAssetDetailReq*
 int MsQueryCustRiskAssessmentInfo(TraderCommonImpl* session, QueryCustRiskAssessmentInfoReq* req,
                                   int request_id);
 
-// A one-character code as a one-character text (NUL included); a byte above
-// 0x7F goes through the ANSI-to-UTF-8 conversion like any text.
-std::string MsCharText(char c);
-
 // The page a Qyt or QC list asks for: 1 for an empty pos_str or one that
 // reads below 2, else its value. 14001 "Invalid param, pos_str:%s" (and
 // nothing sent) when it reads above 2147483647.
