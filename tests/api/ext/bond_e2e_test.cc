@@ -348,9 +348,11 @@ TEST(BondEndToEnd, EveryOperationAgainstTheBondDesk) {
         std::vector<Call> calls = spi.For(id);
         EXPECT_EQ(calls[0].name, ops[i].callback);
         EXPECT_EQ(calls[0].code, 0);
-        // The desk recorded the request under its type and class.
-        EXPECT_EQ(desk.Requests(std::string("\"class\": \"") + ops[i].request_class + "\"").size(),
-                  1u);
+        // The desk recorded the request under its type and class (its event line may
+        // come after the answer).
+        const std::string key = std::string("\"class\": \"") + ops[i].request_class + "\"";
+        EXPECT_TRUE(WaitUntil([&] { return desk.Requests(key).size() == 1u; }))
+            << desk.Requests(key).size();
     }
     // The bond order carried the caller's terminal text; the others the login's.
     std::vector<std::string> order = desk.Requests("\"class\": \"BondOrderRequest\"");
