@@ -62,11 +62,19 @@ bool HtppClient::Shutdown() {
     return false;
   }
   if (!_mutex) return true;
-  std::lock_guard<std::mutex> lock(*_mutex);
-  if (_impl) {
-    _impl->Stop();
+  std::unique_ptr<HtppClientImpl> impl;
+  {
+    std::lock_guard<std::mutex> lock(*_mutex);
+    _shut_down = true;
+    impl = std::move(_impl);
     _impl_ptr.store(nullptr, std::memory_order_release);
-    _impl.reset();
+  }
+  // The join runs without the mutex: a callback on the network thread may be
+  // inside Start (a login retried from OnLogin), which takes it; it now finds
+  // the client shut down and returns.
+  if (impl) {
+    impl->Stop();
+    impl.reset();
   }
   return true;
 }
@@ -94,6 +102,11 @@ int HtppClient::Start(const char* ip, int port, const GatewayLoginInfo* info, bo
     return kHtppNoMemory;
   }
   std::lock_guard<std::mutex> lock(*_mutex);
+  if (_shut_down) {
+    ZLOG_ERROR("HtppClient is shut down, no new start");
+    SetHtppError(kHtppInitFailed, "HtppClient is shut down, no new start");
+    return kHtppInitFailed;
+  }
   ec::InstallCrashDumpFilter();
   int rc = InitLogger(nullptr, nullptr, nullptr);
   if (rc != 0) return rc;

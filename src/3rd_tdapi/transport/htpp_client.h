@@ -64,7 +64,8 @@ class HtppClient {
   // ---- operations (application threads) ----
   // Starts (or restarts) the link to ip:port with the gateway-login identity
   // (copied; may be null to keep the stored one). With `wait`, waits up to
-  // 5 s for the gateway login. 0, or 14001, 14007, 14008, 14010.
+  // 5 s for the gateway login. 0, or 14001, 14007, 14008 (also after
+  // Shutdown), 14010.
   int Start(const char* ip, int port, const GatewayLoginInfo* info, bool wait);
   // Completes the envelope (version, sequence number, session id, destination,
   // GUID, route), frames it and queues it. 0, or 14011, 14009, 14010, 14007, 14005.
@@ -72,8 +73,10 @@ class HtppClient {
   // Marks the link stopping and queues a disconnect; returns at once.
   void Stop();
   // Stops the link and joins the network thread; afterwards no callback
-  // runs. Called by the destructor; a derived class calls it first in its own
-  // destructor. Refused (returns false, nothing done) on the network thread.
+  // runs and every Start fails (14008). Called by the destructor; a derived
+  // class calls it first in its own destructor. Refused (returns false,
+  // nothing done) on the network thread. The join happens without `_mutex`
+  // held, so a callback may call Start meanwhile.
   bool Shutdown();
   // True when called from this client's network thread (inside a callback).
   bool OnNetworkThread() const;
@@ -110,6 +113,7 @@ class HtppClient {
 
   std::unique_ptr<std::mutex> _mutex;
   std::unique_ptr<HtppClientImpl> _impl;                 // _mutex
+  bool _shut_down = false;                               // _mutex
   std::atomic<HtppClientImpl*> _impl_ptr{nullptr};       // lock-free reads of _impl
   std::shared_ptr<GenericObjectPool<Msg>> _pool;
 };
