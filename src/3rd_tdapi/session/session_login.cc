@@ -1,6 +1,7 @@
 // The session's login to the back end: the login operation, the reactions
 // to the gateway login, to the account-server answer (900183) and to the
 // business login answer (900003), the idle retry and the final refusals.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,8 @@ constexpr int32_t kMicroServiceRequestType = 900182;
 constexpr const char* kAccountServerFunction = "300060112001";
 constexpr const char* kLoggerVersion = "ZOR.TraderApi.V2.3.6, build: 2022-09-16.17:56:54";
 constexpr const char* kClientVersion = "2.3.6";
+// Account-server queries remembered as pending: the retries of one login.
+constexpr size_t kMaxPendingQueries = 16;
 
 // Back-end refusals that end all retries and re-logins until the next login call.
 constexpr int kLoginFailCodes[] = {1021, 1025, 1026, 1027, 1028, 1029};
@@ -169,7 +172,9 @@ int TraderCommonImpl::QueryAccountServerId(const AccountInfo* info) {
         SendReq<biz_adapter::MicroServiceRequest>(this, req, kMicroServiceRequestType, 0, nullptr);
     if (rc == 0) {
         std::lock_guard<std::mutex> lock(_mutex);
-        _state.query_guid = req.msg_id();
+        std::vector<std::string>& pending = _state.query_guids;
+        if (pending.size() >= kMaxPendingQueries) pending.erase(pending.begin());
+        pending.push_back(req.msg_id());
     }
     return rc;
 }
@@ -186,6 +191,16 @@ void TraderCommonImpl::ReportLoginFailure(int code, const char* text) {
     ErrorInfo err{};
     SetErrorInfo(&err, code, text);
     if (cb->on_login) cb->on_login(&rsp, &err);
+}
+
+bool TraderCommonImpl::TakePendingQuery(const std::string& msg_guid) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::vector<std::string>& pending = _state.query_guids;
+    const bool match = msg_guid.empty()
+                           ? !pending.empty()
+                           : std::find(pending.begin(), pending.end(), msg_guid) != pending.end();
+    if (match) pending.clear();
+    return match;
 }
 
 // ---------------------------------------------------------------- gateway login
@@ -233,11 +248,20 @@ void TraderCommonImpl::OnMicroServiceResponse(const zor::Htpp& htpp) {
     // recognised by its GUID when the flag could not be read.
     bool internal = parsed && rsp.internal_req();
     if (!parsed && !htpp.msg_guid().empty()) {
-        internal =
-            WithLoginState([&](const LoginState& s) { return s.query_guid == htpp.msg_guid(); });
+        internal = WithLoginState([&](const LoginState& s) {
+            return std::find(s.query_guids.begin(), s.query_guids.end(), htpp.msg_guid()) !=
+                   s.query_guids.end();
+        });
     }
     if (internal) {
         if (parsed) {
+            // Only the answer to a pending query locates the server: a late or
+            // repeated one would wipe the login block of a logged-in session.
+            if (!TakePendingQuery(htpp.msg_guid())) {
+                ZLOG_WARN("OnQueryAccountServerId, answer to no pending query dropped, is_login:{}, {}",
+                          _is_login.load(), EnvelopeKeys(htpp));
+                return;
+            }
             OnQueryAccountServerId(htpp, rsp);
         } else if (cb->on_login) {
             LoginRsp out{};
@@ -321,7 +345,7 @@ void TraderCommonImpl::OnQueryAccountServerId(const zor::Htpp& htpp,
 
     UpdateLoginState([&block](LoginState& s) {
         s.login_rsp = block;
-        s.query_guid.clear();
+        s.query_guids.clear();
     });
 
     if (int c = SendLoginRequest()) {

@@ -48,6 +48,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "3rd_tdapi/session/batch_rsp_map.h"
 #include "3rd_tdapi/session/session_link.h"
@@ -76,7 +77,9 @@ struct LoginState {
   LoginRsp login_rsp;         // the login block
   std::string account_pwd;    // ANSI text, as given to Login
   std::string terminal_info;  // UTF-8
-  std::string query_guid;     // msg_guid of the last account-server query sent
+  // msg_guids of the account-server queries sent and not answered yet (the
+  // newest last, at most kMaxPendingQueries); emptied by the answer used.
+  std::vector<std::string> query_guids;
 };
 
 // The 15 common callbacks bound to one callback object. A registration
@@ -240,6 +243,11 @@ class TraderCommonImpl : public HtppClient {
 
  private:
   void ReportLoginFailure(int code, const char* text);
+  // True (and the pending queries forgotten) when an account-server answer
+  // with this msg_guid answers a pending query; an empty msg_guid (a back
+  // end that does not echo it) answers any pending query. A duplicate or a
+  // late answer to a query whose sibling was used finds none.
+  bool TakePendingQuery(const std::string& msg_guid);
   // The idle retry's send (query or business login), reporting a failure.
   void SendPendingStep();
   bool LoginRetryDue() const;

@@ -70,11 +70,19 @@ protected:
     }
     // The gateway login completed: the session sends its query.
     void GatewayLoginDone() { S().OnLoginGW(0, ""); }
-    void Answer(int msgtype, const google::protobuf::Message& m,
-                const std::string& guid = "g-answer") {
+    // An answer; an account-server answer (900183) carries the GUID of the
+    // last query sent, as the back end echoes it, unless one is given.
+    void Answer(int msgtype, const google::protobuf::Message& m, std::string guid = "") {
+        if (guid.empty()) guid = msgtype == 900183 ? LastQueryGuid() : "g-answer";
         zor::Htpp h = Envelope(msgtype, m);
         h.set_msg_guid(guid);
         S().HandleEnvelope(h);
+    }
+    std::string LastQueryGuid() {
+        std::string guid;
+        for (const zor::Htpp& h : L().Sent())
+            if (h.msgtype() == 900182) guid = h.msg_guid();
+        return guid;
     }
     std::vector<int> SentTypes() {
         std::vector<int> types;
@@ -232,8 +240,10 @@ TEST_F(SessionLogin, BrokenLocateAnswersStillLeadToTheBusinessLogin) {
         {"not an object", LocateAnswer("[\"x\"]")},
     };
     for (const auto& r : rows) {
+        LoginNow();
+        const std::string query = LastQueryGuid();
         L().ClearSent();
-        Answer(900183, r.rsp);
+        Answer(900183, r.rsp, query);
         EXPECT_EQ(SentTypes(), std::vector<int>{900002}) << r.name;
         EXPECT_FALSE(S().has_server_id()) << r.name;
         EXPECT_EQ(S().WithLoginState([](const LoginState& s) { return s.login_rsp.gt_sysnodeid; }),
@@ -454,6 +464,57 @@ TEST_F(SessionLogin, NegativeRetryCountAllowsNone) {
     WaitRetryInterval();
     S().OnIdle();
     EXPECT_EQ(L().SentCount(), 1u);
+}
+
+TEST_F(SessionLogin, OnlyTheAnswerToAPendingQueryLocatesTheServer) {
+    // A slow back end: the idle retry sends a second query before the first
+    // is answered, and both are answered in the end.
+    LoginNow();
+    const std::string first = LastQueryGuid();
+    WaitRetryInterval();
+    S().OnIdle();
+    const std::string second = LastQueryGuid();
+    ASSERT_NE(first, second);
+    Answer(900183,
+           LocateAnswer("[{\"gt_serverid\":\"S1\",\"gt_sysnodeid\":\"3\",\"asset_prop\":\"0\"}]"),
+           first);
+    ASSERT_EQ(SentTypes(), (std::vector<int>{900182, 900182, 900002}));
+    biz_adapter::LoginResponse ok;
+    ok.mutable_fix_param()->set_cust_id("CUST1");
+    ok.set_user_code("UC1");
+    AddAccount(ok.mutable_accounts(), 1, "A1");
+    Answer(900003, ok);
+    ASSERT_TRUE(S().is_login());
+    ASSERT_EQ(s_.spi.LoginCount(), 1u);
+
+    // The late answer to the retry, a duplicate of the first and a stranger
+    // leave the logged-in state alone: nothing is sent, nobody is told.
+    const auto other =
+        LocateAnswer("[{\"gt_serverid\":\"S9\",\"gt_sysnodeid\":\"9\",\"asset_prop\":\"1\"}]");
+    for (const std::string& guid : {second, first, std::string("stranger")}) {
+        Answer(900183, other, guid);
+        EXPECT_EQ(L().SentCount(), 3u) << guid;
+    }
+    EXPECT_EQ(s_.spi.LoginCount(), 1u);
+    EXPECT_TRUE(S().is_login());
+    LoginRsp block = S().WithLoginState([](const LoginState& st) { return st.login_rsp; });
+    EXPECT_STREQ(block.cust_id, "CUST1");
+    EXPECT_STREQ(block.user_code, "UC1");
+    EXPECT_STREQ(block.accounts[0].secuid, "A1");
+    EXPECT_STREQ(block.gt_serverid, "S1");
+    EXPECT_EQ(block.gt_sysnodeid, 3);
+    EXPECT_TRUE(s_.spi.micro.empty());
+
+    // A back end that does not echo the GUID still answers a pending query.
+    SessionUnderTest t;
+    AccountInfo a = TestAccount();
+    ASSERT_EQ(t.session->Login("127.0.0.1", 9000, &a, "t"), 0);
+    zor::Htpp h = Envelope(900183, other);
+    h.clear_msg_guid();
+    t.session->HandleEnvelope(h);
+    EXPECT_EQ(t.link->LastSent().msgtype(), 900002);
+    t.session->HandleEnvelope(h);  // but only once
+    EXPECT_EQ(t.link->SentCount(), 2u);
 }
 
 TEST_F(SessionLogin, LostLinkMeansLocatingAndLoggingInAgain) {
