@@ -1,7 +1,10 @@
 #include "3rd_tdapi/transport/htpp_client_impl.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -84,11 +87,17 @@ HtppClientImpl::StartResult HtppClientImpl::Start(const char* ip, uint16_t port,
   stopping_ = false;
   stop_event_.Reset();
   login_gw_fatal_ = false;
+  const int max_connect = Reconnect().max_connect.load();
   {
     std::lock_guard<std::mutex> lock(config_mutex_);
     bool moved = server_ip_ != ip || server_port_ != port;
     bool new_cert = cert_file != nullptr && cert_file_ != cert_file;
     if (moved || new_cert) {
+      // Another address or pin needs a new connection. Without one left, the
+      // link stays as it is rather than half switched.
+      if (socket_open_ && connect_count_.load() > max_connect) return kStartNoAttemptsLeft;
+      // The connect task closes the link that still serves the old address.
+      if (socket_open_) address_replaced_ = true;
       connected_ = false;
       login_gw_ok_ = false;
       login_gw_error_ = 0;
@@ -98,7 +107,6 @@ HtppClientImpl::StartResult HtppClientImpl::Start(const char* ip, uint16_t port,
     }
   }
   if (!connected_) {
-    const int max_connect = Reconnect().max_connect.load();
     // The object's connection budget: once spent, no start can connect again.
     if (!socket_open_ && connect_count_.load() > max_connect) return kStartNoAttemptsLeft;
     if (!PushTask(kTaskConnect, nullptr)) {
@@ -235,6 +243,7 @@ void HtppClientImpl::RecycleTask(task_data* t) {
 void HtppClientImpl::RunTask(task_data& task) {
   switch (task.type) {
     case kTaskConnect: {
+      if (address_replaced_.exchange(false)) CloseReplacedLink();
       const int max_connect = Reconnect().max_connect.load();
       if (max_connect >= 1 && connect_count_.load() <= max_connect) {
         ++connect_count_;
@@ -319,8 +328,10 @@ void HtppClientImpl::OpenConnection() {
     port = server_port_;
     cert = cert_file_;
   }
-  if (!cert.empty() && !ec::tls::initca(&session(), cert.c_str()))
-    ZLOG_ERROR("initca fail, ip:{}, port:{}, cert_file:{}", ip, port, cert);
+  if (!InstallPin(cert, ip, port)) {
+    OnConnectFailed();
+    return;
+  }
   socket_open_ = true;  // cleared by the failure path, also one run inside Open
   if (Open(ip.c_str(), port, GetLinkTiming().connect_limit_sec.load())) {
     ZLOG_INFO("Open connection success, server:{}:{}, cert_file:{}, connect_count:{}", ip, port,
@@ -333,14 +344,20 @@ void HtppClientImpl::OpenConnection() {
 }
 
 void HtppClientImpl::RetryConnection() {
-  std::string ip;
+  std::string ip, cert;
   uint16_t port;
   {
     std::lock_guard<std::mutex> lock(config_mutex_);
     ip = server_ip_;
     port = server_port_;
+    if (pin_unusable_) cert = cert_file_;
   }
   ++connect_count_;
+  // The pin is loaded once per start; only a failed load is tried again.
+  if (pin_unusable_ && !InstallPin(cert, ip, port)) {
+    OnConnectFailed();
+    return;
+  }
   socket_open_ = true;  // cleared by the failure path, also one run inside Open
   if (Open(ip.c_str(), port, GetLinkTiming().connect_limit_sec.load())) {
     ZLOG_INFO("Retry open connection success, server:{}:{}, connect_count:{}", ip, port,
@@ -351,6 +368,38 @@ void HtppClientImpl::RetryConnection() {
   ZLOG_ERROR("Retry open connection fail, server:{}:{}, connect_count:{}", ip, port,
              connect_count_.load());
   OnConnectFailed();
+}
+
+// A pin file that is there but cannot be used (not DER, damaged, too large)
+// fails the attempt: connecting anyway would authenticate no server at all.
+// The failure reaches the session as a failed gateway login with its text,
+// then as a failed connection. Without a file (it went away since the start)
+// the attempt goes on with the pin installed before, if any.
+bool HtppClientImpl::InstallPin(const std::string& cert, const std::string& ip, uint16_t port) {
+  if (cert.empty() || ec::tls::initca(&session(), cert.c_str())) {
+    pin_unusable_ = false;
+    return true;
+  }
+  ZLOG_ERROR("initca fail, ip:{}, port:{}, cert_file:{}", ip, port, cert);
+  struct stat st;
+  if (stat(cert.c_str(), &st) != 0) {
+    pin_unusable_ = false;
+    return true;
+  }
+  pin_unusable_ = true;
+  char text[256];
+  snprintf(text, sizeof(text), "Pinned certificate could not be read, cert_file:%s", cert.c_str());
+  ZLOG_ERROR("{}", text);
+  if (cb_.on_login_gw) cb_.on_login_gw(kHtppCertFile, text);
+  return false;
+}
+
+void HtppClientImpl::CloseReplacedLink() {
+  if (socket() == ec::kInvalidSocket) return;
+  ZLOG_INFO("Server address or pin changed, closing the current link, server:{}", GetServerAddr());
+  replacing_link_ = true;  // its disconnect callback runs, its back-off does not
+  Close();
+  replacing_link_ = false;
 }
 
 // Polls in slices so that a stop or a queued task is seen within a slice.
@@ -410,7 +459,7 @@ void HtppClientImpl::LinkDown(const char* what) {
   }
   if (!stopping_ && cb_.on_disconnect) cb_.on_disconnect();
   // The back-off: skipped while stopping, and cut short by a stop.
-  if (wait > 0 && !stopping_)
+  if (wait > 0 && !stopping_ && !replacing_link_)
     stop_event_.Wait(static_cast<int>(int64_t{wait} * GetLinkTiming().second_ms.load()));
 }
 

@@ -19,6 +19,12 @@
 // (n: waits since the last established TLS session, restarting at the base
 // once the wait would exceed the maximum); an object opens at most
 // max_connect + 1 connections in its life. A stop skips the wait.
+//
+// A start with another address (or a pin file where there was none) closes an
+// open link first, with its disconnect callback but without the back-off, and
+// connects anew. A pin file that exists but cannot be used fails every
+// attempt (gateway-login callback 14021 with the reason, then the disconnect
+// callback) instead of connecting without a pin.
 #pragma once
 
 #include <atomic>
@@ -133,6 +139,11 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   void AnswerLocally(const Msg& msg, int sent);
   void OpenConnection();
   void RetryConnection();
+  // Installs the pin of `cert` (if any) before a connection to ip:port;
+  // false when the attempt must fail instead (see the .cc).
+  bool InstallPin(const std::string& cert, const std::string& ip, uint16_t port);
+  // Closes a socket that still serves the address a start replaced.
+  void CloseReplacedLink();
   bool ReconnectDue();
   void PollFor(int ms);
   void IdleWait();
@@ -156,6 +167,9 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   std::atomic<bool> socket_open_{false};  // an attempt or a link is under way
   int wait_count_ = 0;
   int established_count_ = 0;
+  bool pin_unusable_ = false;  // the last load of the pin file failed: no retry without it
+  bool replacing_link_ = false;  // closing a link whose address was replaced: no back-off
+  std::atomic<bool> address_replaced_{false};  // a start changed address or pin while a socket was open
   std::atomic<bool> login_gw_ok_{false};
   std::atomic<int> login_gw_error_{0};
   std::atomic<int64_t> login_gw_sent_at_ms_{0};

@@ -50,6 +50,7 @@ enum HtppErrorCode : int32_t {
   kHtppNoCounter = 14017,
   kHtppBadAccessIp = 14018,
   kHtppBadAccessMac = 14019,
+  kHtppCertFile = 14021,
   kHtppAccountDisabled = 14024,
   kHtppBadConnectionId = 14025,
   kHtppConnectionIdInUse = 14026,
