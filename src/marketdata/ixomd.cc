@@ -63,6 +63,17 @@ void cIxomd::HandleMessage(int server, const uint8_t* msg) {
             OnConnectionEvent(server, code, text);
             return;
         }
+        case md::kMsgLogText: {
+            // A session's line about its connection (receive thread).
+            if (length < md::kConnEventSize) return;
+            int32_t level;
+            std::memcpy(&level, msg + 4, 4);
+            char text[121];
+            std::memcpy(text, msg + 8, 120);
+            text[120] = '\0';
+            Notify(level, addr_[server], text);
+            return;
+        }
         case md::kMsgSubscribeReply:
             OnSubscribeReply(server, msg, length);
             return;
@@ -247,14 +258,27 @@ void cIxomd::ScheduleRelogin(int server) {
     {
         std::lock_guard<std::mutex> g(mu_);
         if (!started_[server].load()) return;
+        // The first attempt after a loss goes out at once; repeated failures
+        // wait min_ms and then doubling up to max_ms. A server that drops every
+        // connection soon after the login gets one immediate attempt per max_ms.
         int min_ms = MsFrom(md::ApiTiming().relogin_min_ms);
         int max_ms = MsFrom(md::ApiTiming().relogin_max_ms);
-        long long delay = min_ms;
-        for (int k = 0; k < relogin_failures_[server] && delay < max_ms; ++k) delay *= 2;
-        if (delay > max_ms) delay = max_ms;
-        if (delay < min_ms) delay = min_ms;
+        Clock::time_point now = Clock::now();
+        bool at_once = relogin_failures_[server] == 0 &&
+                       (!relogin_at_once_[server] ||
+                        now - last_at_once_[server] >= std::chrono::milliseconds(max_ms));
+        long long delay = 0;
+        if (at_once) {
+            relogin_at_once_[server] = true;
+            last_at_once_[server] = now;
+        } else {
+            delay = min_ms;
+            for (int k = 1; k < relogin_failures_[server] && delay < max_ms; ++k) delay *= 2;
+            if (delay > max_ms) delay = max_ms;
+            if (delay < min_ms) delay = min_ms;
+        }
         ++relogin_failures_[server];
-        relogin_at_[server] = Clock::now() + std::chrono::milliseconds(delay);
+        relogin_at_[server] = now + std::chrono::milliseconds(delay);
         relogin_due_[server] = true;
     }
     cv_.notify_all();

@@ -138,6 +138,8 @@ private:
     bool relogin_due_[2] = {false, false};
     Clock::time_point relogin_at_[2];
     int relogin_failures_[2] = {0, 0};
+    bool relogin_at_once_[2] = {false, false};  // an immediate re-login was made, at:
+    Clock::time_point last_at_once_[2];
     bool relogin_run_ = false;
     std::thread relogin_thread_;
 

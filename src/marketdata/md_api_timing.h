@@ -12,7 +12,7 @@ struct MdApiTiming {
     std::atomic<int> start_wait_ms{12000};       // Start: a server not logged in by then: 7
     std::atomic<int> subscribe_wait_ms{500};     // Subscribe: wait for the servers' replies
     std::atomic<int> disconnect_notice_ms{12000};  // OnDisconnect at most this often per server
-    std::atomic<int> relogin_min_ms{1000};       // first pause before a re-login
+    std::atomic<int> relogin_min_ms{1000};       // pause after a failed re-login (the first goes at once)
     std::atomic<int> relogin_max_ms{4000};       // the pause doubles up to this
     std::atomic<int> queue_wait_ms{100};         // a dispatch thread's wait on an empty queue
     // Local date YYYYMMDD used by the once-a-day families; 0 reads the clock.

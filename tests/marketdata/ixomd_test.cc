@@ -340,6 +340,28 @@ TEST_F(IxomdTest, ListIsSentAgainAfterReconnectAndFirstLogin) {
     EXPECT_EQ(spi_.Disconnects()[0], 0);
 }
 
+// A short server restart costs one reconnection, not a pause first: the first
+// re-login after a loss goes out at once. Only repeated failures wait, and a
+// server that drops the link again right after a login does not get a second
+// immediate attempt (here a minute's wait, beyond the test's patience).
+TEST_F(IxomdTest, FirstReloginAfterALossGoesOutAtOnce) {
+    md::ApiTiming().relogin_min_ms.store(60000);
+    md::ApiTiming().relogin_max_ms.store(60000);
+    StandIn s;
+    api::cIxomd* md = Make();
+    ASSERT_EQ(md->Init(InitText(s.Port()).c_str()), 0);
+    ASSERT_EQ(md->Start(), 0);
+    EXPECT_NE(s.WaitLine("LOGIN ok"), "");
+    ASSERT_TRUE(s.Cmd("close"));
+    EXPECT_NE(s.WaitLine("LOGIN ok", 20000), "");
+    for (int i = 0; i < 500 && md->LoginState(0) != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(md->LoginState(0), 1);
+    ASSERT_TRUE(s.Cmd("close"));
+    EXPECT_EQ(s.WaitLine("LOGIN ok", 500), "");
+    EXPECT_EQ(md->Stop(), 0);
+}
+
 TEST_F(IxomdTest, ClosedPortGivesResultAndEventsWithoutBusyLoop) {
     md::ApiTiming().start_wait_ms.store(1500);
     md::ApiTiming().relogin_min_ms.store(200);

@@ -15,7 +15,7 @@ Sub-commands:
         each as a sequence of {u32 little-endian length, bytes}.
   send --group 239.x.y.z --port P --in PREFIX.dgrams [--order 0,2,1]
        [--dup I] [--drop I] [--corrupt I] [--truncate I:N] [--delay-ms D]
-       [--gap-ms G] [--repeat N]
+       [--gap-ms G] [--repeat N [--renumber]]
         sends the datagrams over loopback multicast (IP_MULTICAST_IF 127.0.0.1).
         Only groups in 239.0.0.0/8 are accepted; nothing leaves the host.
 
@@ -791,11 +791,15 @@ def send(args):
     s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL, 0)
     s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_LOOP, 1)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4 << 20)
-    for _ in range(max(1, args.repeat)):
+    for rnd in range(max(1, args.repeat)):
         for i in order:
             if i in drops:
                 continue
             data = bytearray(frames[i])
+            if args.renumber and len(data) >= 8:
+                # channelised package: each repetition continues the sequence
+                seq = struct.unpack_from("<I", data, 4)[0] + rnd * len(frames)
+                struct.pack_into("<I", data, 4, seq & 0xFFFFFFFF)
             if i in corrupt and data:
                 r = random.Random(i)
                 for _ in range(max(1, len(data) // 16)):
@@ -843,6 +847,8 @@ def main():
     s.add_argument("--delay-at", help="indexes after which to pause --delay-ms")
     s.add_argument("--delay-ms", type=int, default=0)
     s.add_argument("--gap-ms", type=float, default=0, help="pause after every datagram")
+    s.add_argument("--renumber", action="store_true",
+                   help="chn: repetition r adds r * (number of datagrams) to the sequence")
     s.add_argument("--repeat", type=int, default=1)
     args = p.parse_args()
     if args.cmd == "gen":

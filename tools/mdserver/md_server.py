@@ -31,6 +31,9 @@ Commands:
   push TYPE COUNT [FIRST]  record batch (10014/10034/10036) of COUNT L2 records
   bad magic|crc            a frame with a wrong magic / header CRC
   oversize plain|lzo       a frame whose plain payload is 30721 bytes
+  bigplain TOTAL COUNT     an uncompressed frame of TOTAL bytes, header included,
+                           carrying a 10014 batch of COUNT L2 records (zero padding
+                           after it); prints PUSHED like push
   badlen TYPE              a message whose own u16 length exceeds the frame's payload
   close                    close the current connection
   unlisten | listen        stop / resume accepting on the same port
@@ -458,6 +461,17 @@ class Server:
             with self.lock:
                 seq = self.next_seq()
             self.send([make_frame(big, seq, "none" if args[0] == "plain" else "lzo1")])
+        elif cmd == "bigplain":
+            total, count = int(args[0]), int(args[1])
+            batch = build_batch(10014, count)
+            if total - 24 < len(batch):
+                raise RuntimeError("batch does not fit")
+            payload = batch + b"\0" * (total - 24 - len(batch))
+            with self.lock:
+                seq = self.next_seq()
+            if not self.send([make_frame(payload, seq, "none")]):
+                raise RuntimeError("no connection")
+            emit("PUSHED type=10014 count=%d crc=%d" % (count, zlib.crc32(batch[2:]) & 0xFFFFFFFF))
         elif cmd == "close":
             with self.lock:
                 c = self.conn

@@ -26,8 +26,16 @@ void cFilterHolder::Set(const t_mcbfilter& table) {
 
 // ---- processing thread ---------------------------------------------------------
 
-CDoMcbPkgs::CDoMcbPkgs(ec::cPtrFifo* fifo, const mcb::McbWorkerEnv& env)
-    : fifo_(fifo), env_(env), proc_(new mcb::cPkgProc()) {
+namespace {
+
+// What one queued package counts against the worker's bound.
+size_t PkgCharge(const uint8_t* pkg) { return mcb::PkgLen(pkg) + mcb::kPkgPrefix; }
+
+}  // namespace
+
+CDoMcbPkgs::CDoMcbPkgs(ec::cPtrFifo* fifo, const mcb::McbWorkerEnv& env,
+                       std::atomic<size_t>* queued_bytes)
+    : fifo_(fifo), env_(env), queued_bytes_(queued_bytes), proc_(new mcb::cPkgProc()) {
     proc_->SetCallback(env.cb, env.user);
 }
 
@@ -44,6 +52,7 @@ void CDoMcbPkgs::RunOnce() {
         for (size_t i = 0; i < n; ++i) {
             auto* pkg = static_cast<uint8_t*>(batch[i]);
             proc_->Process(mcb::PkgData(pkg), mcb::PkgLen(pkg), filter.get());
+            queued_bytes_->fetch_sub(PkgCharge(pkg));
             env_.pool->FreeLocked(pkg);
         }
     }
@@ -55,7 +64,7 @@ CMcbWorker::CMcbWorker(const mcb::McbWorkerEnv& env, bool channelised)
     : env_(env), channelised_(channelised) {
     if (channelised_) {
         fifo_.Init(kFifoSlots, true);
-        proc_.reset(new CDoMcbPkgs(&fifo_, env_));
+        proc_.reset(new CDoMcbPkgs(&fifo_, env_, &queued_bytes_));
     }
 }
 
@@ -124,9 +133,10 @@ void CMcbWorker::SetFilterValue(uint32_t flags, uint32_t value) {
 void CMcbWorker::OnData(const uint8_t* buf, size_t len) {
     if (!channelised_) return;
     if (len < 8 || len > kMaxDatagram || mcb::LoadLe<uint16_t>(buf + 2) != len) return;
+    uint32_t now = platform::TickMs();
+    if (!RoomFor(len + mcb::kPkgPrefix, now)) return;
     auto* pkg = static_cast<uint8_t*>(env_.pool->AllocLocked(len + mcb::kPkgPrefix));
     if (pkg == nullptr) return;
-    uint32_t now = platform::TickMs();
     std::memcpy(pkg, &now, 4);
     std::memset(pkg + 4, 0, 4);
     std::memcpy(pkg + mcb::kPkgPrefix, buf, len);
@@ -146,8 +156,10 @@ void CMcbWorker::OnData(const uint8_t* buf, size_t len) {
 }
 
 void CMcbWorker::OnIdle(uint32_t now_ms) {
+    if (!channelised_) return;
+    ReportDrops(now_ms);
     // Holes are also given up when nothing more arrives on their channel.
-    if (!channelised_ || buffered_hint_.load() == 0 || now_ms - last_expire_ms_ < 5) return;
+    if (buffered_hint_.load() == 0 || now_ms - last_expire_ms_ < 5) return;
     last_expire_ms_ = now_ms;
     staging_.Clear();
     {
@@ -163,20 +175,53 @@ void CMcbWorker::OnIdle(uint32_t now_ms) {
     PushStaging();
 }
 
+bool CMcbWorker::RoomFor(size_t charge, uint32_t now_ms) {
+    if (queued_bytes_.load() + charge <= kMaxQueuedBytes) return true;
+    overload_drops_.fetch_add(1);
+    ReportDrops(now_ms);
+    return false;
+}
+
+void CMcbWorker::ReportDrops(uint32_t now_ms) {
+    const uint64_t drops = overload_drops_.load();
+    if (drops == drops_logged_ || now_ms - last_drop_log_ms_ < 1000) return;
+    mcb::FeedLog(Log(), 10, "MCB %s:%u overload: %llu packages dropped so far, %zu bytes queued",
+                 group_copy_, port_copy_, static_cast<unsigned long long>(drops),
+                 queued_bytes_.load());
+    drops_logged_ = drops;
+    last_drop_log_ms_ = now_ms;
+}
+
 void CMcbWorker::PushStaging() {
     if (staging_.Empty()) return;
     size_t queued;
     {
         ec::cOptLock g(fifo_.Lock());
         for (uint8_t* pkg : staging_) {
+            // Packages released from a channel's buffer together can overshoot
+            // what RoomFor let in: the bound holds here as well.
+            if (queued_bytes_.load() + PkgCharge(pkg) > kMaxQueuedBytes) {
+                overload_drops_.fetch_add(1);
+                env_.pool->FreeLocked(pkg);
+                continue;
+            }
+            // Counted before it is visible to the processing thread, which lowers it.
+            size_t total = queued_bytes_.fetch_add(PkgCharge(pkg)) + PkgCharge(pkg);
+            size_t peak = peak_queued_bytes_.load();
+            while (total > peak && !peak_queued_bytes_.compare_exchange_weak(peak, total)) {
+            }
             if (fifo_.PushUnlocked(pkg) == 1) continue;
             void* old = nullptr;
             if (fifo_.PopUnlocked(&old)) {
                 mcb::FeedLog(Log(), 10, "FIFO overflow, lost pkgseq=%u",
                              mcb::PkgSeq(static_cast<uint8_t*>(old)));
+                queued_bytes_.fetch_sub(PkgCharge(static_cast<uint8_t*>(old)));
                 env_.pool->FreeLocked(old);
             }
-            if (fifo_.PushUnlocked(pkg) != 1) env_.pool->FreeLocked(pkg);
+            if (fifo_.PushUnlocked(pkg) != 1) {
+                queued_bytes_.fetch_sub(PkgCharge(pkg));
+                env_.pool->FreeLocked(pkg);
+            }
         }
         queued = fifo_.CountUnlocked();
     }
@@ -186,7 +231,10 @@ void CMcbWorker::PushStaging() {
 
 void CMcbWorker::FreeQueued() {
     void* p = nullptr;
-    while (fifo_.Pop(&p)) env_.pool->FreeLocked(p);
+    while (fifo_.Pop(&p)) {
+        queued_bytes_.fetch_sub(PkgCharge(static_cast<uint8_t*>(p)));
+        env_.pool->FreeLocked(p);
+    }
 }
 
 void CMcbWorker::FreeChannels() {

@@ -15,6 +15,14 @@
 // Threading: Start/Stop are called by the worker set's owner; the receive
 // thread runs the hooks; the channel table is guarded by the worker's lock,
 // the FIFO by its own; the filter is read through the set's holder.
+//
+// Overload: the packages queued between the channelised worker's receive
+// thread and its processing thread hold at most kMaxQueuedBytes (datagram
+// bytes plus the 8-byte prefix each). A package that arrives while the queue
+// is that full is dropped before its channel sees it, and counted; the
+// channel then treats its sequence number as lost (its hole is given up
+// after the overtime) and delivery goes on in order. While packages are
+// dropped, the file log gets one line a second with the count.
 #pragma once
 
 #include <atomic>
@@ -57,11 +65,13 @@ struct McbWorkerEnv {
 
 }  // namespace mcb
 
-// The processing thread of a channelised worker.
+// The processing thread of a channelised worker. `queued_bytes` is the
+// worker's count of queued package bytes, lowered for each package taken.
 class CDoMcbPkgs : public ec::cThread {
 public:
     static constexpr size_t kBatchPop = 127;
-    CDoMcbPkgs(ec::cPtrFifo* fifo, const mcb::McbWorkerEnv& env);
+    CDoMcbPkgs(ec::cPtrFifo* fifo, const mcb::McbWorkerEnv& env,
+               std::atomic<size_t>* queued_bytes);
     ~CDoMcbPkgs() override { Stop(); }
     const char* Name() const { return "CDoMcbPkgs"; }
     void SetFilterValue(uint32_t flags, uint32_t value) { proc_->SetFilterValue(flags, value); }
@@ -72,6 +82,7 @@ protected:
 private:
     ec::cPtrFifo* fifo_;
     mcb::McbWorkerEnv env_;
+    std::atomic<size_t>* queued_bytes_;
     std::unique_ptr<mcb::cPkgProc> proc_;
 };
 
@@ -80,6 +91,8 @@ public:
     static constexpr size_t kMaxChannels = 128;
     static constexpr size_t kFifoSlots = 0x2000000;
     static constexpr size_t kMaxDatagram = 30728;
+    // Bound of the package bytes queued for the processing thread (see above).
+    static constexpr size_t kMaxQueuedBytes = size_t{64} << 20;
 
     explicit CMcbWorker(const mcb::McbWorkerEnv& env) : CMcbWorker(env, true) {}
     ~CMcbWorker() override;
@@ -96,6 +109,11 @@ public:
     size_t ChannelCount();
     void SetFilterValue(uint32_t flags, uint32_t value);
     bool Channelised() const { return channelised_; }
+    // Diagnostics: package bytes queued now and at most so far, packages
+    // dropped because the queue was full.
+    size_t QueuedBytes() const { return queued_bytes_.load(); }
+    size_t PeakQueuedBytes() const { return peak_queued_bytes_.load(); }
+    uint64_t OverloadDrops() const { return overload_drops_.load(); }
 
     const char* Name() const override { return "CMctReadChn"; }
 
@@ -114,6 +132,11 @@ protected:
 
 private:
     void PushStaging();
+    // Receive thread: true when a package of `charge` bytes may still be
+    // queued; otherwise counts the drop and logs once a second.
+    bool RoomFor(size_t charge, uint32_t now_ms);
+    // Receive thread: the overload line, at most once a second while the count moves.
+    void ReportDrops(uint32_t now_ms);
     void FreeQueued();
     void StopProcessing();
     void FreeChannels();
@@ -129,6 +152,11 @@ private:
     std::atomic<size_t> buffered_hint_{0};
     uint32_t last_expire_ms_ = 0;
     mcb::PkgList staging_{1024};
+    std::atomic<size_t> queued_bytes_{0};
+    std::atomic<size_t> peak_queued_bytes_{0};
+    std::atomic<uint64_t> overload_drops_{0};
+    uint64_t drops_logged_ = 0;       // receive thread
+    uint32_t last_drop_log_ms_ = 0;   // receive thread
     ec::cPtrFifo fifo_;
     ec::cThreadEvent event_;
     std::unique_ptr<CDoMcbPkgs> proc_;

@@ -90,35 +90,7 @@ size_t cMcbWorkerSet::StartFromItems(int mode, const ec::t_mcbitem* items, size_
     if (Count() > 0) return 0;  // a further 10036: the filter is all that changes
     size_t made = 0;
     for (size_t i = 0; i < count; ++i) {
-        const ec::t_mcbitem& it = items[i];
-        char group[24], local[24];
-        std::memcpy(group, it.mip, sizeof(group));
-        group[sizeof(group) - 1] = '\0';
-        std::memcpy(local, it.localip, sizeof(local));
-        local[sizeof(local) - 1] = '\0';
-        size_t nch = strnlen(reinterpret_cast<const char*>(it.channels), sizeof(it.channels));
-        bool ok = false;
-        switch (McbKindFor(mode, it.channels[0])) {
-            case McbKind::kChannel:
-                ok = AddChannelWorker(local, group, it.mport, it.channels, nch, log);
-                break;
-            case McbKind::kFpgaSz:
-                ok = AddFpgaSzWorker(local, group, it.mport, log);
-                break;
-            case McbKind::kFpgaSh:
-                ok = AddFpgaShWorker(local, group, it.mport, log);
-                break;
-            case McbKind::kTacSz:
-                ok = AddTacSzWorker(local, group, it.mport, log);
-                break;
-            case McbKind::kTacSh:
-                ok = AddTacShWorker(local, group, it.mport, log);
-                break;
-            case McbKind::kMdgw:
-                ok = AddMdgwWorker(local, group, it.mport, log);
-                break;
-        }
-        if (!ok) break;  // the set is full; further items are ignored
+        if (!AddItemWorker(*this, mode, items[i], log)) break;  // full: the rest is ignored
         ++made;
     }
     return made;

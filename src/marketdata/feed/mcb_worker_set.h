@@ -8,6 +8,7 @@
 //   set.SetChannelFilterValue(flags, value);      // login answer 10102
 //   // every 10036 message, in the multicast modes:
 //   set.StartFromItems(mode, cfg.Items().Data(), cfg.ItemCount(), filter, log);
+//   (the session itself adds per item with AddItemWorker, the same choice)
 //   ...
 //   set.StopAll();                                // connection lost or Disconnect
 //
@@ -21,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -38,6 +40,37 @@ enum class McbKind { kChannel, kFpgaSz, kFpgaSh, kTacSz, kTacSh, kMdgw };
 
 // The worker kind for an item of the given mode whose first channel is `first`.
 McbKind McbKindFor(int mode, uint8_t first_channel);
+
+// Adds to `set` the worker that an INI item asks for in connect mode `mode`:
+// the kind by McbKindFor, group and local address cut to 23 characters, the
+// item's channel list for the channelised kind. Returns the Add operation's
+// result (false: the set is full). `Set` is cMcbWorkerSet or the session's
+// md::IMcbWorkerSet, which offer the same Add operations: the one choice
+// serves both.
+template <typename Set>
+bool AddItemWorker(Set& set, int mode, const ec::t_mcbitem& item, ec::cLog* log) {
+    char group[sizeof(item.mip)], local[sizeof(item.localip)];
+    std::memcpy(group, item.mip, sizeof(group));
+    group[sizeof(group) - 1] = '\0';
+    std::memcpy(local, item.localip, sizeof(local));
+    local[sizeof(local) - 1] = '\0';
+    switch (McbKindFor(mode, item.channels[0])) {
+        case McbKind::kFpgaSz:
+            return set.AddFpgaSzWorker(local, group, item.mport, log);
+        case McbKind::kFpgaSh:
+            return set.AddFpgaShWorker(local, group, item.mport, log);
+        case McbKind::kTacSz:
+            return set.AddTacSzWorker(local, group, item.mport, log);
+        case McbKind::kTacSh:
+            return set.AddTacShWorker(local, group, item.mport, log);
+        case McbKind::kMdgw:
+            return set.AddMdgwWorker(local, group, item.mport, log);
+        case McbKind::kChannel:
+            break;
+    }
+    return set.AddChannelWorker(local, group, item.mport, item.channels,
+                                ec::McbChannelCount(item), log);
+}
 
 class cMcbWorkerSet {
 public:

@@ -123,7 +123,7 @@ bool CFrameCodec::Decode(const uint8_t* frame, size_t size, CGrowBuf* out) const
     if (transmitted != h.length) return false;
     out->Clear();
     if (!(h.flags & kFlagCompressed)) {
-        if (transmitted > kMaxPlainPayload) return false;
+        if (size > kMaxPlainFrame) return false;
         if (!out->Reserve(size)) return false;
         std::memcpy(out->Data(), frame, size);
         out->Resize(size);

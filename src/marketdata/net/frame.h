@@ -13,8 +13,9 @@
 //   24      length payload
 //
 // Frames we send are always compressed (LZO1X-1), with a plain payload of 1..30720
-// bytes. A received compressed payload must inflate to at most 30720 bytes; a
-// received plain payload is held to the same limit.
+// bytes. A received compressed payload must inflate to at most 30720 bytes. A
+// received uncompressed frame is used unchanged when it fits one event-ring entry
+// (32768 bytes, header included); a longer one is dropped.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,8 @@ constexpr uint32_t kFrameMagic = 0xAD175ACCu;
 constexpr size_t kFrameHeaderSize = 24;
 constexpr size_t kMaxPlainPayload = 30720;
 constexpr size_t kCodecBufferSize = 32768;
+// Largest received uncompressed frame, header included: one event-ring entry.
+constexpr size_t kMaxPlainFrame = 32768;
 constexpr uint16_t kFlagCompressed = 0x0001;
 constexpr uint16_t kFlagCarried = 0x4000;
 constexpr uint16_t kFlagSyncReply = 0x8000;
@@ -119,9 +122,10 @@ public:
     // Frames 1..30720 payload bytes into `out` (cleared first). Returns false and leaves
     // `out` unchanged for an empty or oversized payload or a compressor failure.
     bool Encode(const void* payload, size_t length, uint32_t sequence, CGrowBuf* out);
-    // Decodes one extracted frame into `out`: header (compressed bit cleared, reserved
-    // zero, new CRC) and plain payload. False when the payload does not inflate or its
-    // plain length exceeds 30720 bytes, compressed or not.
+    // Decodes one extracted frame into `out`: a compressed one as header (compressed
+    // bit cleared, reserved zero, new CRC) and plain payload, an uncompressed one as
+    // it came. False when the payload does not inflate or inflates beyond 30720
+    // bytes, or when an uncompressed frame exceeds kMaxPlainFrame.
     bool Decode(const uint8_t* frame, size_t size, CGrowBuf* out) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "marketdata/net/msg_client.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -101,7 +102,10 @@ bool CMsgClient::DeliverFrames() {
             return false;
         }
         if (!codec_.Decode(frame, size, &recv_frame_)) {
-            OnFrameError("undecodable frame dropped");
+            char what[96];
+            std::snprintf(what, sizeof what, "undecodable frame dropped (%zu bytes, flags %u)",
+                          size, static_cast<unsigned>(LoadU16(frame + 4)));
+            OnFrameError(what);
             continue;
         }
         FrameHeader h = ReadFrameHeader(recv_frame_.Data());

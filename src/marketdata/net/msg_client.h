@@ -7,8 +7,9 @@
 // calls OnMessage(payload, length) with a payload valid only during the call.
 // A frame whose bytes do not start with the magic or whose header CRC is wrong ends
 // the connection (connection-lost event); the owner's normal re-login recovers. A
-// frame that does not decode (bad LZO, plain payload above 30720 bytes) is dropped
-// and the stream goes on with the next frame.
+// frame that does not decode (bad LZO, inflating beyond 30720 bytes, uncompressed
+// beyond 32768 bytes with its header) is dropped and the stream goes on with the
+// next frame. Both are reported through OnFrameError.
 #pragma once
 
 #include <atomic>

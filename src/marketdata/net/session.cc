@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ec/md/log.h"
+#include "marketdata/feed/mcb_worker_set.h"
 #include "marketdata/net/credentials.h"
 #include "marketdata/net/net_timing.h"
 #include "marketdata/net/result_codes.h"
@@ -34,6 +35,10 @@ constexpr int kRecvBufferBytes = 64 * 1024 * 1024;
 constexpr size_t kSubReplyEntry = 28;
 
 McbWorkerSetFactory g_worker_factory = &MakeFeedWorkerSet;
+
+static_assert(kModeFPGAMCB == mcb::kModeFpgaMcb && kModeTACMCB == mcb::kModeTacMcb &&
+                  kModeMDGWMCB == mcb::kModeMdgwMcb,
+              "the session and the feed library number the connect modes alike");
 
 bool IsMulticastMode(int mode) { return mode >= kModeSRCMCB && mode <= kModeMDGWMCB; }
 
@@ -286,24 +291,8 @@ void CUiCls::StartMcbWorkers() {
     }
     for (size_t i = 0; i < cfg_.ItemCount(); ++i) {
         const ec::t_mcbitem& it = cfg_.Item(i);
-        uint8_t first = it.channels[0];
-        bool added;
-        int mode = mode_.load();
-        if (mode == kModeFPGAMCB && first == 199) {
-            added = workers_->AddFpgaSzWorker(it.localip, it.mip, it.mport, log);
-        } else if (mode == kModeFPGAMCB && first == 200) {
-            added = workers_->AddFpgaShWorker(it.localip, it.mip, it.mport, log);
-        } else if (mode == kModeTACMCB && first == 199) {
-            added = workers_->AddTacSzWorker(it.localip, it.mip, it.mport, log);
-        } else if (mode == kModeTACMCB && first == 200) {
-            added = workers_->AddTacShWorker(it.localip, it.mip, it.mport, log);
-        } else if (mode == kModeMDGWMCB && first == 199) {
-            added = workers_->AddMdgwWorker(it.localip, it.mip, it.mport, log);
-        } else {
-            added = workers_->AddChannelWorker(it.localip, it.mip, it.mport, it.channels,
-                                               ec::McbChannelCount(it), log);
-        }
-        if (!added) Log(10, "multicast worker refused for %s:%u.", it.mip, it.mport);
+        bool added = mcb::AddItemWorker(*workers_, mode_.load(), it, log);
+        if (!added) Log(10, "multicast worker refused for %.23s:%u.", it.mip, it.mport);
     }
 }
 
@@ -347,10 +336,14 @@ void CUiCls::OnMessage(uint8_t* payload, size_t length) {
     }
 }
 
-void CUiCls::PassEvent(int code, const char* text) {
+void CUiCls::PassEvent(int code, const char* text) { PassMessage(kMsgConnEvent, code, text); }
+
+void CUiCls::PassLogText(int level, const char* text) { PassMessage(kMsgLogText, level, text); }
+
+void CUiCls::PassMessage(uint16_t type, int code, const char* text) {
     uint8_t ev[kConnEventSize];
     std::memset(ev, 0, sizeof ev);
-    StoreU16(ev, kMsgConnEvent);
+    StoreU16(ev, type);
     StoreU16(ev + 2, kConnEventSize);
     StoreU32(ev + 4, static_cast<uint32_t>(code));
     CopyText(ev + 8, 120, text);
@@ -371,7 +364,12 @@ void CUiCls::OnConnectFailed(int code) {
     PassEvent(16, name ? name : "NULL");
 }
 
-void CUiCls::OnFrameError(const char* what) { Log(10, "%s", what); }
+// Receive thread. Outside the multicast modes there is no file log: the line
+// goes to the application's log as well, so no frame is dropped unseen.
+void CUiCls::OnFrameError(const char* what) {
+    Log(10, "%s", what);
+    PassLogText(10, what);
+}
 
 // ---- session table ---------------------------------------------------------------
 

@@ -12,7 +12,10 @@
 // Every message reaches the callback as (message, user): connection events (type 1,
 // 128 bytes: int32 code at 4, text at 8), subscription replies 10012, record batches
 // 10014 (the server's 10034 and 10036 relabelled), all on the session's event
-// thread, and in the multicast modes the workers' 10014 batches on their threads.
+// thread, and in the multicast modes the workers' 10014 batches on their threads;
+// log lines about the connection (type 2, same layout: int32 level at 4, text at 8)
+// on the receive thread, in every mode (the multicast modes also write them to the
+// file log).
 // Messages passed on hold their own u16 length (offset 2) within the bytes received.
 // The message stays valid only during the call.
 //
@@ -62,6 +65,7 @@ constexpr int kRcIniFile = 157;  // multicast INI file not readable / host text 
 
 // Message types.
 constexpr uint16_t kMsgConnEvent = 1;
+constexpr uint16_t kMsgLogText = 2;
 constexpr uint16_t kMsgLogin = 10001;
 constexpr uint16_t kMsgLoginReply = 10002;
 constexpr uint16_t kMsgLoginReplyMcb = 10102;
@@ -127,6 +131,8 @@ private:
     void StartMcbWorkers();
     void StopMcbWorkersAndLog();
     void PassEvent(int code, const char* text);
+    void PassLogText(int level, const char* text);
+    void PassMessage(uint16_t type, int code, const char* text);
     void Log(int level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
     int SendEntry(uint16_t type, const char* key, bool subscribe, bool all_codes);
 

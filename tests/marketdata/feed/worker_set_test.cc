@@ -2,14 +2,17 @@
 // sender on the sending side (IP_MULTICAST_IF 127.0.0.1, groups in 239.255/16).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "ec/md/log.h"
 #include "feed_test_util.h"
 #include "marketdata/feed/feed_timing.h"
 #include "marketdata/feed/mcb_worker_set.h"
@@ -311,6 +314,86 @@ TEST(WorkerSet, ChannelReordersOverTheWire) {
     EXPECT_TRUE(col.WaitFor(want.size(), 5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ExpectBatches(col.Take(), want);
+}
+
+// A consumer that can be held: its callback waits while `stall` is set.
+struct StallingCollector {
+    static void Callback(const void* msg, void* user) {
+        auto* self = static_cast<StallingCollector*>(user);
+        while (self->stall.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        feedtest::Collector::Callback(msg, &self->col);
+    }
+    std::atomic<bool> stall{false};
+    feedtest::Collector col;
+};
+
+std::string ReadDir(const std::string& dir) {
+    std::string text;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream f(dir + "/" + e->d_name);
+            std::stringstream ss;
+            ss << f.rdbuf();
+            text += ss.str();
+        }
+        closedir(d);
+    }
+    return text;
+}
+
+// Packages sent faster than the callbacks consume them: the receiver holds at
+// most its bound, drops and counts the rest (with a log line), and once the
+// consumer runs again delivery goes on in order.
+TEST(WorkerSet, OverloadedChannelDropsArrivalsWithinItsBoundAndRecovers) {
+    std::string group;
+    uint16_t port;
+    feedtest::PickGroup(&group, &port);
+    // 100 packages of about 23 KB sent 45 times with continuing sequence
+    // numbers (1..4500): some 100 MB against the 64 MiB bound. Then a tail.
+    std::string flood = Gen("chn", "--seed 71 --count 100 --channel 4 --compress 0 --records 150");
+    std::string tail = feedtest::ScratchDir() + "/chn-tail";
+    ASSERT_TRUE(feedtest::RunSender("gen chn --out " + tail +
+                                    " --seed 72 --count 20 --channel 4 --compress 2 --records 5"
+                                    " --first-seq 4501"));
+    std::vector<Bytes> want_tail = feedtest::ReadFrames(tail + ".expect");
+    ASSERT_EQ(want_tail.size(), 20u);
+
+    std::string logdir = feedtest::ScratchDir() + "/overload-log";
+    ec::cLog log;
+    ASSERT_TRUE(log.Open(logdir.c_str()));
+    StallingCollector sink;
+    sink.stall = true;
+    mcb::cMcbWorkerSet set;
+    set.SetCallback(&StallingCollector::Callback, &sink);
+    set.SetFilter(AcceptAll());
+    const uint8_t channel = 4;
+    ASSERT_TRUE(set.AddChannelWorker("127.0.0.1", group.c_str(), port, &channel, 1, &log));
+    ASSERT_TRUE(WaitJoined(&set));
+    ASSERT_TRUE(feedtest::RunSender("send --group " + group + " --port " + std::to_string(port) +
+                                    " --in " + flood + ".dgrams --repeat 45 --renumber >/dev/null"));
+    CMcbWorker* w = set.Worker(0);
+    for (int i = 0; i < 1000 && w->OverloadDrops() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(w->OverloadDrops(), 0u);
+    EXPECT_LE(w->PeakQueuedBytes(), CMcbWorker::kMaxQueuedBytes);
+    EXPECT_GT(w->PeakQueuedBytes(), CMcbWorker::kMaxQueuedBytes - 2 * CMcbWorker::kMaxDatagram);
+
+    sink.stall = false;
+    ASSERT_TRUE(Send(tail, group, port));
+    auto ends_with_tail = [&] {
+        std::lock_guard<std::mutex> g(sink.col.mu);
+        const std::vector<Bytes>& b = sink.col.batches;
+        return b.size() >= want_tail.size() &&
+               std::equal(want_tail.begin(), want_tail.end(), b.end() - want_tail.size());
+    };
+    for (int i = 0; i < 1000 && !ends_with_tail(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ends_with_tail());
+    EXPECT_EQ(w->QueuedBytes(), 0u);
+    set.StopAll();
+    log.Flush();
+    EXPECT_NE(ReadDir(logdir).find("overload: "), std::string::npos);
 }
 
 }  // namespace

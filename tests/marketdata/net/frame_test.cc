@@ -145,13 +145,13 @@ TEST(FrameCodec, RefusesOversizedAndBrokenPayloads) {
     std::vector<uint8_t> big(kMaxPlainPayload + 1, 0x11);
     std::string py = PyImports() +
                      "big = bytes([0x11]) * 30721\n"
-                     "print(md_server.make_frame(big, 1, 'none').hex())\n"
+                     "print(md_server.make_frame(bytes([0x11]) * 32745, 1, 'none').hex())\n"
                      "print(md_server.make_frame(big, 2, 'lzo1').hex())\n"
                      "body = lzo.compress(bytes(range(256)) * 8, 1, False)[:-5]\n"
                      "head = struct.pack('<IHHI8s', 0xAD175ACC, 1, len(body), 3, bytes(8))\n"
                      "print((head + struct.pack('<I', zlib.crc32(head)) + body).hex())\n";
     std::string out = mdtest::RunPython(py);
-    const char* names[] = {"plain 30721", "lzo inflating to 30721", "truncated lzo"};
+    const char* names[] = {"plain frame of 32769", "lzo inflating to 30721", "truncated lzo"};
     size_t pos = 0;
     for (const char* name : names) {
         size_t nl = out.find('\n', pos);
@@ -165,6 +165,17 @@ TEST(FrameCodec, RefusesOversizedAndBrokenPayloads) {
         ASSERT_EQ(a.Extract(&f, &n), kExtractFrame) << name;
         CGrowBuf dec(32768);
         EXPECT_FALSE(codec.Decode(f, n, &dec)) << name;
+    }
+}
+
+TEST(FrameCodec, UncompressedFramesUpToOneRingEntryAreUsedUnchanged) {
+    CFrameCodec codec;
+    for (size_t payload : {kMaxPlainPayload + 1, kMaxPlainFrame - kFrameHeaderSize}) {
+        std::vector<uint8_t> frame(kFrameHeaderSize + payload, 0x5A);
+        WriteFrameHeader(frame.data(), 0, static_cast<uint16_t>(payload), 7);
+        CGrowBuf dec(32768);
+        ASSERT_TRUE(codec.Decode(frame.data(), frame.size(), &dec)) << payload;
+        EXPECT_EQ(std::vector<uint8_t>(dec.Data(), dec.Data() + dec.Size()), frame) << payload;
     }
 }
 

@@ -50,7 +50,7 @@ void Recorder::Add(const uint8_t* msg) {
     uint16_t len = static_cast<uint16_t>(msg[2] | msg[3] << 8);
     m.bytes.assign(msg, msg + len);
     m.code = 0;
-    if (m.type == 1) {
+    if (m.type == 1 || m.type == 2) {  // connection event, log line: same layout
         std::memcpy(&m.code, msg + 4, 4);
         m.text = reinterpret_cast<const char*>(msg + 8);
     }

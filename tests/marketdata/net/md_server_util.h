@@ -42,8 +42,8 @@ private:
 // One message passed to a session's callback.
 struct Msg {
     uint16_t type;
-    int32_t code;                // connection events
-    std::string text;            // connection events
+    int32_t code;                // connection events (log lines: the level)
+    std::string text;            // connection events and log lines
     std::vector<uint8_t> bytes;  // whole message (its own length)
 };
 

@@ -10,14 +10,18 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "marketdata/feed/mcb_worker_set.h"
 #include "marketdata/net/net_timing.h"
 #include "md_server_util.h"
 
@@ -262,8 +266,9 @@ TEST_F(SessionTest, BadMagicOrCrcDropsTheConnectionAndReloginRecovers) {
     }
 }
 
-// Payloads above 30720 bytes (compressed or not) and messages claiming more bytes
-// than arrived are dropped; the connection and the stream go on.
+// A compressed payload inflating beyond 30720 bytes, a batch whose own length is
+// below its head (the plain 30721-byte frame) and messages claiming more bytes than
+// arrived are dropped; the connection and the stream go on.
 TEST_F(SessionTest, OversizedOrOverlongMessagesAreDroppedAndTheStreamGoesOn) {
     LoginOk();
     ASSERT_TRUE(server.Cmd("oversize plain"));
@@ -279,6 +284,39 @@ TEST_F(SessionTest, OversizedOrOverlongMessagesAreDroppedAndTheStreamGoesOn) {
     EXPECT_TRUE(session->IsConnected());
     EXPECT_FALSE(rec.Next(md::kMsgConnEvent, &m, 100));
     EXPECT_FALSE(rec.Next(md::kMsgSubscribeReply, &m, 50));
+}
+
+// An uncompressed frame is used as it came as long as it fits one event-ring entry
+// (32768 bytes with its header); a longer one is dropped with a log line that
+// reaches the interface in every mode, and the stream goes on.
+TEST_F(SessionTest, UncompressedFramesUpToTheRingEntryAreDelivered) {
+    LoginOk();
+    struct Row {
+        size_t total;
+        bool delivered;
+    } const rows[] = {{24 + 30721, true}, {32768, true}, {32769, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.total);
+        ASSERT_TRUE(server.Cmd("bigplain " + std::to_string(r.total) + " 90"));
+        std::string l = server.WaitLine("PUSHED");
+        uint32_t crc = static_cast<uint32_t>(std::stoul(l.substr(l.find("crc=") + 4)));
+        Msg m;
+        if (r.delivered) {
+            ASSERT_TRUE(rec.Next(md::kMsgBatch, &m));
+            EXPECT_EQ(Count(m), 90u);
+            EXPECT_EQ(CrcAfterType(m), crc);
+        } else {
+            ASSERT_TRUE(rec.Next(md::kMsgLogText, &m));
+            EXPECT_EQ(m.code, 10);
+            EXPECT_NE(m.text.find("undecodable frame dropped (32769 bytes"), std::string::npos)
+                << m.text;
+            uint32_t next = Push("10014 2");
+            ASSERT_TRUE(rec.Next(md::kMsgBatch, &m));
+            EXPECT_EQ(CrcAfterType(m), next);
+        }
+    }
+    EXPECT_TRUE(session->IsConnected());
+    EXPECT_FALSE(rec.Next(md::kMsgConnEvent, nullptr, 50));
 }
 
 TEST_F(SessionTest, SubscribeAndUnsubscribeMessages) {
@@ -456,6 +494,49 @@ struct FakeSet : md::IMcbWorkerSet {
 std::vector<std::string>* FakeSet::calls = nullptr;
 std::atomic<FakeSet*> FakeSet::last{nullptr};
 std::mutex FakeSet::mu;
+
+// The session adds its workers through the feed library's one choice of kind
+// (mode and first channel), here item by item on a recording set.
+TEST(McbItemWorker, KindFollowsTheModeAndTheFirstChannel) {
+    std::vector<std::string> calls;
+    FakeSet::calls = &calls;
+    FakeSet set;
+    struct Row {
+        int mode;
+        std::vector<uint8_t> channels;
+        const char* want;
+    } const rows[] = {
+        {md::kModeSRCMCB, {199, 2}, "channel 239.9.9.9:7000 first 199 n 2"},
+        {md::kModeFPGAMCB, {199}, "fpga-sz 239.9.9.9"},
+        {md::kModeFPGAMCB, {200, 1}, "fpga-sh 239.9.9.9"},
+        {md::kModeFPGAMCB, {7, 8, 9}, "channel 239.9.9.9:7000 first 7 n 3"},
+        {md::kModeTACMCB, {199}, "tac-sz 239.9.9.9"},
+        {md::kModeTACMCB, {200}, "tac-sh 239.9.9.9"},
+        {md::kModeTACMCB, {1}, "channel 239.9.9.9:7000 first 1 n 1"},
+        {md::kModeMDGWMCB, {199}, "mdgw 239.9.9.9"},
+        {md::kModeMDGWMCB, {200}, "channel 239.9.9.9:7000 first 200 n 1"},
+    };
+    for (const Row& r : rows) {
+        ec::t_mcbitem it;
+        std::memset(&it, 0, sizeof it);
+        std::snprintf(it.mip, sizeof it.mip, "239.9.9.9");
+        it.mport = 7000;
+        std::copy(r.channels.begin(), r.channels.end(), it.channels);
+        calls.clear();
+        EXPECT_TRUE(mcb::AddItemWorker(set, r.mode, it, nullptr));
+        EXPECT_EQ(calls, std::vector<std::string>{r.want}) << r.mode;
+    }
+    // A group address that fills its field is cut to 23 characters, not read past.
+    ec::t_mcbitem full;
+    std::memset(&full, 'x', sizeof full);
+    full.mport = 7000;
+    std::memset(full.channels, 5, sizeof full.channels);
+    calls.clear();
+    EXPECT_TRUE(mcb::AddItemWorker(set, md::kModeSRCMCB, full, nullptr));
+    EXPECT_EQ(calls, std::vector<std::string>{"channel " + std::string(23, 'x') +
+                                              ":7000 first 5 n 128"});
+    FakeSet::calls = nullptr;
+}
 
 TEST_F(SessionTest, MulticastModeStartsOneWorkerPerIniItemOnTheFirst10036) {
     std::vector<std::string> calls;
