@@ -118,6 +118,15 @@ public:
     }
 };
 
+// Releases the object when the scope ends, also when an assertion returns
+// early: a live object must never outlive its callback object.
+struct Released {
+    TraderApi* api;
+    ~Released() { api->Release(); }
+};
+
+// One test: the pin file beside the executable is shared by everything this
+// program runs, so its cases must not run as parallel processes.
 class PinFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -127,6 +136,7 @@ protected:
     }
     void TearDown() override { std::remove(PinPath().c_str()); }
     size_t Established() { return desk_.CountEvents("\"ev\": \"established\""); }
+    void ConnectsWithTheRightPinOrNoneAndTakesAPinThatAppears();
 
     // The stand-in presents the certificate of rsa2048.der.
     OrderDeskProcess desk_{"order_desk.py",
@@ -137,7 +147,7 @@ protected:
 // A pin file that is there but cannot be used must not turn into no pin at
 // all: the connection attempt fails, the application hears why, and the
 // gateway never sees the client.
-TEST_F(PinFile, UnusablePinFileFailsTheConnection) {
+TEST_F(PinFile, UnusablePinFailsTheConnectionUsableOrNoPinConnects) {
     const std::string der = ReadFile(kData + "rsa2048.der");
     ASSERT_GT(der.size(), 100u);
     const std::string pem = PemOf(kData + "rsa2048.der");
@@ -153,25 +163,30 @@ TEST_F(PinFile, UnusablePinFileFailsTheConnection) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         WritePin(r.bytes);
-        TraderApi* api = TraderApi::CreateTraderApi();
         PinSpi spi;
-        api->RegisterSpi(&spi);
-        ASSERT_EQ(api->Login("127.0.0.1", desk_.port(), &account_, "terminal"), 0)
-            << api->GetLastErrorInfo()->errmsg;
-        ASSERT_TRUE(WaitUntil([&] { return spi.Count() >= 1 && spi.disconnects >= 1; }));
-        EXPECT_EQ(spi.Last().first, 14021);
-        EXPECT_EQ(spi.Last().second, "Pinned certificate could not be read, cert_file:" + PinPath());
-        api->Release();
+        {
+            Released api{TraderApi::CreateTraderApi()};
+            api.api->RegisterSpi(&spi);
+            ASSERT_EQ(api.api->Login("127.0.0.1", desk_.port(), &account_, "terminal"), 0)
+                << api.api->GetLastErrorInfo()->errmsg;
+            ASSERT_TRUE(WaitUntil([&] { return spi.Count() >= 1 && spi.disconnects >= 1; }));
+            EXPECT_EQ(spi.Last().first, 14021);
+            EXPECT_EQ(spi.Last().second,
+                      "Pinned certificate could not be read, cert_file:" + PinPath());
+        }
         EXPECT_EQ(Established(), 0u);
     }
+    std::remove(PinPath().c_str());
+    ConnectsWithTheRightPinOrNoneAndTakesAPinThatAppears();
 }
 
 // The right pin connects; without a pin file the link connects as well; a
 // pin file that appears between two logins moves the link onto a pinned
 // connection (the open one is closed first).
-TEST_F(PinFile, UsablePinAndNoPinConnectAndAPinThatAppearsTakesEffect) {
-    TraderApi* api = TraderApi::CreateTraderApi();
+void PinFile::ConnectsWithTheRightPinOrNoneAndTakesAPinThatAppears() {
     PinSpi spi;
+    Released guard{TraderApi::CreateTraderApi()};
+    TraderApi* api = guard.api;
     api->RegisterSpi(&spi);
     ASSERT_EQ(api->Login("127.0.0.1", desk_.port(), &account_, "terminal"), 0);
     ASSERT_TRUE(WaitUntil([&] { return spi.Count() == 1; }));
@@ -183,18 +198,16 @@ TEST_F(PinFile, UsablePinAndNoPinConnectAndAPinThatAppearsTakesEffect) {
     EXPECT_EQ(spi.Last().first, 0) << spi.Last().second;
     EXPECT_EQ(spi.disconnects.load(), 1);
     EXPECT_EQ(Established(), 2u);
-    api->Release();
 
     // A pin of another key: the handshake refuses the stand-in.
     WritePin(ReadFile(kData + "rsa2048_otherkey.der"));
-    TraderApi* other = TraderApi::CreateTraderApi();
     PinSpi other_spi;
-    other->RegisterSpi(&other_spi);
-    ASSERT_EQ(other->Login("127.0.0.1", desk_.port(), &account_, "terminal"), 0);
+    Released other{TraderApi::CreateTraderApi()};
+    other.api->RegisterSpi(&other_spi);
+    ASSERT_EQ(other.api->Login("127.0.0.1", desk_.port(), &account_, "terminal"), 0);
     EXPECT_TRUE(WaitUntil([&] { return other_spi.disconnects >= 1; }));
     EXPECT_EQ(other_spi.Count(), 0u);
     EXPECT_EQ(Established(), 2u);
-    other->Release();
 }
 
 }  // namespace
