@@ -24,7 +24,12 @@
     X(CombExercise)                \
     X(CancelCombExercise)          \
     X(LockStock)                   \
-    X(TransferStockPosition)
+    X(TransferStockPosition)       \
+    X(QueryExercise)               \
+    X(QueryExerciseList)           \
+    X(QueryLockStockList)          \
+    X(QueryCombOrderList)          \
+    X(QueryCombExerciseList)
 
 // The answers of the dispatcher: X(Name, Struct, Callback, Ending, Failure,
 // Fill). Ending (option_answers.h) says how many calls an answer makes and
@@ -46,7 +51,17 @@
       FillCancelRsp)                                                                               \
     X(LockStock, LockStockRsp, OnLockStockRsp, kSingle, kHeadAndFields, FillLockStockRsp)          \
     X(TransferStockPosition, TransferStockPositionRsp, OnTransferStockPositionRsp, kSingle,        \
-      kHeadAndFields, FillTransferStockPositionRsp)
+      kHeadAndFields, FillTransferStockPositionRsp)                                               \
+    X(QueryExercise, ExercisePushDetail, OnQueryExerciseRsp, kSingleRecord, kHeadOnly,             \
+      FillExercisePushDetail)                                                                      \
+    X(QueryExerciseList, ExercisePushDetail, OnQueryExerciseRsp, kPagedClosing, kHeadOnly,         \
+      FillExercisePushDetail)                                                                      \
+    X(QueryLockStockList, LockOrderDetail, OnQueryLockStockListRsp, kPagedClosing, kHeadOnly,      \
+      FillLockOrderDetail)                                                                         \
+    X(QueryCombOrderList, CombOrderDetail, OnQueryCombOrderRsp, kCombOrderList, kHeadOnly,         \
+      FillCombOrderDetail)                                                                         \
+    X(QueryCombExerciseList, CombExerciseDetail, OnQueryCombExerciseRsp, kPagedClosing, kHeadOnly, \
+      FillCombExerciseDetail)
 
 // The pushes: X(Name, Struct, Callback, Fill); biz_adapter::Name arrives as
 // biz_adapter::k##Name and carries one record in `detail`.

@@ -209,4 +209,95 @@ int OptionTraderApiImpl::TransferStockPosition(TransferStockPositionReq* req, in
     return SendReq(&_session, msg, biz_adapter::kTransferStockPositionRequest, request_id);
 }
 
+// ---------------------------------------------------------------- queries
+
+namespace {
+
+// A query of one order by the counter's id (QueryExercise, QueryCombOrder,
+// QueryCombExercise): only counter_order_id is set.
+template <typename Request>
+int SendByOrderId(TraderCommonImpl* session, const char* order_id, int32_t msgtype,
+                  int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(session, request_id)) return rc;
+    if (int rc = CheckNotEmpty(order_id, "order_id")) return rc;
+    Request msg;
+    msg.set_counter_order_id(Utf8(order_id));
+    return SendReq(session, msg, msgtype, request_id);
+}
+
+// A page of a list: pos_str (read within its width, sent as the back end
+// gave it) when not empty, and qry_num in 1..500.
+template <typename Request, typename Req>
+int SendPage(TraderCommonImpl* session, Req* req, int32_t msgtype, int request_id) {
+    ClearLastError();
+    if (int rc = CheckRequest(session, req, request_id)) return rc;
+    if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
+    Request msg;
+    if (FieldLen(req->pos_str) > 0) msg.set_pos_str(FieldStr(req->pos_str));
+    msg.set_qry_num(req->query_num);
+    return SendReq(session, msg, msgtype, request_id);
+}
+
+// A list of one instrument, the symbol required: market and code.
+template <typename Request>
+int SendBySymbol(TraderCommonImpl* session, const char* symbol, int32_t msgtype,
+                 int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(session, request_id)) return rc;
+    std::vector<std::string> parts;
+    if (int rc = CheckSymbol(symbol, &parts, true)) return rc;
+    Request msg;
+    msg.set_market(GetMarketCode(parts[0].c_str()));
+    msg.set_code(Utf8(parts[1]));
+    return SendReq(session, msg, msgtype, request_id);
+}
+
+}  // namespace
+
+int OptionTraderApiImpl::QueryExercise(const char* order_id, int request_id) {
+    return SendByOrderId<biz_adapter::QueryExerciseRequest>(
+        &_session, order_id, biz_adapter::kQueryExerciseRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryExerciseList(QueryExerciseListReq* req, int request_id) {
+    return SendPage<biz_adapter::QueryExerciseListRequest>(
+        &_session, req, biz_adapter::kQueryExerciseListRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryLockStockList(const char* symbol, int request_id) {
+    return SendBySymbol<biz_adapter::QueryLockStockListRequest>(
+        &_session, symbol, biz_adapter::kQueryLockStockListRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryLockStockList(QueryLockStockListReq* req, int request_id) {
+    return SendPage<biz_adapter::QueryLockStockListRequest>(
+        &_session, req, biz_adapter::kQueryLockStockListRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryCombOrder(const char* order_id, int request_id) {
+    return SendByOrderId<biz_adapter::QueryCombOrderListRequest>(
+        &_session, order_id, biz_adapter::kQueryCombOrderListRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryCombOrderList(const char* symbol, int request_id) {
+    return SendBySymbol<biz_adapter::QueryCombOrderListRequest>(
+        &_session, symbol, biz_adapter::kQueryCombOrderListRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryCombOrderList(QueryCombOrderListReq* req, int request_id) {
+    return SendPage<biz_adapter::QueryCombOrderListRequest>(
+        &_session, req, biz_adapter::kQueryCombOrderListRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryCombExercise(const char* order_id, int request_id) {
+    return SendByOrderId<biz_adapter::QueryCombExerciseListRequest>(
+        &_session, order_id, biz_adapter::kQueryCombExerciseListRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryCombExerciseList(QueryCombExerciseListReq* req, int request_id) {
+    return SendPage<biz_adapter::QueryCombExerciseListRequest>(
+        &_session, req, biz_adapter::kQueryCombExerciseListRequest, request_id);
+}
+
 }  // namespace ZOR

@@ -129,19 +129,10 @@ int NotSupported(const char* name) {
 #define ZOR_OPTION_LATER(Name, Params) \
     int OptionTraderApiImpl::Name Params { return NotSupported(#Name); }
 
-ZOR_OPTION_LATER(QueryExercise, (const char*, int))
-ZOR_OPTION_LATER(QueryExerciseList, (QueryExerciseListReq*, int))
 ZOR_OPTION_LATER(QueryContractInfo, (int, const char*))
 ZOR_OPTION_LATER(QueryStockPosition, (int, const char*))
 ZOR_OPTION_LATER(QueryTransferStockPositionHistory, (int, const char*, int16_t))
-ZOR_OPTION_LATER(QueryLockStockList, (const char*, int))
-ZOR_OPTION_LATER(QueryLockStockList, (QueryLockStockListReq*, int))
 ZOR_OPTION_LATER(QueryLockPositionList, (int, const char*))
-ZOR_OPTION_LATER(QueryCombOrder, (const char*, int))
-ZOR_OPTION_LATER(QueryCombOrderList, (const char*, int))
-ZOR_OPTION_LATER(QueryCombOrderList, (QueryCombOrderListReq*, int))
-ZOR_OPTION_LATER(QueryCombExercise, (const char*, int))
-ZOR_OPTION_LATER(QueryCombExerciseList, (QueryCombExerciseListReq*, int))
 ZOR_OPTION_LATER(QueryCombPositionList, (int, const char*, int16_t))
 ZOR_OPTION_LATER(QueryCombContractInfo, (int, const char*, int))
 ZOR_OPTION_LATER(QueryCombPositionSubDetailList, (int, const char*, int16_t))

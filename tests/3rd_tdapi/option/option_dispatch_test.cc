@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "3rd_tdapi/option/option_answers.h"
@@ -157,6 +159,46 @@ void CheckCancelIds(const Call& c, bool ids) {
     EXPECT_STREQ(s.cl_cancel_id, ids ? "D1" : "");
 }
 
+// A list answer with one record and the given page marks.
+template <typename Rsp>
+Rsp OneRecordList(typename std::remove_reference<decltype(*Rsp().add_details())>::type record) {
+    Rsp m;
+    *m.add_details() = record;
+    return m;
+}
+biz_adapter::ExercisePushDetail ExerciseRecord(const std::string& id) {
+    biz_adapter::ExercisePushDetail d;
+    d.set_market(10);
+    d.set_code("10004321");
+    d.set_counter_order_id(id);
+    d.set_volume(3);
+    return d;
+}
+biz_adapter::CombOrderDetail CombOrderRecord(const std::string& id) {
+    biz_adapter::CombOrderDetail d;
+    d.set_market(11);
+    d.set_code("90000001");
+    d.set_comb_strategy(7);
+    d.set_counter_order_id(id);
+    return d;
+}
+biz_adapter::CombExerciseDetail CombExerciseRecord(const std::string& id) {
+    biz_adapter::CombExerciseDetail d;
+    d.set_market(10);
+    d.set_call_code("C1");
+    d.set_put_code("P1");
+    d.set_counter_order_id(id);
+    return d;
+}
+biz_adapter::LockOrderDetail LockRecord(const std::string& id) {
+    biz_adapter::LockOrderDetail d;
+    d.set_market(1);
+    d.set_code("510050");
+    d.set_volume(100);
+    d.set_counter_order_id(id);
+    return d;
+}
+
 std::vector<AnswerRow> AnswerRows() {
     return {
         {900129, "OnExerciseRsp",
@@ -234,6 +276,100 @@ std::vector<AnswerRow> AnswerRows() {
              EXPECT_EQ(o.transfer_qty, 500);
          },
          [](const Call& c) { EXPECT_STREQ(c.As<TransferStockPositionRsp>().symbol, "SZ.000001"); },
+         true},
+        // The order queries: one record, not finished, so one call that ends.
+        {900135, "OnQueryExerciseRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryExerciseResponse m;
+             *m.mutable_detail() = ExerciseRecord("CE1");
+             return Make(900135, s, r, m);
+         },
+         [](const Call& c) {
+             ExercisePushDetail e = c.As<ExercisePushDetail>();
+             ExpectHead(e, true);
+             EXPECT_STREQ(e.symbol, "SHOP.10004321");
+             EXPECT_STREQ(e.counter_order_id, "CE1");
+             EXPECT_EQ(e.volume, 3);
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) {
+             EXPECT_STREQ(c.As<ExercisePushDetail>().counter_order_id, "");
+             EXPECT_TRUE(c.is_last);
+         },
+         true},
+        {900137, "OnQueryExerciseRsp",
+         [](int s, bool r) {
+             return Make(900137, s, r,
+                         OneRecordList<biz_adapter::QueryExerciseListResponse>(
+                             ExerciseRecord("CE2")));
+         },
+         [](const Call& c) {
+             ExercisePushDetail e = c.As<ExercisePushDetail>();
+             ExpectHead(e, true);
+             EXPECT_STREQ(e.symbol, "SHOP.10004321");
+             EXPECT_STREQ(e.counter_order_id, "CE2");
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) {
+             EXPECT_STREQ(c.As<ExercisePushDetail>().counter_order_id, "");
+             EXPECT_TRUE(c.is_last);
+         },
+         true},
+        {900165, "OnQueryLockStockListRsp",
+         [](int s, bool r) {
+             return Make(900165, s, r,
+                         OneRecordList<biz_adapter::QueryLockStockListResponse>(LockRecord("CL1")));
+         },
+         [](const Call& c) {
+             LockOrderDetail o = c.As<LockOrderDetail>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.symbol, "SH.510050");
+             EXPECT_STREQ(o.counter_order_id, "CL1");
+             EXPECT_EQ(o.volume, 100);
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) {
+             EXPECT_STREQ(c.As<LockOrderDetail>().symbol, "");
+             EXPECT_TRUE(c.is_last);
+         },
+         true},
+        {900149, "OnQueryCombOrderRsp",
+         [](int s, bool r) {
+             return Make(900149, s, r,
+                         OneRecordList<biz_adapter::QueryCombOrderListResponse>(
+                             CombOrderRecord("CB1")));
+         },
+         [](const Call& c) {
+             CombOrderDetail o = c.As<CombOrderDetail>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.symbol, "SZOP.90000001");
+             EXPECT_EQ(o.comb_strategy, 7);
+             EXPECT_STREQ(o.counter_order_id, "CB1");
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) {
+             EXPECT_STREQ(c.As<CombOrderDetail>().symbol, "");
+             EXPECT_TRUE(c.is_last);
+         },
+         true},
+        {900151, "OnQueryCombExerciseRsp",
+         [](int s, bool r) {
+             return Make(900151, s, r,
+                         OneRecordList<biz_adapter::QueryCombExerciseListResponse>(
+                             CombExerciseRecord("CX1")));
+         },
+         [](const Call& c) {
+             CombExerciseDetail o = c.As<CombExerciseDetail>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.call_symbol, "SHOP.C1");
+             EXPECT_STREQ(o.put_symbol, "SHOP.P1");
+             EXPECT_STREQ(o.counter_order_id, "CX1");
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) {
+             EXPECT_STREQ(c.As<CombExerciseDetail>().call_symbol, "");
+             EXPECT_TRUE(c.is_last);
+         },
          true},
         {900023, "OnQueryFundRsp", [](int s, bool r) { return Make(900023, s, r, FundAnswer()); },
          [](const Call& c) {
@@ -388,6 +524,86 @@ TEST(OptionDispatch, FundPositionAndPositionListEndings) {
     t.Deliver(Envelope(900025, 1, finished));
     ASSERT_EQ(t.spi.Calls().size(), 2u);
     EXPECT_STREQ(t.spi.Calls()[1].As<OptionPositionDetail>().code, "SHOP.2");
+}
+
+// ---------------------------------------------------------------- order query endings
+
+// The order queries' answers end by their kind, pos_str on every call of
+// the paged kinds and "" for the single record.
+TEST(OptionDispatch, OrderQueryAnswersEndByTheirKind) {
+    ApiUnderTest t;
+    t.api->RegisterSpi(&t.spi);
+    using Calls = std::vector<std::tuple<int, bool, std::string>>;
+    struct Case {
+        const char* name;
+        zor::Htpp env;
+        Calls calls;
+    };
+    auto exercises = [](bool finished) {
+        biz_adapter::QueryExerciseListResponse m;
+        for (const char* id : {"1", "2", "3"}) *m.add_details() = ExerciseRecord(id);
+        m.set_pos_str("PG2");
+        m.set_finished(finished);
+        return m;
+    };
+    auto combs = [](bool finished, int qry_num) {
+        biz_adapter::QueryCombOrderListResponse m;
+        for (const char* id : {"1", "2"}) *m.add_details() = CombOrderRecord(id);
+        m.set_pos_str("PC");
+        m.set_finished(finished);
+        m.set_qry_num(qry_num);
+        return m;
+    };
+    biz_adapter::QueryLockStockListResponse empty_locks;
+    empty_locks.set_pos_str("PL");
+    biz_adapter::QueryCombExerciseListResponse refused_page;
+    refused_page.set_pos_str("PX");
+    biz_adapter::QueryExerciseResponse no_detail;
+    const Case cases[] = {
+        {"exercise list finished: closing call",
+         Envelope(900137, 7, exercises(true)),
+         {{0, false, "PG2"}, {0, false, "PG2"}, {0, false, "PG2"}, {14020, true, "PG2"}}},
+        {"exercise list not finished: the last record ends",
+         Envelope(900137, 7, exercises(false)),
+         {{0, false, "PG2"}, {0, false, "PG2"}, {0, true, "PG2"}}},
+        {"empty lock list", Envelope(900165, 7, empty_locks), {{14020, true, "PL"}}},
+        {"refused comb exercise page keeps pos_str",
+         Refused(900151, 7, refused_page, 4012, "x"),
+         {{4012, true, "PX"}}},
+        {"comb order with qry_num 0: no closing call",
+         Envelope(900149, 7, combs(true, 0)),
+         {{0, false, "PC"}, {0, true, "PC"}}},
+        {"comb order with qry_num 20: closing call",
+         Envelope(900149, 7, combs(true, 20)),
+         {{0, false, "PC"}, {0, false, "PC"}, {14020, true, "PC"}}},
+        {"exercise 12032", Refused(900135, 7, no_detail, 12032, "gone"), {{14020, true, ""}}},
+        {"exercise 4011", Refused(900135, 7, no_detail, 4011, "gone"), {{14020, true, ""}}},
+        {"exercise 4012", Refused(900135, 7, no_detail, 4012, "other"), {{4012, true, ""}}},
+        {"exercise without detail", Envelope(900135, 7, no_detail), {{14020, true, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.spi.Clear();
+        t.Deliver(c.env);
+        Calls got;
+        for (const Call& call : t.spi.Calls()) {
+            got.emplace_back(call.errcode, call.is_last, call.pos_str);
+            EXPECT_EQ(call.request_id, 7);
+            if (call.errcode == 14020)
+                EXPECT_EQ(call.errmsg, Cp936("未查到数据或全部数据查询完毕"));
+        }
+        EXPECT_EQ(got, c.calls);
+    }
+    // Records arrive in order; the closing call's struct holds only the head.
+    t.spi.Clear();
+    t.Deliver(Envelope(900137, 7, exercises(true)));
+    std::vector<Call> calls = t.spi.Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_STREQ(calls[2].As<ExercisePushDetail>().counter_order_id, "3");
+    ExercisePushDetail closing = calls[3].As<ExercisePushDetail>();
+    ExpectHead(closing, true);
+    EXPECT_STREQ(closing.counter_order_id, "");
+    EXPECT_STREQ(closing.symbol, "");
 }
 
 // ---------------------------------------------------------------- list endings

@@ -182,6 +182,90 @@ TEST(OptionRequests, EachSenderSendsItsClassUnderItsTypeWithTheRequestId) {
          {"market: 2", "code: \"000001\"", "transfer_qty: 500", "transfer_type: 4",
           "transfer_side: 9"},
          {}},
+        // order queries
+        {"QueryExercise",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryExercise("CE1", id); },
+         900134,
+         "biz_adapter.QueryExerciseRequest",
+         {"counter_order_id: \"CE1\""},
+         {}},
+        {"QueryExerciseList first page",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryExerciseListReq r{};
+             r.query_num = 500;
+             return a->QueryExerciseList(&r, id);
+         },
+         900136,
+         "biz_adapter.QueryExerciseListRequest",
+         {"qry_num: 500"},
+         {2}},
+        {"QueryExerciseList next page, an unterminated pos_str read within its width",
+         [c33](OptionTraderApiImpl* a, int id) {
+             QueryExerciseListReq r{};
+             memcpy(r.pos_str, c33.data(), 33);
+             r.query_num = 1;
+             return a->QueryExerciseList(&r, id);
+         },
+         900136,
+         "biz_adapter.QueryExerciseListRequest",
+         {"pos_str: \"" + c33 + "\"", "qry_num: 1"},
+         {}},
+        {"QueryLockStockList by symbol",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryLockStockList("sh.510050", id); },
+         900164,
+         "biz_adapter.QueryLockStockListRequest",
+         {"market: 1", "code: \"510050\""},
+         {2, 3}},
+        {"QueryLockStockList by page",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryLockStockListReq r{};
+             strcpy(r.pos_str, "PL");
+             r.query_num = 20;
+             return a->QueryLockStockList(&r, id);
+         },
+         900164,
+         "biz_adapter.QueryLockStockListRequest",
+         {"pos_str: \"PL\"", "qry_num: 20"},
+         {4, 5}},
+        {"QueryCombOrder sends only the counter's id",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryCombOrder("CB1", id); },
+         900148,
+         "biz_adapter.QueryCombOrderListRequest",
+         {"counter_order_id: \"CB1\""},
+         {2, 3, 4, 5, 7, 8}},
+        {"QueryCombOrderList by symbol",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryCombOrderList("SZOP.90000001", id); },
+         900148,
+         "biz_adapter.QueryCombOrderListRequest",
+         {"market: 11", "code: \"90000001\""},
+         {2, 3, 6}},
+        {"QueryCombOrderList by page",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryCombOrderListReq r{};
+             r.query_num = 7;
+             return a->QueryCombOrderList(&r, id);
+         },
+         900148,
+         "biz_adapter.QueryCombOrderListRequest",
+         {"qry_num: 7"},
+         {2, 4, 5, 6}},
+        {"QueryCombExercise",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryCombExercise("CX1", id); },
+         900150,
+         "biz_adapter.QueryCombExerciseListRequest",
+         {"counter_order_id: \"CX1\""},
+         {2, 3, 4}},
+        {"QueryCombExerciseList",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryCombExerciseListReq r{};
+             strcpy(r.pos_str, "PX");
+             r.query_num = 3;
+             return a->QueryCombExerciseList(&r, id);
+         },
+         900150,
+         "biz_adapter.QueryCombExerciseListRequest",
+         {"pos_str: \"PX\"", "qry_num: 3"},
+         {4, 7}},
         // Forwarded: the option interface takes any page size.
         {"QueryPositionList with query_num 0",
          [](OptionTraderApiImpl* a, int id) {
@@ -415,6 +499,64 @@ TEST(OptionRequests, EveryCheckRefusesWithItsCodeAndWholeText) {
              MakeTransfer, [](TransferStockPositionReq* r) { r->transfer_qty = 0; },
              &A::TransferStockPosition),
          14001, "Invalid param, transfer_qty:0 <= 0"},
+        // order queries
+        {"QueryExercise null id", [](A* a) { return a->QueryExercise(nullptr, 1); }, 14001,
+         "Invalid param, order_id is null"},
+        {"QueryExercise empty id", [](A* a) { return a->QueryExercise("", 1); }, 14001,
+         "Invalid param, len(order_id):0 <= 0"},
+        {"QueryCombOrder empty id", [](A* a) { return a->QueryCombOrder("", 1); }, 14001,
+         "Invalid param, len(order_id):0 <= 0"},
+        {"QueryCombExercise null id", [](A* a) { return a->QueryCombExercise(nullptr, 1); },
+         14001, "Invalid param, order_id is null"},
+        {"QueryExerciseList null",
+         [](A* a) { return a->QueryExerciseList(static_cast<QueryExerciseListReq*>(nullptr), 1); },
+         14001, "Invalid param, req is null"},
+        {"QueryLockStockList null req",
+         [](A* a) { return a->QueryLockStockList(static_cast<QueryLockStockListReq*>(nullptr), 1); },
+         14001, "Invalid param, req is null"},
+        {"QueryCombOrderList null req",
+         [](A* a) { return a->QueryCombOrderList(static_cast<QueryCombOrderListReq*>(nullptr), 1); },
+         14001, "Invalid param, req is null"},
+        {"QueryCombExerciseList null", [](A* a) { return a->QueryCombExerciseList(nullptr, 1); },
+         14001, "Invalid param, req is null"},
+        {"QueryExerciseList query_num 0",
+         [](A* a) {
+             QueryExerciseListReq r{};
+             return a->QueryExerciseList(&r, 1);
+         },
+         14001, "Invalid param, query_num:0 <= 0"},
+        {"QueryCombExerciseList query_num -1",
+         [](A* a) {
+             QueryCombExerciseListReq r{};
+             r.query_num = -1;
+             return a->QueryCombExerciseList(&r, 1);
+         },
+         14001, "Invalid param, query_num:-1 <= 0"},
+        {"QueryLockStockList query_num 501",
+         [](A* a) {
+             QueryLockStockListReq r{};
+             r.query_num = 501;
+             return a->QueryLockStockList(&r, 1);
+         },
+         14027, "Exceed max num, query_num:501 > max:500"},
+        {"QueryCombOrderList query_num 501",
+         [](A* a) {
+             QueryCombOrderListReq r{};
+             r.query_num = 501;
+             return a->QueryCombOrderList(&r, 1);
+         },
+         14027, "Exceed max num, query_num:501 > max:500"},
+        {"QueryLockStockList null symbol",
+         [](A* a) { return a->QueryLockStockList(static_cast<const char*>(nullptr), 1); }, 14001,
+         "Invalid param, symbol is null"},
+        {"QueryLockStockList empty symbol", [](A* a) { return a->QueryLockStockList("", 1); },
+         14001, "Invalid symbol:, len(symbol):0 <= 0"},
+        {"QueryCombOrderList symbol without code",
+         [](A* a) { return a->QueryCombOrderList("SZOP", 1); }, 14001,
+         "Invalid symbol:SZOP, format is market.code, for example SH.600000"},
+        {"QueryCombOrderList unknown market",
+         [](A* a) { return a->QueryCombOrderList("XX.1", 1); }, 14001,
+         "Invalid market in symbol:XX.1"},
         // forwarded
         {"GetSecuids with room for 9",
          [](A* a) {
@@ -435,7 +577,7 @@ TEST(OptionRequests, EveryCheckRefusesWithItsCodeAndWholeText) {
     EXPECT_TRUE(t.link->Sent().empty());
 }
 
-// The seven senders, each with a valid request.
+// Senders, each with a valid request.
 const std::pair<const char*, std::function<int(OptionTraderApiImpl*, int)>> kSenders[] = {
     {"Exercise",
      [](OptionTraderApiImpl* a, int id) {
@@ -472,7 +614,15 @@ const std::pair<const char*, std::function<int(OptionTraderApiImpl*, int)>> kSen
      [](OptionTraderApiImpl* a, int id) {
          TransferStockPositionReq r = MakeTransfer();
          return a->TransferStockPosition(&r, id);
+     }},    {"QueryExercise", [](OptionTraderApiImpl* a, int id) { return a->QueryExercise("E", id); }},
+    {"QueryExerciseList",
+     [](OptionTraderApiImpl* a, int id) {
+         QueryExerciseListReq r{};
+         r.query_num = 1;
+         return a->QueryExerciseList(&r, id);
      }},
+    {"QueryLockStockList",
+     [](OptionTraderApiImpl* a, int id) { return a->QueryLockStockList("SH.510050", id); }},
 };
 
 TEST(OptionRequests, TheSessionIsCheckedFirstAndRequestIdZeroIsRefused) {
@@ -498,12 +648,9 @@ TEST(OptionRequests, TheSessionIsCheckedFirstAndRequestIdZeroIsRefused) {
 
 TEST(OptionRequests, QueriesOfLaterBuildsRefuseWith14030AndSendNothing) {
     ApiUnderTest t;
-    QueryExerciseListReq list{};
     QueryOptionOrderHistoryReq history{};
     QueryOptionCombStrategyFileReq file{};
     const std::pair<const char*, std::function<int()>> rows[] = {
-        {"QueryExercise", [&] { return t.api->QueryExercise("K1", 1); }},
-        {"QueryExerciseList", [&] { return t.api->QueryExerciseList(&list, 1); }},
         {"QueryContractInfo", [&] { return t.api->QueryContractInfo(1, nullptr); }},
         {"QueryCombPositionList", [&] { return t.api->QueryCombPositionList(1, nullptr, 0); }},
         {"QueryOptionMarginRisk", [&] { return t.api->QueryOptionMarginRisk(0); }},
