@@ -168,4 +168,48 @@ void FillOptionFundDetail(const biz_adapter::FundDetail& in, OptionFundDetail* o
     out->frozen_commission = in.frozen_commission();
 }
 
+// ---------------------------------------------------------------- current-day queries
+
+void FillPositionLimitsDetail(const biz_adapter::PositionLimitsDetail& in,
+                              PositionLimitsDetail* out) {
+    FormatSymbol(out->code, in.market(), in.code());
+    out->avail_total_limit = in.avail_total_limit();
+    out->avail_long_limit = in.avail_long_limit();
+    out->avail_today_open_limit = in.avail_today_open_limit();
+    out->avail_today_buy_open_limit = in.avail_today_buy_open_limit();
+    out->avail_today_sell_open_limit = in.avail_today_sell_open_limit();
+    out->avail_today_covered_open_limit = in.avail_today_covered_open_limit();
+    out->avail_long_call_limit = in.avail_long_call_limit();
+    out->avail_long_put_limit = in.avail_long_put_limit();
+    out->avail_long_underlying_limit = in.avail_long_underlying_limit();
+    out->avail_short_underlying_limit = in.avail_short_underlying_limit();
+    out->total_limit = in.total_limit();
+    out->long_limit = in.long_limit();
+    out->today_open_limit = in.today_open_limit();
+    out->today_buy_open_limit = in.today_buy_open_limit();
+    out->today_sell_open_limit = in.today_sell_open_limit();
+    out->today_covered_open_limit = in.today_covered_open_limit();
+    out->long_call_limit = in.long_call_limit();
+    out->long_put_limit = in.long_put_limit();
+    out->long_underlying_limit = in.long_underlying_limit();
+    out->short_underlying_limit = in.short_underlying_limit();
+}
+
+void FillQueryAmountLimitsRsp(const biz_adapter::QueryAmountLimitsResponse& in,
+                              QueryAmountLimitsRsp* out) {
+    out->long_amount_limit = in.long_amount_limit();
+    out->avail_long_amount_limit = in.avail_long_amount_limit();
+    CopyText(out->market, GetMarketName(in.market()));
+}
+
+void FillQueryOptionMarginRiskRsp(const biz_adapter::QueryOptionMarginRiskResponse& in,
+                                  QueryOptionMarginRiskRsp* out) {
+    out->rt_risk_rate = in.rt_risk_rate();
+}
+
+void FillQueryOptionMaxOrderVolumeRsp(const biz_adapter::QueryOptionMaxOrderVolumeResponse& in,
+                                      QueryOptionMaxOrderVolumeRsp* out) {
+    out->max_volume = in.max_volume();
+}
+
 }  // namespace ZOR

@@ -43,4 +43,13 @@ void FillTransferStockPositionRsp(const biz_adapter::TransferStockPositionRespon
 // ---- the session's fund answer in its option form ----
 void FillOptionFundDetail(const biz_adapter::FundDetail& in, OptionFundDetail* out);
 
+// Current-day query answers.
+void FillPositionLimitsDetail(const biz_adapter::PositionLimitsDetail& in, PositionLimitsDetail* out);
+void FillQueryAmountLimitsRsp(const biz_adapter::QueryAmountLimitsResponse& in,
+                              QueryAmountLimitsRsp* out);
+void FillQueryOptionMarginRiskRsp(const biz_adapter::QueryOptionMarginRiskResponse& in,
+                                  QueryOptionMarginRiskRsp* out);
+void FillQueryOptionMaxOrderVolumeRsp(const biz_adapter::QueryOptionMaxOrderVolumeResponse& in,
+                                      QueryOptionMaxOrderVolumeRsp* out);
+
 }  // namespace ZOR

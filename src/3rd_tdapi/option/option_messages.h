@@ -29,7 +29,14 @@
     X(QueryExerciseList)           \
     X(QueryLockStockList)          \
     X(QueryCombOrderList)          \
-    X(QueryCombExerciseList)
+    X(QueryCombExerciseList)       \
+    X(QueryStockPosition)          \
+    X(QueryLockPositionList)       \
+    X(QueryOptionInquiryStockPositions) \
+    X(QueryPositionLimits)         \
+    X(QueryAmountLimits)           \
+    X(QueryOptionMarginRisk)       \
+    X(QueryOptionMaxOrderVolume)
 
 // The answers of the dispatcher: X(Name, Struct, Callback, Ending, Failure,
 // Fill). Ending (option_answers.h) says how many calls an answer makes and
@@ -61,7 +68,21 @@
     X(QueryCombOrderList, CombOrderDetail, OnQueryCombOrderRsp, kCombOrderList, kHeadOnly,         \
       FillCombOrderDetail)                                                                         \
     X(QueryCombExerciseList, CombExerciseDetail, OnQueryCombExerciseRsp, kPagedClosing, kHeadOnly, \
-      FillCombExerciseDetail)
+      FillCombExerciseDetail)                                                                      \
+    X(QueryStockPosition, PositionDetail, OnQueryStockPositionRsp, kPlainList, kHeadOnly,          \
+      FillPositionDetail)                                                                          \
+    X(QueryLockPositionList, PositionDetail, OnQueryLockPositionListRsp, kPlainList, kHeadOnly,    \
+      FillPositionDetail)                                                                          \
+    X(QueryOptionInquiryStockPositions, PositionDetail, OnQueryOptionInquiryStockPositionsRsp,     \
+      kPlainList, kHeadOnly, FillPositionDetail)                                                   \
+    X(QueryPositionLimits, PositionLimitsDetail, OnQueryPositionLimitsRsp, kPlainList, kHeadOnly,  \
+      FillPositionLimitsDetail)                                                                    \
+    X(QueryAmountLimits, QueryAmountLimitsRsp, OnQueryAmountLimitsRsp, kSingle, kHeadOnly,         \
+      FillQueryAmountLimitsRsp)                                                                    \
+    X(QueryOptionMarginRisk, QueryOptionMarginRiskRsp, OnQueryOptionMarginRiskRsp, kSingle,        \
+      kHeadOnly, FillQueryOptionMarginRiskRsp)                                                     \
+    X(QueryOptionMaxOrderVolume, QueryOptionMaxOrderVolumeRsp, OnQueryOptionMaxOrderVolumeRsp,     \
+      kSingle, kHeadOnly, FillQueryOptionMaxOrderVolumeRsp)
 
 // The pushes: X(Name, Struct, Callback, Fill); biz_adapter::Name arrives as
 // biz_adapter::k##Name and carries one record in `detail`.

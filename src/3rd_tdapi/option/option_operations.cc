@@ -253,6 +253,35 @@ int SendBySymbol(TraderCommonImpl* session, const char* symbol, int32_t msgtype,
     return SendReq(session, msg, msgtype, request_id);
 }
 
+// How an optional symbol argument is read: kNullOrEmptyIsAll (a null or an
+// empty text asks for every instrument) or kNullIsAll (only null does; an
+// empty text is refused). A given symbol must be valid.
+enum class AnySymbol { kNullOrEmptyIsAll, kNullIsAll };
+
+// Checks an optional symbol; on success `parts` is empty (all instruments)
+// or {market, code}.
+int CheckAnySymbol(const char* symbol, AnySymbol any, std::vector<std::string>* parts) {
+    parts->clear();
+    if (symbol == nullptr || (symbol[0] == '\0' && any == AnySymbol::kNullOrEmptyIsAll)) return 0;
+    return CheckSymbol(symbol, parts, true);
+}
+
+// A list of one instrument or of all: market and code only with a symbol.
+template <typename Request>
+int SendByAnySymbol(TraderCommonImpl* session, const char* symbol, AnySymbol any,
+                    int32_t msgtype, int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(session, request_id)) return rc;
+    std::vector<std::string> parts;
+    if (int rc = CheckAnySymbol(symbol, any, &parts)) return rc;
+    Request msg;
+    if (!parts.empty()) {
+        msg.set_market(GetMarketCode(parts[0].c_str()));
+        msg.set_code(Utf8(parts[1]));
+    }
+    return SendReq(session, msg, msgtype, request_id);
+}
+
 }  // namespace
 
 int OptionTraderApiImpl::QueryExercise(const char* order_id, int request_id) {
@@ -298,6 +327,76 @@ int OptionTraderApiImpl::QueryCombExercise(const char* order_id, int request_id)
 int OptionTraderApiImpl::QueryCombExerciseList(QueryCombExerciseListReq* req, int request_id) {
     return SendPage<biz_adapter::QueryCombExerciseListRequest>(
         &_session, req, biz_adapter::kQueryCombExerciseListRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryStockPosition(int request_id, const char* symbol) {
+    return SendByAnySymbol<biz_adapter::QueryStockPositionRequest>(
+        &_session, symbol, AnySymbol::kNullOrEmptyIsAll, biz_adapter::kQueryStockPositionRequest,
+        request_id);
+}
+
+int OptionTraderApiImpl::QueryLockPositionList(int request_id, const char* symbol) {
+    return SendByAnySymbol<biz_adapter::QueryLockPositionListRequest>(
+        &_session, symbol, AnySymbol::kNullOrEmptyIsAll,
+        biz_adapter::kQueryLockPositionListRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryPositionLimits(int request_id, const char* symbol) {
+    return SendByAnySymbol<biz_adapter::QueryPositionLimitsRequest>(
+        &_session, symbol, AnySymbol::kNullIsAll, biz_adapter::kQueryPositionLimitsRequest,
+        request_id);
+}
+
+int OptionTraderApiImpl::QueryOptionInquiryStockPositions(int request_id, const char* symbol) {
+    return SendBySymbol<biz_adapter::QueryOptionInquiryStockPositionsRequest>(
+        &_session, symbol, biz_adapter::kQueryOptionInquiryStockPositionsRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryAmountLimits(const char* market, int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(&_session, request_id)) return rc;
+    if (int rc = CheckMarket(market, true)) return rc;
+    biz_adapter::QueryAmountLimitsRequest msg;
+    msg.set_market(GetMarketCode(market));
+    return SendReq(&_session, msg, biz_adapter::kQueryAmountLimitsRequest, request_id);
+}
+
+// No session check: request id 0 is allowed (the transport then numbers
+// the envelope) and an unusable session is refused by the send itself.
+int OptionTraderApiImpl::QueryOptionMarginRisk(int request_id) {
+    ClearLastError();
+    biz_adapter::QueryOptionMarginRiskRequest msg;
+    return SendReq(&_session, msg, biz_adapter::kQueryOptionMarginRiskRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryOptionMaxOrderVolume(QueryOptionMaxOrderVolumeReq* req,
+                                                   int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(&_session, request_id)) return rc;
+    // A null request reads as a missing symbol (its text names the field).
+    std::vector<std::string> parts;
+    if (int rc = CheckSymbol(req == nullptr ? nullptr : FieldStr(req->symbol).c_str(), &parts,
+                             true))
+        return rc;
+    // 16-bit comparisons after subtracting the lower bound: negative values
+    // fall outside the side range.
+    if (static_cast<uint16_t>(req->order_type - 9) <= 2)
+        return RaiseError(kErrInvalidParam,
+                          "Invalid max_order_req, order_type:%d must not in [%d,%d] for market:%s",
+                          req->order_type, 9, 11, parts[0].c_str());
+    if (static_cast<uint16_t>(req->side - 1) > 37)
+        return RaiseError(kErrInvalidParam, "Invalid max_order_req, side:%d < %d or side:%d > %d",
+                          req->side, 1, req->side, 38);
+    if (int rc = CheckOrderFlag(req->order_flag, 0)) return rc;
+
+    biz_adapter::QueryOptionMaxOrderVolumeRequest msg;
+    msg.set_market(GetMarketCode(parts[0].c_str()));
+    msg.set_contract_id(Utf8(parts[1]));
+    msg.set_side(req->side);
+    msg.set_order_type(req->order_type);
+    msg.set_order_flag(req->order_flag);
+    msg.set_price(req->price);
+    return SendReq(&_session, msg, biz_adapter::kQueryOptionMaxOrderVolumeRequest, request_id);
 }
 
 }  // namespace ZOR

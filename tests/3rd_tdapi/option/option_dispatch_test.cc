@@ -199,6 +199,29 @@ biz_adapter::LockOrderDetail LockRecord(const std::string& id) {
     return d;
 }
 
+biz_adapter::PositionDetail StockRecord(int market, const std::string& code) {
+    biz_adapter::PositionDetail d;
+    d.set_market(market);
+    d.set_code(code);
+    d.set_pos_side(0x10002);
+    d.set_volume(300);
+    d.set_avail_volume(200);
+    d.set_secuid("A123");
+    d.set_name("华夏");
+    return d;
+}
+void CheckStockRecord(const Call& c, const char* symbol) {
+    PositionDetail p = c.As<PositionDetail>();
+    ExpectHead(p, true);
+    EXPECT_STREQ(p.symbol, symbol);
+    EXPECT_EQ(p.pos_side, 2);
+    EXPECT_EQ(p.volume, 300);
+    EXPECT_EQ(p.avail_volume, 200);
+    EXPECT_STREQ(p.secuid, "A123");
+    EXPECT_EQ(std::string(p.name), Cp936("华夏"));
+    EXPECT_TRUE(c.is_last);
+}
+
 std::vector<AnswerRow> AnswerRows() {
     return {
         {900129, "OnExerciseRsp",
@@ -371,6 +394,108 @@ std::vector<AnswerRow> AnswerRows() {
              EXPECT_TRUE(c.is_last);
          },
          true},
+        // underlying positions: plain lists of the stock position record
+        {900169, "OnQueryStockPositionRsp",
+         [](int s, bool r) {
+             return Make(900169, s, r,
+                         OneRecordList<biz_adapter::QueryStockPositionResponse>(
+                             StockRecord(1, "510050")));
+         },
+         [](const Call& c) { CheckStockRecord(c, "SH.510050"); },
+         [](const Call& c) { EXPECT_STREQ(c.As<PositionDetail>().symbol, ""); }, true},
+        {900167, "OnQueryLockPositionListRsp",
+         [](int s, bool r) {
+             return Make(900167, s, r,
+                         OneRecordList<biz_adapter::QueryLockPositionListResponse>(
+                             StockRecord(77, "510050")));
+         },
+         [](const Call& c) { CheckStockRecord(c, ".510050"); },
+         [](const Call& c) { EXPECT_STREQ(c.As<PositionDetail>().symbol, ""); }, true},
+        {900260, "OnQueryOptionInquiryStockPositionsRsp",
+         [](int s, bool r) {
+             return Make(900260, s, r,
+                         OneRecordList<biz_adapter::QueryOptionInquiryStockPositionsResponse>(
+                             StockRecord(2, "159919")));
+         },
+         [](const Call& c) { CheckStockRecord(c, "SZ.159919"); },
+         [](const Call& c) {
+             EXPECT_STREQ(c.As<PositionDetail>().symbol, "");
+             EXPECT_TRUE(c.is_last);
+         },
+         true},
+        {900157, "OnQueryPositionLimitsRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryPositionLimitsResponse m;
+             biz_adapter::PositionLimitsDetail* d = m.add_details();
+             d->set_market(10);
+             d->set_code("10004321");
+             const google::protobuf::Reflection* refl = d->GetReflection();
+             const google::protobuf::Descriptor* desc = d->GetDescriptor();
+             for (int f = 3; f <= 22; ++f)
+                 refl->SetInt64(d, desc->FindFieldByNumber(f), 100 + f);
+             return Make(900157, s, r, m);
+         },
+         [](const Call& c) {
+             PositionLimitsDetail p = c.As<PositionLimitsDetail>();
+             ExpectHead(p, true);
+             EXPECT_STREQ(p.code, "SHOP.10004321");
+             const int64_t* v = &p.avail_total_limit;  // twenty int64 in message order
+             for (int i = 0; i < 20; ++i) EXPECT_EQ(v[i], 103 + i) << i;
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) {
+             EXPECT_EQ(c.As<PositionLimitsDetail>().total_limit, 0);
+             EXPECT_TRUE(c.is_last);
+         },
+         true},
+        // single results: after a refusal only the account head
+        {900223, "OnQueryAmountLimitsRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryAmountLimitsResponse m;
+             m.set_market(11);
+             m.set_long_amount_limit(1LL << 40);
+             m.set_avail_long_amount_limit(-5);
+             return Make(900223, s, r, m);
+         },
+         [](const Call& c) {
+             QueryAmountLimitsRsp o = c.As<QueryAmountLimitsRsp>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.market, "SZOP");
+             EXPECT_EQ(o.long_amount_limit, 1LL << 40);
+             EXPECT_EQ(o.avail_long_amount_limit, -5);
+         },
+         [](const Call& c) {
+             QueryAmountLimitsRsp o = c.As<QueryAmountLimitsRsp>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.market, "");
+             EXPECT_EQ(o.long_amount_limit, 0);
+         },
+         true},
+        {900238, "OnQueryOptionMarginRiskRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryOptionMarginRiskResponse m;
+             m.set_rt_risk_rate(8765);
+             return Make(900238, s, r, m);
+         },
+         [](const Call& c) {
+             QueryOptionMarginRiskRsp o = c.As<QueryOptionMarginRiskRsp>();
+             ExpectHead(o, true);
+             EXPECT_EQ(o.rt_risk_rate, 8765);
+         },
+         [](const Call& c) { EXPECT_EQ(c.As<QueryOptionMarginRiskRsp>().rt_risk_rate, 0); }, true},
+        {900240, "OnQueryOptionMaxOrderVolumeRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryOptionMaxOrderVolumeResponse m;
+             m.set_max_volume(321);
+             return Make(900240, s, r, m);
+         },
+         [](const Call& c) {
+             QueryOptionMaxOrderVolumeRsp o = c.As<QueryOptionMaxOrderVolumeRsp>();
+             ExpectHead(o, true);
+             EXPECT_EQ(o.max_volume, 321);
+         },
+         [](const Call& c) { EXPECT_EQ(c.As<QueryOptionMaxOrderVolumeRsp>().max_volume, 0); },
+         true},
         {900023, "OnQueryFundRsp", [](int s, bool r) { return Make(900023, s, r, FundAnswer()); },
          [](const Call& c) {
              OptionFundDetail f = c.As<OptionFundDetail>();
@@ -528,9 +653,10 @@ TEST(OptionDispatch, FundPositionAndPositionListEndings) {
 
 // ---------------------------------------------------------------- order query endings
 
-// The order queries' answers end by their kind, pos_str on every call of
-// the paged kinds and "" for the single record.
-TEST(OptionDispatch, OrderQueryAnswersEndByTheirKind) {
+// The query answers end by their kind, pos_str on every call of the paged
+// kinds and "" for the others. The inquiry positions are a plain list: the
+// caller sees the end of the answer.
+TEST(OptionDispatch, QueryAnswersEndByTheirKind) {
     ApiUnderTest t;
     t.api->RegisterSpi(&t.spi);
     using Calls = std::vector<std::tuple<int, bool, std::string>>;
@@ -559,6 +685,12 @@ TEST(OptionDispatch, OrderQueryAnswersEndByTheirKind) {
     biz_adapter::QueryCombExerciseListResponse refused_page;
     refused_page.set_pos_str("PX");
     biz_adapter::QueryExerciseResponse no_detail;
+    biz_adapter::QueryOptionInquiryStockPositionsResponse inquiry, empty_inquiry;
+    *inquiry.add_details() = StockRecord(1, "510050");
+    *inquiry.add_details() = StockRecord(1, "510300");
+    biz_adapter::QueryStockPositionResponse stocks;
+    *stocks.add_details() = StockRecord(1, "510050");
+    *stocks.add_details() = StockRecord(1, "510300");
     const Case cases[] = {
         {"exercise list finished: closing call",
          Envelope(900137, 7, exercises(true)),
@@ -576,6 +708,16 @@ TEST(OptionDispatch, OrderQueryAnswersEndByTheirKind) {
         {"comb order with qry_num 20: closing call",
          Envelope(900149, 7, combs(true, 20)),
          {{0, false, "PC"}, {0, false, "PC"}, {14020, true, "PC"}}},
+        {"inquiry positions end on their last record",
+         Envelope(900260, 7, inquiry),
+         {{0, false, ""}, {0, true, ""}}},
+        {"empty inquiry positions end", Envelope(900260, 7, empty_inquiry), {{14020, true, ""}}},
+        {"refused inquiry positions end",
+         Refused(900260, 7, empty_inquiry, 4011, "x"),
+         {{4011, true, ""}}},
+        {"stock positions over two records",
+         Envelope(900169, 7, stocks),
+         {{0, false, ""}, {0, true, ""}}},
         {"exercise 12032", Refused(900135, 7, no_detail, 12032, "gone"), {{14020, true, ""}}},
         {"exercise 4011", Refused(900135, 7, no_detail, 4011, "gone"), {{14020, true, ""}}},
         {"exercise 4012", Refused(900135, 7, no_detail, 4012, "other"), {{4012, true, ""}}},

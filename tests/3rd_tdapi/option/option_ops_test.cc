@@ -266,6 +266,91 @@ TEST(OptionRequests, EachSenderSendsItsClassUnderItsTypeWithTheRequestId) {
          "biz_adapter.QueryCombExerciseListRequest",
          {"pos_str: \"PX\"", "qry_num: 3"},
          {4, 7}},
+        // positions and limits: a symbol, or all instruments
+        {"QueryStockPosition of one stock",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryStockPosition(id, "sh.510050"); },
+         900168,
+         "biz_adapter.QueryStockPositionRequest",
+         {"market: 1", "code: \"510050\""},
+         {}},
+        {"QueryStockPosition, null is all",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryStockPosition(id, nullptr); },
+         900168,
+         "biz_adapter.QueryStockPositionRequest",
+         {},
+         {2, 3}},
+        {"QueryLockPositionList, empty is all",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryLockPositionList(id, ""); },
+         900166,
+         "biz_adapter.QueryLockPositionListRequest",
+         {},
+         {2, 3}},
+        {"QueryLockPositionList of one stock",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryLockPositionList(id, "SZ.159919"); },
+         900166,
+         "biz_adapter.QueryLockPositionListRequest",
+         {"market: 2", "code: \"159919\""},
+         {}},
+        {"QueryPositionLimits, null is all",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryPositionLimits(id, nullptr); },
+         900156,
+         "biz_adapter.QueryPositionLimitsRequest",
+         {},
+         {2, 3}},
+        {"QueryPositionLimits of one contract",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryPositionLimits(id, "SHOP.10004321"); },
+         900156,
+         "biz_adapter.QueryPositionLimitsRequest",
+         {"market: 10", "code: \"10004321\""},
+         {}},
+        {"QueryOptionInquiryStockPositions",
+         [](OptionTraderApiImpl* a, int id) {
+             return a->QueryOptionInquiryStockPositions(id, "SH.510050");
+         },
+         900259,
+         "biz_adapter.QueryOptionInquiryStockPositionsRequest",
+         {"market: 1", "code: \"510050\""},
+         {}},
+        {"QueryAmountLimits, any case",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryAmountLimits("szop", id); },
+         900222,
+         "biz_adapter.QueryAmountLimitsRequest",
+         {"market: 11"},
+         {}},
+        {"QueryOptionMarginRisk",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryOptionMarginRisk(id); },
+         900237,
+         "biz_adapter.QueryOptionMarginRiskRequest",
+         {},
+         {}},
+        {"QueryOptionMaxOrderVolume, signed 16-bit fields widened, order_flag 0",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryOptionMaxOrderVolumeReq r{};
+             strcpy(r.symbol, "SZOP.90000001");
+             r.side = 38;
+             r.order_type = -1;
+             r.order_flag = 0;
+             r.price = 12345;
+             return a->QueryOptionMaxOrderVolume(&r, id);
+         },
+         900239,
+         "biz_adapter.QueryOptionMaxOrderVolumeRequest",
+         {"market: 11", "contract_id: \"90000001\"", "side: 38", "order_type: -1",
+          "price: 12345"},
+         {6}},
+        {"QueryOptionMaxOrderVolume, order_flag 7",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryOptionMaxOrderVolumeReq r{};
+             strcpy(r.symbol, "shop.10004321");
+             r.side = 1;
+             r.order_type = 8;
+             r.order_flag = 7;
+             return a->QueryOptionMaxOrderVolume(&r, id);
+         },
+         900239,
+         "biz_adapter.QueryOptionMaxOrderVolumeRequest",
+         {"market: 10", "side: 1", "order_type: 8", "order_flag: 7"},
+         {}},
         // Forwarded: the option interface takes any page size.
         {"QueryPositionList with query_num 0",
          [](OptionTraderApiImpl* a, int id) {
@@ -557,6 +642,100 @@ TEST(OptionRequests, EveryCheckRefusesWithItsCodeAndWholeText) {
         {"QueryCombOrderList unknown market",
          [](A* a) { return a->QueryCombOrderList("XX.1", 1); }, 14001,
          "Invalid market in symbol:XX.1"},
+        // positions and limits
+        {"QueryStockPosition bad symbol", [](A* a) { return a->QueryStockPosition(1, "SH"); },
+         14001, "Invalid symbol:SH, format is market.code, for example SH.600000"},
+        {"QueryLockPositionList unknown market",
+         [](A* a) { return a->QueryLockPositionList(1, "XX.1"); }, 14001,
+         "Invalid market in symbol:XX.1"},
+        {"QueryPositionLimits empty symbol", [](A* a) { return a->QueryPositionLimits(1, ""); },
+         14001, "Invalid symbol:, len(symbol):0 <= 0"},
+        {"QueryOptionInquiryStockPositions null symbol",
+         [](A* a) { return a->QueryOptionInquiryStockPositions(1, nullptr); }, 14001,
+         "Invalid param, symbol is null"},
+        {"QueryOptionInquiryStockPositions empty symbol",
+         [](A* a) { return a->QueryOptionInquiryStockPositions(1, ""); }, 14001,
+         "Invalid symbol:, len(symbol):0 <= 0"},
+        {"QueryAmountLimits null market", [](A* a) { return a->QueryAmountLimits(nullptr, 1); },
+         14001, "Invalid param, market is null"},
+        {"QueryAmountLimits empty market", [](A* a) { return a->QueryAmountLimits("", 1); },
+         14001, "Invalid param, market is null"},
+        {"QueryAmountLimits unknown market", [](A* a) { return a->QueryAmountLimits("XYZ", 1); },
+         14001, "Invalid market param:XYZ"},
+        // max order volume: symbol, order_type, side, order_flag in that order
+        {"QueryOptionMaxOrderVolume null request is a missing symbol",
+         [](A* a) { return a->QueryOptionMaxOrderVolume(nullptr, 1); }, 14001,
+         "Invalid param, symbol is null"},
+        {"QueryOptionMaxOrderVolume unterminated symbol",
+         [a33](A* a) {
+             QueryOptionMaxOrderVolumeReq r{};
+             memcpy(r.symbol, a33.data(), 33);
+             r.side = 1;
+             return a->QueryOptionMaxOrderVolume(&r, 1);
+         },
+         14001, "Invalid symbol:" + a33 + ", format is market.code, for example SH.600000"},
+        {"QueryOptionMaxOrderVolume order_type 10 before side, market as written",
+         [](A* a) {
+             QueryOptionMaxOrderVolumeReq r{};
+             strcpy(r.symbol, "shop.10004321");
+             r.order_type = 10;
+             r.side = 0;
+             r.order_flag = 9;
+             return a->QueryOptionMaxOrderVolume(&r, 1);
+         },
+         14001, "Invalid max_order_req, order_type:10 must not in [9,11] for market:shop"},
+        {"QueryOptionMaxOrderVolume order_type 9",
+         [](A* a) {
+             QueryOptionMaxOrderVolumeReq r{};
+             strcpy(r.symbol, "SZOP.1");
+             r.order_type = 9;
+             r.side = 1;
+             return a->QueryOptionMaxOrderVolume(&r, 1);
+         },
+         14001, "Invalid max_order_req, order_type:9 must not in [9,11] for market:SZOP"},
+        {"QueryOptionMaxOrderVolume side 0 before order_flag",
+         [](A* a) {
+             QueryOptionMaxOrderVolumeReq r{};
+             strcpy(r.symbol, "SHOP.1");
+             r.side = 0;
+             r.order_flag = 8;
+             return a->QueryOptionMaxOrderVolume(&r, 1);
+         },
+         14001, "Invalid max_order_req, side:0 < 1 or side:0 > 38"},
+        {"QueryOptionMaxOrderVolume side 39",
+         [](A* a) {
+             QueryOptionMaxOrderVolumeReq r{};
+             strcpy(r.symbol, "SHOP.1");
+             r.side = 39;
+             return a->QueryOptionMaxOrderVolume(&r, 1);
+         },
+         14001, "Invalid max_order_req, side:39 < 1 or side:39 > 38"},
+        {"QueryOptionMaxOrderVolume side -1",
+         [](A* a) {
+             QueryOptionMaxOrderVolumeReq r{};
+             strcpy(r.symbol, "SHOP.1");
+             r.side = -1;
+             return a->QueryOptionMaxOrderVolume(&r, 1);
+         },
+         14001, "Invalid max_order_req, side:-1 < 1 or side:-1 > 38"},
+        {"QueryOptionMaxOrderVolume order_flag 8",
+         [](A* a) {
+             QueryOptionMaxOrderVolumeReq r{};
+             strcpy(r.symbol, "SHOP.1");
+             r.side = 1;
+             r.order_flag = 8;
+             return a->QueryOptionMaxOrderVolume(&r, 1);
+         },
+         14001, "Invalid order[0], order_flag:8 not in [1,7] range"},
+        {"QueryOptionMaxOrderVolume order_flag -1",
+         [](A* a) {
+             QueryOptionMaxOrderVolumeReq r{};
+             strcpy(r.symbol, "SHOP.1");
+             r.side = 1;
+             r.order_flag = -1;
+             return a->QueryOptionMaxOrderVolume(&r, 1);
+         },
+         14001, "Invalid order[0], order_flag:-1 not in [1,7] range"},
         // forwarded
         {"GetSecuids with room for 9",
          [](A* a) {
@@ -622,7 +801,10 @@ const std::pair<const char*, std::function<int(OptionTraderApiImpl*, int)>> kSen
          return a->QueryExerciseList(&r, id);
      }},
     {"QueryLockStockList",
-     [](OptionTraderApiImpl* a, int id) { return a->QueryLockStockList("SH.510050", id); }},
+     [](OptionTraderApiImpl* a, int id) { return a->QueryLockStockList("SH.510050", id); }},    {"QueryStockPosition",
+     [](OptionTraderApiImpl* a, int id) { return a->QueryStockPosition(id, nullptr); }},
+    {"QueryAmountLimits",
+     [](OptionTraderApiImpl* a, int id) { return a->QueryAmountLimits("SHOP", id); }},
 };
 
 TEST(OptionRequests, TheSessionIsCheckedFirstAndRequestIdZeroIsRefused) {
@@ -646,6 +828,28 @@ TEST(OptionRequests, TheSessionIsCheckedFirstAndRequestIdZeroIsRefused) {
     EXPECT_TRUE(t.link->Sent().empty());
 }
 
+// The margin risk query checks no session: request id 0 is sent (the
+// transport numbers it), an unusable session is the send's refusal,
+// and a success clears an earlier failure.
+TEST(OptionRequests, MarginRiskSkipsTheSessionCheck) {
+    ApiUnderTest t;
+    RaiseError(14001, "earlier failure");
+    ASSERT_EQ(t.api->QueryOptionMarginRisk(0), 0);
+    EXPECT_EQ(GetLastErrorInfo()->errcode, 0);
+    EXPECT_STREQ(GetLastErrorInfo()->errmsg, "");
+    std::vector<zor::Htpp> sent = t.link->Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].msgtype(), 900237);
+    EXPECT_EQ(sent[0].seqno(), 0);  // the transport numbers it (end-to-end test)
+    t.link->ClearSent();
+    t.link->connected = false;
+    t.link->send_result = 14011;
+    EXPECT_EQ(t.api->QueryOptionMarginRisk(5), 14011);
+    EXPECT_EQ(GetLastErrorInfo()->errcode, 14011);
+    EXPECT_STREQ(GetLastErrorInfo()->errmsg, "fake link refused");
+    EXPECT_TRUE(t.link->Sent().empty());
+}
+
 TEST(OptionRequests, QueriesOfLaterBuildsRefuseWith14030AndSendNothing) {
     ApiUnderTest t;
     QueryOptionOrderHistoryReq history{};
@@ -653,7 +857,6 @@ TEST(OptionRequests, QueriesOfLaterBuildsRefuseWith14030AndSendNothing) {
     const std::pair<const char*, std::function<int()>> rows[] = {
         {"QueryContractInfo", [&] { return t.api->QueryContractInfo(1, nullptr); }},
         {"QueryCombPositionList", [&] { return t.api->QueryCombPositionList(1, nullptr, 0); }},
-        {"QueryOptionMarginRisk", [&] { return t.api->QueryOptionMarginRisk(0); }},
         {"QueryOptionOrderHistory", [&] { return t.api->QueryOptionOrderHistory(&history, 1); }},
         {"QueryOptionCombStrategyFile",
          [&] { return t.api->QueryOptionCombStrategyFile(&file, 1); }},
