@@ -52,4 +52,27 @@ void FillQueryOptionMarginRiskRsp(const biz_adapter::QueryOptionMarginRiskRespon
 void FillQueryOptionMaxOrderVolumeRsp(const biz_adapter::QueryOptionMaxOrderVolumeResponse& in,
                                       QueryOptionMaxOrderVolumeRsp* out);
 
+void FillContractInfoDetail(const biz_adapter::ContractInfo& in, ContractInfoDetail* out);
+void FillCombContractInfoDetail(const biz_adapter::CombContractInfo& in,
+                                CombContractInfoDetail* out);
+void FillCombPositionDetail(const biz_adapter::CombPositionDetail& in, CombPositionDetail* out);
+void FillCombPositionSubDetail(const biz_adapter::CombPositionSubDetail& in,
+                               CombPositionSubDetail* out);
+void FillSplitCombMarginDifferenceRsp(const biz_adapter::QuerySplitCombMarginDifferenceResponse& in,
+                                      QuerySplitCombMarginDifferenceRsp* out);
+void FillExerciseAppointmentDetail(const biz_adapter::ExerciseAppointmentDetail& in,
+                                   ExerciseAppointmentDetail* out);
+
+// History query records: every field from the message field of its name.
+void FillQueryOptionOrderHistoryDetail(const biz_adapter::QueryOptionOrderHistoryDetail& in, QueryOptionOrderHistoryDetail* out);
+void FillQueryOptionTradeHistoryDetail(const biz_adapter::QueryOptionTradeHistoryDetail& in, QueryOptionTradeHistoryDetail* out);
+void FillQueryExerciseAppointmentHistoryDetail(const biz_adapter::QueryExerciseAppointmentHistoryDetail& in, QueryExerciseAppointmentHistoryDetail* out);
+void FillQueryOptionDeliveryHistoryDetail(const biz_adapter::QueryOptionDeliveryHistoryDetail& in, QueryOptionDeliveryHistoryDetail* out);
+void FillQueryExerciseDeliveryHistoryDetail(const biz_adapter::QueryExerciseDeliveryHistoryDetail& in, QueryExerciseDeliveryHistoryDetail* out);
+void FillQueryOptionContractAssetHistoryDetail(const biz_adapter::QueryOptionContractAssetHistoryDetail& in, QueryOptionContractAssetHistoryDetail* out);
+void FillQueryOptionDeliveryNettingHistoryDetail(const biz_adapter::QueryOptionDeliveryNettingHistoryDetail& in, QueryOptionDeliveryNettingHistoryDetail* out);
+void FillQueryOptionCombPositionHistoryDetail(const biz_adapter::QueryOptionCombPositionHistoryDetail& in, QueryOptionCombPositionHistoryDetail* out);
+void FillQueryOptionSettlementHistoryDetail(const biz_adapter::QueryOptionSettlementHistoryDetail& in, QueryOptionSettlementHistoryDetail* out);
+void FillQueryOptionCombStrategyFileDetail(const biz_adapter::QueryOptionCombStrategyFileDetail& in, QueryOptionCombStrategyFileDetail* out);
+
 }  // namespace ZOR

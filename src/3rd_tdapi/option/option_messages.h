@@ -36,7 +36,24 @@
     X(QueryPositionLimits)         \
     X(QueryAmountLimits)           \
     X(QueryOptionMarginRisk)       \
-    X(QueryOptionMaxOrderVolume)
+    X(QueryOptionMaxOrderVolume)   \
+    X(QueryContractInfo)           \
+    X(QueryCombContractInfo)       \
+    X(QueryCombPositionList)       \
+    X(QueryCombPositionSubDetailList) \
+    X(QuerySplitCombMarginDifference) \
+    X(QueryExerciseAppointment)    \
+    X(QueryOptionOrderHistory) \
+    X(QueryOptionTradeHistory) \
+    X(QueryExerciseAppointmentHistory) \
+    X(QueryOptionDeliveryHistory) \
+    X(QueryExerciseDeliveryHistory) \
+    X(QueryOptionContractAssetHistory) \
+    X(QueryOptionCombPositionHistory) \
+    X(QueryOptionSettlementHistory) \
+    X(QueryOptionDeliveryNettingHistory) \
+    X(QueryOptionCombStrategyFile) \
+    X(QueryTransferStockPositionHistory)
 
 // The answers of the dispatcher: X(Name, Struct, Callback, Ending, Failure,
 // Fill). Ending (option_answers.h) says how many calls an answer makes and
@@ -82,7 +99,30 @@
     X(QueryOptionMarginRisk, QueryOptionMarginRiskRsp, OnQueryOptionMarginRiskRsp, kSingle,        \
       kHeadOnly, FillQueryOptionMarginRiskRsp)                                                     \
     X(QueryOptionMaxOrderVolume, QueryOptionMaxOrderVolumeRsp, OnQueryOptionMaxOrderVolumeRsp,     \
-      kSingle, kHeadOnly, FillQueryOptionMaxOrderVolumeRsp)
+      kSingle, kHeadOnly, FillQueryOptionMaxOrderVolumeRsp)                                        \
+    X(QueryContractInfo, ContractInfoDetail, OnQueryContractInfoRsp, kStreamed, kHeadOnly,         \
+      FillContractInfoDetail)                                                                      \
+    X(QueryCombContractInfo, CombContractInfoDetail, OnQueryCombContractInfoRsp, kStreamed,        \
+      kHeadOnly, FillCombContractInfoDetail)                                                       \
+    X(QueryCombPositionList, CombPositionDetail, OnQueryCombPositionListRsp, kPlainList,           \
+      kHeadOnly, FillCombPositionDetail)                                                           \
+    X(QueryCombPositionSubDetailList, CombPositionSubDetail, OnQueryCombPositionSubDetailListRsp,  \
+      kPlainList, kHeadOnly, FillCombPositionSubDetail)                                            \
+    X(QuerySplitCombMarginDifference, QuerySplitCombMarginDifferenceRsp,                           \
+      OnQuerySplitCombMarginDifferenceRsp, kSingle, kHeadOnly, FillSplitCombMarginDifferenceRsp)   \
+    X(QueryExerciseAppointment, ExerciseAppointmentDetail, OnQueryExerciseAppointmentRsp,          \
+      kPlainList, kHeadOnly, FillExerciseAppointmentDetail) \
+    X(QueryOptionOrderHistory, QueryOptionOrderHistoryDetail, OnQueryOptionOrderHistoryRsp, kPlainList, kHeadOnly, FillQueryOptionOrderHistoryDetail) \
+    X(QueryOptionTradeHistory, QueryOptionTradeHistoryDetail, OnQueryOptionTradeHistoryRsp, kPlainList, kHeadOnly, FillQueryOptionTradeHistoryDetail) \
+    X(QueryExerciseAppointmentHistory, QueryExerciseAppointmentHistoryDetail, OnQueryExerciseAppointmentHistoryRsp, kPlainList, kHeadOnly, FillQueryExerciseAppointmentHistoryDetail) \
+    X(QueryOptionDeliveryHistory, QueryOptionDeliveryHistoryDetail, OnQueryOptionDeliveryHistoryRsp, kPlainList, kHeadOnly, FillQueryOptionDeliveryHistoryDetail) \
+    X(QueryExerciseDeliveryHistory, QueryExerciseDeliveryHistoryDetail, OnQueryExerciseDeliveryHistoryRsp, kPlainList, kHeadOnly, FillQueryExerciseDeliveryHistoryDetail) \
+    X(QueryOptionContractAssetHistory, QueryOptionContractAssetHistoryDetail, OnQueryOptionContractAssetHistoryRsp, kPlainList, kHeadOnly, FillQueryOptionContractAssetHistoryDetail) \
+    X(QueryOptionCombPositionHistory, QueryOptionCombPositionHistoryDetail, OnQueryOptionCombPositionHistoryRsp, kPlainList, kHeadOnly, FillQueryOptionCombPositionHistoryDetail) \
+    X(QueryOptionSettlementHistory, QueryOptionSettlementHistoryDetail, OnQueryOptionSettlementHistoryRsp, kPlainList, kHeadOnly, FillQueryOptionSettlementHistoryDetail) \
+    X(QueryOptionDeliveryNettingHistory, QueryOptionDeliveryNettingHistoryDetail, OnQueryOptionDeliveryNettingHistoryRsp, kPlainList, kHeadOnly, FillQueryOptionDeliveryNettingHistoryDetail) \
+    X(QueryOptionCombStrategyFile, QueryOptionCombStrategyFileDetail, OnQueryOptionCombStrategyFileRsp, kListClosing, kHeadOnly, FillQueryOptionCombStrategyFileDetail) \
+    X(QueryTransferStockPositionHistory, TransferStockPositionRecord, OnQueryTransferStockPositionHistoryRsp, kPlainList, kHeadOnly, FillTransferStockPositionRecord)
 
 // The pushes: X(Name, Struct, Callback, Fill); biz_adapter::Name arrives as
 // biz_adapter::k##Name and carries one record in `detail`.

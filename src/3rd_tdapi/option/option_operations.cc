@@ -6,7 +6,10 @@
 //
 // Every char array of a request struct is read within its declared width;
 // ids and codes go into the messages as UTF-8 (ASCII unchanged).
+#include <cctype>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "3rd_tdapi/option/option_messages.h"
@@ -266,19 +269,83 @@ int CheckAnySymbol(const char* symbol, AnySymbol any, std::vector<std::string>* 
     return CheckSymbol(symbol, parts, true);
 }
 
-// A list of one instrument or of all: market and code only with a symbol.
+// The instrument of a request: its market and its code (or contract_id).
+template <typename Request>
+void SetInstrument(Request* msg, const std::vector<std::string>& parts) {
+    msg->set_market(GetMarketCode(parts[0].c_str()));
+    if constexpr (std::is_same_v<Request, biz_adapter::QueryContractInfoRequest> ||
+                  std::is_same_v<Request, biz_adapter::QueryCombContractInfoRequest>) {
+        msg->set_contract_id(Utf8(parts[1]));
+    } else {
+        msg->set_code(Utf8(parts[1]));
+    }
+}
+
+// A list of one instrument or of all: market and code only with a symbol;
+// a comb_strategy (0 for any, else 1..7) where the request has one.
 template <typename Request>
 int SendByAnySymbol(TraderCommonImpl* session, const char* symbol, AnySymbol any,
-                    int32_t msgtype, int request_id) {
+                    int32_t msgtype, int request_id, const int* comb_strategy = nullptr) {
     ClearLastError();
     if (int rc = CheckSession(session, request_id)) return rc;
     std::vector<std::string> parts;
     if (int rc = CheckAnySymbol(symbol, any, &parts)) return rc;
+    if (comb_strategy != nullptr && *comb_strategy != 0)
+        if (int rc = OptionTraderApiImpl::CheckCombStrategy(*comb_strategy)) return rc;
     Request msg;
-    if (!parts.empty()) {
-        msg.set_market(GetMarketCode(parts[0].c_str()));
-        msg.set_code(Utf8(parts[1]));
+    if (!parts.empty()) SetInstrument(&msg, parts);
+    if constexpr (std::is_same_v<Request, biz_adapter::QueryCombPositionListRequest> ||
+                  std::is_same_v<Request, biz_adapter::QueryCombContractInfoRequest> ||
+                  std::is_same_v<Request, biz_adapter::QueryCombPositionSubDetailListRequest>) {
+        msg.set_comb_strategy(*comb_strategy);
     }
+    return SendReq(session, msg, msgtype, request_id);
+}
+
+// A history page position: the caller's pos_str read within its width as
+// a signed decimal (leading white space skipped, reading stops at the first
+// non-digit, no digits read as 0). The value saturates instead of
+// overflowing and is clamped to the int32 range it is shown in.
+template <size_t N>
+int32_t ReadPosition(const char (&pos_str)[N]) {
+    size_t i = 0;
+    while (i < N && pos_str[i] != '\0' && isspace(static_cast<unsigned char>(pos_str[i]))) ++i;
+    bool negative = false;
+    if (i < N && (pos_str[i] == '+' || pos_str[i] == '-')) negative = pos_str[i++] == '-';
+    int64_t value = 0;
+    for (; i < N && pos_str[i] >= '0' && pos_str[i] <= '9'; ++i) {
+        if (value <= (INT64_MAX - 9) / 10) value = value * 10 + (pos_str[i] - '0');
+        else value = INT64_MAX;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// A history page request: dates, then (where `pos_name` names the request)
+// a positive pos_str, then query_num; the request gets the dates, pos_str
+// as written (also when empty) and qry_num.
+template <typename Request, typename Req>
+int SendHistoryPage(TraderCommonImpl* session, Req* req, const char* pos_name, int32_t msgtype,
+                    int request_id) {
+    ClearLastError();
+    if (int rc = CheckRequest(session, req, request_id)) return rc;
+    if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
+    if (pos_name != nullptr) {
+        const int32_t pos = ReadPosition(req->pos_str);
+        if (pos <= 0)
+            return RaiseError(kErrInvalidParam, "Invalid %s, pos_str is null or pos_str:%d <= 0",
+                              pos_name, pos);
+    }
+    if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
+    Request msg;
+    if constexpr (std::is_same_v<Request, biz_adapter::QueryExerciseAppointmentHistoryRequest>)
+        msg.set_currency_type(req->currency_type);
+    msg.set_begin_date(req->begin_date);
+    msg.set_end_date(req->end_date);
+    msg.set_pos_str(FieldStr(req->pos_str));
+    msg.set_qry_num(req->query_num);
     return SendReq(session, msg, msgtype, request_id);
 }
 
@@ -397,6 +464,166 @@ int OptionTraderApiImpl::QueryOptionMaxOrderVolume(QueryOptionMaxOrderVolumeReq*
     msg.set_order_flag(req->order_flag);
     msg.set_price(req->price);
     return SendReq(&_session, msg, biz_adapter::kQueryOptionMaxOrderVolumeRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryContractInfo(int request_id, const char* symbol) {
+    return SendByAnySymbol<biz_adapter::QueryContractInfoRequest>(
+        &_session, symbol, AnySymbol::kNullOrEmptyIsAll, biz_adapter::kQueryContractInfoRequest,
+        request_id);
+}
+
+int OptionTraderApiImpl::QueryCombContractInfo(int request_id, const char* symbol,
+                                               int comb_strategy) {
+    return SendByAnySymbol<biz_adapter::QueryCombContractInfoRequest>(
+        &_session, symbol, AnySymbol::kNullOrEmptyIsAll,
+        biz_adapter::kQueryCombContractInfoRequest, request_id, &comb_strategy);
+}
+
+int OptionTraderApiImpl::QueryCombPositionList(int request_id, const char* symbol,
+                                               int16_t comb_strategy) {
+    const int strategy = comb_strategy;
+    return SendByAnySymbol<biz_adapter::QueryCombPositionListRequest>(
+        &_session, symbol, AnySymbol::kNullOrEmptyIsAll,
+        biz_adapter::kQueryCombPositionListRequest, request_id, &strategy);
+}
+
+int OptionTraderApiImpl::QueryCombPositionSubDetailList(int request_id, const char* symbol,
+                                                        int16_t comb_strategy) {
+    const int strategy = comb_strategy;
+    return SendByAnySymbol<biz_adapter::QueryCombPositionSubDetailListRequest>(
+        &_session, symbol, AnySymbol::kNullIsAll,
+        biz_adapter::kQueryCombPositionSubDetailListRequest, request_id, &strategy);
+}
+
+int OptionTraderApiImpl::QuerySplitCombMarginDifference(QuerySplitCombMarginDifferenceReq* req,
+                                                        int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(&_session, request_id)) return rc;
+    // A null request reads as a missing symbol (its text names the field).
+    std::vector<std::string> parts;
+    if (int rc = CheckSymbol(req == nullptr ? nullptr : FieldStr(req->symbol).c_str(), &parts,
+                             true))
+        return rc;
+    if (int rc = CheckCombStrategy(req->comb_strategy)) return rc;
+    if (req->volume <= 0)
+        return RaiseError(kErrInvalidParam, "Invalid margin_diff_req.volume:%lld",
+                          static_cast<long long>(req->volume));
+    if (FieldLen(req->exch_comb_id) == 0)
+        return RaiseError(kErrInvalidParam, "Invalid exch_comb_id:%s", "");
+
+    biz_adapter::QuerySplitCombMarginDifferenceRequest msg;
+    msg.set_market(GetMarketCode(parts[0].c_str()));
+    msg.set_contract_id(Utf8(parts[1]));
+    msg.set_comb_strategy(req->comb_strategy);
+    msg.set_volume(req->volume);
+    msg.set_exchange_comb_id(Utf8Field(req->exch_comb_id));
+    return SendReq(&_session, msg, biz_adapter::kQuerySplitCombMarginDifferenceRequest,
+                   request_id);
+}
+
+int OptionTraderApiImpl::QueryExerciseAppointment(QueryExerciseAppointmentReq* req,
+                                                  int request_id) {
+    ClearLastError();
+    if (int rc = CheckSession(&_session, request_id)) return rc;
+    if (req == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, req is null");
+    const std::string market = FieldStr(req->market);
+    const std::string symbol = FieldStr(req->symbol);
+    if (!market.empty())
+        if (int rc = CheckMarket(market.c_str(), true)) return rc;
+    std::vector<std::string> parts;
+    if (!symbol.empty())
+        if (int rc = CheckSymbol(symbol.c_str(), &parts, true)) return rc;
+
+    biz_adapter::QueryExerciseAppointmentRequest msg;
+    msg.set_market(market.empty() ? 0 : GetMarketCode(market.c_str()));
+    if (!parts.empty()) {  // the symbol's market wins
+        msg.set_market(GetMarketCode(parts[0].c_str()));
+        msg.set_contract_id(Utf8(parts[1]));
+    }
+    return SendReq(&_session, msg, biz_adapter::kQueryExerciseAppointmentRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryOptionOrderHistory(QueryOptionOrderHistoryReq* req, int request_id) {
+    return SendHistoryPage<biz_adapter::QueryOptionOrderHistoryRequest>(&_session, req, "order_history_req",
+                                                   biz_adapter::kQueryOptionOrderHistoryRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryOptionTradeHistory(QueryOptionTradeHistoryReq* req, int request_id) {
+    return SendHistoryPage<biz_adapter::QueryOptionTradeHistoryRequest>(&_session, req, "trade_history_req",
+                                                   biz_adapter::kQueryOptionTradeHistoryRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryExerciseAppointmentHistory(QueryExerciseAppointmentHistoryReq* req, int request_id) {
+    return SendHistoryPage<biz_adapter::QueryExerciseAppointmentHistoryRequest>(&_session, req, "appoint_history_req",
+                                                   biz_adapter::kQueryExerciseAppointmentHistoryRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryOptionDeliveryHistory(QueryOptionDeliveryHistoryReq* req, int request_id) {
+    return SendHistoryPage<biz_adapter::QueryOptionDeliveryHistoryRequest>(&_session, req, "delivery_history_req",
+                                                   biz_adapter::kQueryOptionDeliveryHistoryRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryExerciseDeliveryHistory(QueryExerciseDeliveryHistoryReq* req, int request_id) {
+    return SendHistoryPage<biz_adapter::QueryExerciseDeliveryHistoryRequest>(&_session, req, "exercise_delivery_req",
+                                                   biz_adapter::kQueryExerciseDeliveryHistoryRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryOptionContractAssetHistory(QueryOptionContractAssetHistoryReq* req, int request_id) {
+    return SendHistoryPage<biz_adapter::QueryOptionContractAssetHistoryRequest>(&_session, req, "contract_asset_req",
+                                                   biz_adapter::kQueryOptionContractAssetHistoryRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryOptionCombPositionHistory(QueryOptionCombPositionHistoryReq* req, int request_id) {
+    return SendHistoryPage<biz_adapter::QueryOptionCombPositionHistoryRequest>(&_session, req, "comb_position_req",
+                                                   biz_adapter::kQueryOptionCombPositionHistoryRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryOptionSettlementHistory(QueryOptionSettlementHistoryReq* req, int request_id) {
+    return SendHistoryPage<biz_adapter::QueryOptionSettlementHistoryRequest>(&_session, req, nullptr,
+                                                   biz_adapter::kQueryOptionSettlementHistoryRequest, request_id);
+}
+
+int OptionTraderApiImpl::QueryOptionDeliveryNettingHistory(
+    QueryOptionDeliveryNettingHistoryReq* req, int request_id) {
+    ClearLastError();
+    if (int rc = CheckRequest(&_session, req, request_id)) return rc;
+    if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
+    biz_adapter::QueryOptionDeliveryNettingHistoryRequest msg;
+    msg.set_begin_date(req->begin_date);
+    msg.set_end_date(req->end_date);
+    return SendReq(&_session, msg, biz_adapter::kQueryOptionDeliveryNettingHistoryRequest,
+                   request_id);
+}
+
+int OptionTraderApiImpl::QueryOptionCombStrategyFile(QueryOptionCombStrategyFileReq* req,
+                                                     int request_id) {
+    ClearLastError();
+    if (int rc = CheckRequest(&_session, req, request_id)) return rc;
+    const std::string market = FieldStr(req->market);
+    const int code = market.empty() ? 0 : GetMarketCode(market.c_str());
+    if (!market.empty() && code != 10 && code != 11)
+        return RaiseError(kErrInvalidParam, "Invalid market:%s, market must be SHOP or SZOP",
+                          market.c_str());
+    biz_adapter::QueryOptionCombStrategyFileRequest msg;
+    msg.set_market(code);
+    msg.set_comb_strategy(req->comb_strategy);
+    return SendReq(&_session, msg, biz_adapter::kQueryOptionCombStrategyFileRequest, request_id);
+}
+
+// The request has no market: only the symbol's code is sent.
+int OptionTraderApiImpl::QueryTransferStockPositionHistory(int request_id, const char* symbol,
+                                                           int16_t transfer_side) {
+    ClearLastError();
+    if (int rc = CheckSession(&_session, request_id)) return rc;
+    std::vector<std::string> parts;
+    if (int rc = CheckAnySymbol(symbol, AnySymbol::kNullOrEmptyIsAll, &parts)) return rc;
+    if (transfer_side != 0)
+        if (int rc = CheckTransferSide(transfer_side)) return rc;
+    biz_adapter::QueryTransferStockPositionHistoryRequest msg;
+    if (!parts.empty()) msg.set_code(Utf8(parts[1]));
+    msg.set_transfer_side(transfer_side);
+    return SendReq(&_session, msg, biz_adapter::kQueryTransferStockPositionHistoryRequest,
+                   request_id);
 }
 
 }  // namespace ZOR

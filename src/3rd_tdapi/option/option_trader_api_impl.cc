@@ -1,5 +1,5 @@
 // The option interface object: lifetime, registration, the operations it
-// forwards to the session, and the operations of later builds.
+// forwards to the session.
 #include "3rd_tdapi/option/option_trader_api_impl.h"
 
 #include "3rd_tdapi/session/error_info.h"
@@ -111,42 +111,5 @@ int OptionTraderApiImpl::QueryTransferFundHistory(int request_id) {
 int OptionTraderApiImpl::MicroService(MicroServiceReq* req, int request_id) {
     return _session.MicroService(req, request_id);
 }
-
-// ---------------------------------------------------------------- operations of later builds
-
-// The queries whose bodies come with a later build: they clear the calling
-// thread's record and refuse with 14030, sending nothing. A query's body
-// replaces its row here.
-namespace {
-
-int NotSupported(const char* name) {
-    ClearLastError();
-    return RaiseError(kErrNotSupported, "OptionTraderApi::%s is not supported by this build", name);
-}
-
-}  // namespace
-
-#define ZOR_OPTION_LATER(Name, Params) \
-    int OptionTraderApiImpl::Name Params { return NotSupported(#Name); }
-
-ZOR_OPTION_LATER(QueryContractInfo, (int, const char*))
-ZOR_OPTION_LATER(QueryTransferStockPositionHistory, (int, const char*, int16_t))
-ZOR_OPTION_LATER(QueryCombPositionList, (int, const char*, int16_t))
-ZOR_OPTION_LATER(QueryCombContractInfo, (int, const char*, int))
-ZOR_OPTION_LATER(QueryCombPositionSubDetailList, (int, const char*, int16_t))
-ZOR_OPTION_LATER(QuerySplitCombMarginDifference, (QuerySplitCombMarginDifferenceReq*, int))
-ZOR_OPTION_LATER(QueryExerciseAppointment, (QueryExerciseAppointmentReq*, int))
-ZOR_OPTION_LATER(QueryOptionOrderHistory, (QueryOptionOrderHistoryReq*, int))
-ZOR_OPTION_LATER(QueryOptionTradeHistory, (QueryOptionTradeHistoryReq*, int))
-ZOR_OPTION_LATER(QueryExerciseAppointmentHistory, (QueryExerciseAppointmentHistoryReq*, int))
-ZOR_OPTION_LATER(QueryOptionDeliveryHistory, (QueryOptionDeliveryHistoryReq*, int))
-ZOR_OPTION_LATER(QueryExerciseDeliveryHistory, (QueryExerciseDeliveryHistoryReq*, int))
-ZOR_OPTION_LATER(QueryOptionContractAssetHistory, (QueryOptionContractAssetHistoryReq*, int))
-ZOR_OPTION_LATER(QueryOptionDeliveryNettingHistory, (QueryOptionDeliveryNettingHistoryReq*, int))
-ZOR_OPTION_LATER(QueryOptionCombPositionHistory, (QueryOptionCombPositionHistoryReq*, int))
-ZOR_OPTION_LATER(QueryOptionSettlementHistory, (QueryOptionSettlementHistoryReq*, int))
-ZOR_OPTION_LATER(QueryOptionCombStrategyFile, (QueryOptionCombStrategyFileReq*, int))
-
-#undef ZOR_OPTION_LATER
 
 }  // namespace ZOR

@@ -496,6 +496,319 @@ std::vector<AnswerRow> AnswerRows() {
          },
          [](const Call& c) { EXPECT_EQ(c.As<QueryOptionMaxOrderVolumeRsp>().max_volume, 0); },
          true},
+        // contracts: no account head; one record, finished, ends the stream
+        {900139, "OnQueryContractInfoRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryContractInfoResponse m;
+             biz_adapter::ContractInfo* d = m.add_details();
+             const google::protobuf::Reflection* refl = d->GetReflection();
+             const google::protobuf::Descriptor* desc = d->GetDescriptor();
+             for (int f = 7; f <= 34; ++f) {
+                 const google::protobuf::FieldDescriptor* fd = desc->FindFieldByNumber(f);
+                 if (fd->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_INT64) {
+                     refl->SetInt64(d, fd, (1LL << 33) + f);
+                 } else {
+                     refl->SetInt32(d, fd, f);
+                 }
+             }
+             d->set_market(10);
+             d->set_contract_id("10004321");
+             d->set_exch_contract_id("510050C2403M02500");
+             d->set_contract_name("50ETF购3月2500");
+             d->set_underlying_contract_id("510050");
+             d->set_underlying_contract_name("华夏上证50ETF");
+             m.set_finished(true);
+             return Make(900139, s, r, m);
+         },
+         [](const Call& c) {
+             ContractInfoDetail o = c.As<ContractInfoDetail>();
+             EXPECT_STREQ(o.contract_id, "SHOP.10004321");
+             EXPECT_STREQ(o.exch_contract_id, "SHOP.510050C2403M02500");
+             EXPECT_EQ(std::string(o.contract_name), Cp936("50ETF购3月2500"));
+             EXPECT_STREQ(o.underlying_contract_id, "510050");
+             EXPECT_EQ(std::string(o.underlying_contract_name), Cp936("华夏上证50ETF"));
+             EXPECT_EQ(o.underlying_multiplier, 7);
+             EXPECT_EQ(o.volume_multiplier, 21);
+             EXPECT_EQ(o.price_tick, (1LL << 33) + 22);
+             EXPECT_EQ(o.security_status, 23);
+             EXPECT_EQ(o.strike_price, (1LL << 33) + 24);
+             EXPECT_EQ(o.deliv_date, 29);
+             EXPECT_EQ(o.is_up_down_limit, 30);
+             EXPECT_EQ(o.margin_unit, (1LL << 33) + 31);
+             EXPECT_EQ(o.underlying_pre_close_price, (1LL << 33) + 34);
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) {
+             EXPECT_STREQ(c.As<ContractInfoDetail>().contract_id, "");
+             EXPECT_TRUE(c.is_last);
+         },
+         false},
+        {900155, "OnQueryCombContractInfoRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryCombContractInfoResponse m;
+             biz_adapter::CombContractInfo* d = m.add_details();
+             d->set_market(99);  // no name
+             d->set_contract_id("C7");
+             d->set_comb_strategy(0x10007);
+             d->set_leg1_code("L1");
+             d->set_leg1_name("认购");
+             d->set_leg1_side(-1);
+             d->set_leg2_code("L2");
+             d->set_leg2_name("认沽");
+             d->set_leg2_side(2);
+             m.set_finished(true);
+             return Make(900155, s, r, m);
+         },
+         [](const Call& c) {
+             CombContractInfoDetail o = c.As<CombContractInfoDetail>();
+             EXPECT_STREQ(o.contract_id, ".C7");
+             EXPECT_EQ(o.comb_strategy, 7);
+             EXPECT_STREQ(o.leg1_code, ".L1");
+             EXPECT_EQ(std::string(o.leg1_name), Cp936("认购"));
+             EXPECT_EQ(o.leg1_side, -1);
+             EXPECT_STREQ(o.leg2_code, ".L2");
+             EXPECT_EQ(std::string(o.leg2_name), Cp936("认沽"));
+             EXPECT_EQ(o.leg2_side, 2);
+         },
+         [](const Call& c) { EXPECT_STREQ(c.As<CombContractInfoDetail>().contract_id, ""); },
+         false},
+        {900153, "OnQueryCombPositionListRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryCombPositionListResponse m;
+             biz_adapter::CombPositionDetail* d = m.add_details();
+             d->set_market(10);
+             d->set_code("C1");
+             d->set_comb_strategy(3);
+             d->set_avail_volume(4);
+             d->set_volume(5);
+             d->set_yesterday_volume(6);
+             d->set_today_avail_volume(9);
+             d->set_frozen_commission(13);
+             d->set_secuid("A1");
+             return Make(900153, s, r, m);
+         },
+         [](const Call& c) {
+             CombPositionDetail o = c.As<CombPositionDetail>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.code, "SHOP.C1");
+             EXPECT_EQ(o.comb_strategy, 3);
+             EXPECT_EQ(o.volume, 5);  // by name, not by position
+             EXPECT_EQ(o.avail_volume, 4);
+             EXPECT_EQ(o.yesterday_volume, 6);
+             EXPECT_EQ(o.today_avail_volume, 9);
+             EXPECT_EQ(o.frozen_commission, 13);
+             EXPECT_STREQ(o.secuid, "A1");
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) { EXPECT_STREQ(c.As<CombPositionDetail>().code, ""); }, true},
+        {900215, "OnQueryCombPositionSubDetailListRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryCombPositionSubDetailListResponse m;
+             biz_adapter::CombPositionSubDetail* d = m.add_details();
+             d->set_market(11);
+             d->set_code("C2");
+             d->set_comb_strategy(0x20005);
+             d->set_exchange_comb_id("EX9");
+             d->set_volume(1);
+             d->set_comb_date(20240105);
+             d->set_comb_time(-93015999);
+             d->set_comb_status(2);
+             d->set_secuid("S1");
+             d->set_legs_num(2);
+             d->set_leg1_code("L1");
+             d->set_leg1_today_volume(14);
+             d->set_leg1_option_type(1);
+             d->set_leg2_code("L2");
+             d->set_leg2_pos_side(-2);
+             d->set_leg2_today_split_frozen_volume(28);
+             return Make(900215, s, r, m);
+         },
+         [](const Call& c) {
+             CombPositionSubDetail o = c.As<CombPositionSubDetail>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.code, "SZOP.C2");
+             EXPECT_EQ(o.comb_strategy, 5);
+             EXPECT_STREQ(o.exchange_comb_id, "EX9");
+             EXPECT_EQ(o.comb_date, 20240105);
+             EXPECT_EQ(o.comb_time, -93015);  // toward zero
+             EXPECT_EQ(o.comb_status, 2);
+             EXPECT_STREQ(o.secuid, "S1");
+             EXPECT_EQ(o.legs_num, 2);
+             EXPECT_STREQ(o.leg1_code, "SZOP.L1");
+             EXPECT_EQ(o.leg1_today_volume, 14);
+             EXPECT_EQ(o.leg1_option_type, 1);
+             EXPECT_STREQ(o.leg2_code, "SZOP.L2");
+             EXPECT_EQ(o.leg2_pos_side, -2);
+             EXPECT_EQ(o.leg2_today_split_frozen_volume, 28);
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) { EXPECT_STREQ(c.As<CombPositionSubDetail>().code, ""); }, true},
+        {900234, "OnQuerySplitCombMarginDifferenceRsp",
+         [](int s, bool r) {
+             biz_adapter::QuerySplitCombMarginDifferenceResponse m;
+             m.set_market(10);
+             m.set_contract_id("10004321");
+             m.set_exchange_comb_id("EX1");
+             m.set_secuid("not copied");
+             m.set_comb_strategy(4);
+             m.set_volume(2);
+             m.set_left_leg_pos_margin(8);
+             m.set_comb_pos_live_margin(13);
+             m.set_margin_live_difference(15);
+             return Make(900234, s, r, m);
+         },
+         [](const Call& c) {
+             QuerySplitCombMarginDifferenceRsp o = c.As<QuerySplitCombMarginDifferenceRsp>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.market, "SHOP");
+             EXPECT_STREQ(o.contract_id, "SHOP.10004321");
+             EXPECT_STREQ(o.exchange_comb_id, "EX1");
+             EXPECT_EQ(o.comb_strategy, 4);
+             EXPECT_EQ(o.volume, 2);
+             EXPECT_EQ(o.left_leg_pos_margin, 8);
+             EXPECT_EQ(o.comb_pos_live_margin, 13);
+             EXPECT_EQ(o.margin_live_difference, 15);
+         },
+         [](const Call& c) {
+             QuerySplitCombMarginDifferenceRsp o = c.As<QuerySplitCombMarginDifferenceRsp>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.contract_id, "");
+             EXPECT_EQ(o.volume, 0);
+         },
+         true},
+        {900236, "OnQueryExerciseAppointmentRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryExerciseAppointmentResponse m;
+             biz_adapter::ExerciseAppointmentDetail* d = m.add_details();
+             d->set_market(11);
+             d->set_contract_id("90000001");
+             d->set_counter_order_date(20240105);
+             d->set_secuid("S2");
+             d->set_options_type(1);
+             d->set_option_unit(10000);
+             d->set_underlying_contract_id("159919");
+             d->set_volume(3);
+             d->set_exercise_price(4200);
+             d->set_exercise_side(2);
+             d->set_cover_flag(1);
+             return Make(900236, s, r, m);
+         },
+         [](const Call& c) {
+             ExerciseAppointmentDetail o = c.As<ExerciseAppointmentDetail>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.market, "SZOP");
+             EXPECT_STREQ(o.contract_id, "SZOP.90000001");
+             EXPECT_EQ(o.counter_order_date, 20240105);
+             EXPECT_STREQ(o.secuid, "S2");
+             EXPECT_EQ(o.options_type, 1);
+             EXPECT_EQ(o.option_unit, 10000);
+             EXPECT_STREQ(o.underlying_contract_id, "159919");
+             EXPECT_EQ(o.volume, 3);
+             EXPECT_EQ(o.exercise_price, 4200);
+             EXPECT_EQ(o.exercise_side, 2);
+             EXPECT_EQ(o.cover_flag, 1);
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) { EXPECT_STREQ(c.As<ExerciseAppointmentDetail>().market, ""); }, true},
+        // history: one record each
+        {900242, "OnQueryOptionOrderHistoryRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryOptionOrderHistoryResponse m;
+             biz_adapter::QueryOptionOrderHistoryDetail* d = m.add_details();
+             d->set_trade_date(20240105);
+             d->set_order_time(93015123);
+             d->set_contract_id("10004321");
+             d->set_market(10);
+             d->set_option_name("50ETF购");
+             d->set_comb_strategy(0x10002);
+             d->set_currency_type(0x20001);
+             d->set_price(1500);
+             d->set_leg4_side(4);
+             d->set_leg4_name("腿");
+             d->set_counter_order_id("not delivered");
+             return Make(900242, s, r, m);
+         },
+         [](const Call& c) {
+             QueryOptionOrderHistoryDetail o = c.As<QueryOptionOrderHistoryDetail>();
+             ExpectHead(o, true);
+             EXPECT_EQ(o.trade_date, 20240105);
+             EXPECT_EQ(o.order_time, 93015123);
+             EXPECT_STREQ(o.contract_id, "10004321");
+             EXPECT_STREQ(o.market, "SHOP");
+             EXPECT_EQ(std::string(o.option_name), Cp936("50ETF购"));
+             EXPECT_EQ(o.comb_strategy, 2);
+             EXPECT_EQ(o.currency_type, 1);
+             EXPECT_EQ(o.price, 1500);
+             EXPECT_EQ(o.leg4_side, 4);
+             EXPECT_EQ(std::string(o.leg4_name), Cp936("腿"));
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) { EXPECT_STREQ(c.As<QueryOptionOrderHistoryDetail>().market, ""); },
+         true},
+        {900258, "OnQueryOptionSettlementHistoryRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryOptionSettlementHistoryResponse m;
+             biz_adapter::QueryOptionSettlementHistoryDetail* d = m.add_details();
+             d->set_market(99);
+             d->set_currency_type(0x20001);  // 32 bits wide here
+             d->set_fund_bln(7);
+             return Make(900258, s, r, m);
+         },
+         [](const Call& c) {
+             QueryOptionSettlementHistoryDetail o = c.As<QueryOptionSettlementHistoryDetail>();
+             EXPECT_STREQ(o.market, "");
+             EXPECT_EQ(o.currency_type, 0x20001);
+             EXPECT_EQ(o.fund_bln, 7);
+         },
+         [](const Call& c) { EXPECT_EQ(c.As<QueryOptionSettlementHistoryDetail>().fund_bln, 0); },
+         true},
+        {900254, "OnQueryOptionDeliveryNettingHistoryRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryOptionDeliveryNettingHistoryResponse m;
+             biz_adapter::QueryOptionDeliveryNettingHistoryDetail* d = m.add_details();
+             d->set_settlement_date(20240105);
+             d->set_market(11);
+             d->set_option_account("OA1");
+             d->set_settlement_amt(-99);
+             return Make(900254, s, r, m);
+         },
+         [](const Call& c) {
+             QueryOptionDeliveryNettingHistoryDetail o =
+                 c.As<QueryOptionDeliveryNettingHistoryDetail>();
+             ExpectHead(o, true);
+             EXPECT_EQ(o.settlement_date, 20240105);
+             EXPECT_STREQ(o.market, "SZOP");
+             EXPECT_STREQ(o.option_account, "OA1");
+             EXPECT_EQ(o.settlement_amt, -99);
+             EXPECT_TRUE(c.is_last);
+         },
+         [](const Call& c) {
+             EXPECT_EQ(c.As<QueryOptionDeliveryNettingHistoryDetail>().settlement_date, 0);
+         },
+         true},
+        {900173, "OnQueryTransferStockPositionHistoryRsp",
+         [](int s, bool r) {
+             biz_adapter::QueryTransferStockPositionHistoryResponse m;
+             biz_adapter::TransferStockPositionRecord* d = m.add_details();
+             d->set_serial_number("TS1");
+             d->set_market(2);
+             d->set_code("159919");
+             d->set_yesterday_volume(500);
+             return Make(900173, s, r, m);
+         },
+         [](const Call& c) {
+             TransferStockPositionRecord o = c.As<TransferStockPositionRecord>();
+             ExpectHead(o, true);
+             EXPECT_STREQ(o.serial_number, "TS1");
+             EXPECT_STREQ(o.symbol, "SZ.159919");
+             EXPECT_EQ(o.yesterday_volume, 500);
+             EXPECT_TRUE(c.is_last);  // a plain list: its last record ends it
+         },
+         [](const Call& c) {
+             EXPECT_STREQ(c.As<TransferStockPositionRecord>().symbol, "");
+             EXPECT_TRUE(c.is_last);
+         },
+         true},
         {900023, "OnQueryFundRsp", [](int s, bool r) { return Make(900023, s, r, FundAnswer()); },
          [](const Call& c) {
              OptionFundDetail f = c.As<OptionFundDetail>();
@@ -691,6 +1004,24 @@ TEST(OptionDispatch, QueryAnswersEndByTheirKind) {
     biz_adapter::QueryStockPositionResponse stocks;
     *stocks.add_details() = StockRecord(1, "510050");
     *stocks.add_details() = StockRecord(1, "510300");
+    biz_adapter::QueryOptionOrderHistoryResponse orders;
+    orders.add_details()->set_trade_date(1);
+    orders.add_details()->set_trade_date(2);
+    orders.set_pos_str("P9");
+    biz_adapter::QueryOptionTradeHistoryResponse no_trades;
+    no_trades.set_pos_str("P1");
+    biz_adapter::QueryOptionCombStrategyFileResponse strategies, no_strategies;
+    strategies.add_details()->set_comb_strategy(1);
+    strategies.add_details()->set_comb_strategy(2);
+    biz_adapter::QueryTransferStockPositionHistoryResponse transfers, no_transfers;
+    transfers.add_details()->set_serial_number("1");
+    transfers.add_details()->set_serial_number("2");
+    biz_adapter::QueryContractInfoResponse contracts, no_contracts;
+    contracts.add_details()->set_contract_id("1");
+    contracts.add_details()->set_contract_id("2");
+    biz_adapter::QueryCombContractInfoResponse comb_contracts;
+    comb_contracts.add_details()->set_contract_id("1");
+    comb_contracts.set_finished(true);
     const Case cases[] = {
         {"exercise list finished: closing call",
          Envelope(900137, 7, exercises(true)),
@@ -718,6 +1049,27 @@ TEST(OptionDispatch, QueryAnswersEndByTheirKind) {
         {"stock positions over two records",
          Envelope(900169, 7, stocks),
          {{0, false, ""}, {0, true, ""}}},
+        {"contracts not finished: no end", Envelope(900139, 7, contracts), {{0, false, ""}, {0, false, ""}}},
+        {"empty contracts, not finished", Envelope(900139, 7, no_contracts), {{14020, true, ""}}},
+        {"combination contracts finished", Envelope(900155, 7, comb_contracts), {{0, true, ""}}},
+        {"order history: pos_str on records",
+         Envelope(900242, 7, orders),
+         {{0, false, "P9"}, {0, true, "P9"}}},
+        {"empty trade history: no pos_str", Envelope(900244, 7, no_trades), {{14020, true, ""}}},
+        {"refused trade history: no pos_str",
+         Refused(900244, 7, no_trades, 4011, "x"),
+         {{4011, true, ""}}},
+        {"strategy file: exactly one end",
+         Envelope(900280, 7, strategies),
+         {{0, false, ""}, {0, false, ""}, {14020, true, ""}}},
+        {"empty strategy file", Envelope(900280, 7, no_strategies), {{14020, true, ""}}},
+        {"refused strategy file",
+         Refused(900280, 7, no_strategies, 2001, "x"),
+         {{2001, true, ""}}},
+        {"transfer history ends on its last record",
+         Envelope(900173, 7, transfers),
+         {{0, false, ""}, {0, true, ""}}},
+        {"empty transfer history", Envelope(900173, 7, no_transfers), {{14020, true, ""}}},
         {"exercise 12032", Refused(900135, 7, no_detail, 12032, "gone"), {{14020, true, ""}}},
         {"exercise 4011", Refused(900135, 7, no_detail, 4011, "gone"), {{14020, true, ""}}},
         {"exercise 4012", Refused(900135, 7, no_detail, 4012, "other"), {{4012, true, ""}}},
@@ -735,6 +1087,34 @@ TEST(OptionDispatch, QueryAnswersEndByTheirKind) {
                 EXPECT_EQ(call.errmsg, Cp936("未查到数据或全部数据查询完毕"));
         }
         EXPECT_EQ(got, c.calls);
+    }
+    // The strategy file's record, its 1024-byte underlying list, and the
+    // closing call's struct refilled with the head only.
+    {
+        biz_adapter::QueryOptionCombStrategyFileResponse file;
+        biz_adapter::QueryOptionCombStrategyFileDetail* d = file.add_details();
+        d->set_market(11);
+        d->set_comb_strategy(0x10003);
+        d->set_comb_strategy_name("跨式");
+        d->set_opt_underlying_codes(std::string(1500, 'u'));
+        d->set_leg_count(2);
+        d->set_leg4_position(-8);
+        t.spi.Clear();
+        t.Deliver(Envelope(900280, 7, file));
+        std::vector<Call> got = t.spi.Calls();
+        ASSERT_EQ(got.size(), 2u);
+        QueryOptionCombStrategyFileDetail rec = got[0].As<QueryOptionCombStrategyFileDetail>();
+        ExpectHead(rec, true);
+        EXPECT_STREQ(rec.market, "SZOP");
+        EXPECT_EQ(rec.comb_strategy, 3);
+        EXPECT_EQ(std::string(rec.comb_strategy_name), Cp936("跨式"));
+        EXPECT_EQ(std::string(rec.opt_underlying_codes), std::string(1024, 'u'));
+        EXPECT_EQ(rec.leg_count, 2);
+        EXPECT_EQ(rec.leg4_position, -8);
+        QueryOptionCombStrategyFileDetail closing = got[1].As<QueryOptionCombStrategyFileDetail>();
+        ExpectHead(closing, true);
+        EXPECT_STREQ(closing.market, "");
+        EXPECT_EQ(closing.leg_count, 0);
     }
     // Records arrive in order; the closing call's struct holds only the head.
     t.spi.Clear();

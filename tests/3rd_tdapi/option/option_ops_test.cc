@@ -351,6 +351,250 @@ TEST(OptionRequests, EachSenderSendsItsClassUnderItsTypeWithTheRequestId) {
          "biz_adapter.QueryOptionMaxOrderVolumeRequest",
          {"market: 10", "side: 1", "order_type: 8", "order_flag: 7"},
          {}},
+        // contracts and combination positions
+        {"QueryContractInfo of one contract",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryContractInfo(id, "SZOP.90000001"); },
+         900138,
+         "biz_adapter.QueryContractInfoRequest",
+         {"contract_id: \"90000001\"", "market: 11"},
+         {}},
+        {"QueryContractInfo, null is all",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryContractInfo(id, nullptr); },
+         900138,
+         "biz_adapter.QueryContractInfoRequest",
+         {},
+         {2, 3}},
+        {"QueryContractInfo, empty is all",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryContractInfo(id, ""); },
+         900138,
+         "biz_adapter.QueryContractInfoRequest",
+         {},
+         {2, 3}},
+        {"QueryCombContractInfo with a strategy",
+         [](OptionTraderApiImpl* a, int id) {
+             return a->QueryCombContractInfo(id, "SHOP.10004321", 7);
+         },
+         900154,
+         "biz_adapter.QueryCombContractInfoRequest",
+         {"contract_id: \"10004321\"", "market: 10", "comb_strategy: 7"},
+         {}},
+        {"QueryCombPositionList, any strategy sends 0",
+         [](OptionTraderApiImpl* a, int id) { return a->QueryCombPositionList(id, "", 0); },
+         900152,
+         "biz_adapter.QueryCombPositionListRequest",
+         {},
+         {2, 3, 4}},
+        {"QueryCombPositionList of one contract",
+         [](OptionTraderApiImpl* a, int id) {
+             return a->QueryCombPositionList(id, "SHOP.10004321", 3);
+         },
+         900152,
+         "biz_adapter.QueryCombPositionListRequest",
+         {"market: 10", "code: \"10004321\"", "comb_strategy: 3"},
+         {}},
+        {"QueryCombPositionSubDetailList, null symbol is all",
+         [](OptionTraderApiImpl* a, int id) {
+             return a->QueryCombPositionSubDetailList(id, nullptr, 1);
+         },
+         900214,
+         "biz_adapter.QueryCombPositionSubDetailListRequest",
+         {"comb_strategy: 1"},
+         {2, 3}},
+        {"QuerySplitCombMarginDifference",
+         [c33](OptionTraderApiImpl* a, int id) {
+             QuerySplitCombMarginDifferenceReq r{};
+             strcpy(r.symbol, "SHOP.10004321");
+             r.comb_strategy = 2;
+             r.volume = 4;
+             memcpy(r.exch_comb_id, c33.data(), 33);  // read within its width
+             return a->QuerySplitCombMarginDifference(&r, id);
+         },
+         900233,
+         "biz_adapter.QuerySplitCombMarginDifferenceRequest",
+         {"market: 10", "contract_id: \"10004321\"", "volume: 4", "comb_strategy: 2",
+          "exchange_comb_id: \"" + c33 + "\""},
+         {}},
+        {"QueryExerciseAppointment, the symbol's market wins",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryExerciseAppointmentReq r{};
+             strcpy(r.market, "SHOP");
+             strcpy(r.symbol, "szop.90000001");
+             return a->QueryExerciseAppointment(&r, id);
+         },
+         900235,
+         "biz_adapter.QueryExerciseAppointmentRequest",
+         {"market: 11", "contract_id: \"90000001\""},
+         {}},
+        {"QueryExerciseAppointment by market",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryExerciseAppointmentReq r{};
+             strcpy(r.market, "shop");
+             return a->QueryExerciseAppointment(&r, id);
+         },
+         900235,
+         "biz_adapter.QueryExerciseAppointmentRequest",
+         {"market: 10"},
+         {3}},
+        {"QueryExerciseAppointment, all",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryExerciseAppointmentReq r{};
+             return a->QueryExerciseAppointment(&r, id);
+         },
+         900235,
+         "biz_adapter.QueryExerciseAppointmentRequest",
+         {},
+         {2, 3}},
+        // history
+        {"QueryOptionOrderHistory",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryOptionOrderHistoryReq r{};
+             r.begin_date = 20240101;
+             r.end_date = 20240131;
+             strcpy(r.pos_str, "12abc");  // reads as 12, sent as written
+             r.query_num = 50;
+             return a->QueryOptionOrderHistory(&r, id);
+         },
+         900241,
+         "biz_adapter.QueryOptionOrderHistoryRequest",
+         {"begin_date: 20240101", "end_date: 20240131", "pos_str: \"12abc\"", "qry_num: 50"},
+         {2}},
+        {"QueryOptionTradeHistory, a long position passes",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryOptionTradeHistoryReq r{};
+             r.begin_date = r.end_date = 20240105;
+             strcpy(r.pos_str, "99999999999");
+             r.query_num = 1;
+             return a->QueryOptionTradeHistory(&r, id);
+         },
+         900243,
+         "biz_adapter.QueryOptionTradeHistoryRequest",
+         {"pos_str: \"99999999999\""},
+         {2}},
+        {"QueryExerciseAppointmentHistory",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryExerciseAppointmentHistoryReq r{};
+             r.currency_type = 2;
+             r.begin_date = 20230101;
+             r.end_date = 20231231;
+             strcpy(r.pos_str, " 7");
+             r.query_num = 500;
+             return a->QueryExerciseAppointmentHistory(&r, id);
+         },
+         900245,
+         "biz_adapter.QueryExerciseAppointmentHistoryRequest",
+         {"currency_type: 2", "begin_date: 20230101", "end_date: 20231231", "pos_str: \" 7\"",
+          "qry_num: 500"},
+         {}},
+        {"QueryOptionSettlementHistory sends an empty pos_str",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryOptionSettlementHistoryReq r{};
+             r.begin_date = r.end_date = 20240105;
+             r.query_num = 10;
+             return a->QueryOptionSettlementHistory(&r, id);
+         },
+         900257,
+         "biz_adapter.QueryOptionSettlementHistoryRequest",
+         {"begin_date: 20240105", "end_date: 20240105", "qry_num: 10"},
+         {}},
+        {"QueryOptionDeliveryNettingHistory checks only the dates",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryOptionDeliveryNettingHistoryReq r{};
+             r.begin_date = 20240101;
+             r.end_date = 20240102;
+             return a->QueryOptionDeliveryNettingHistory(&r, id);
+         },
+         900253,
+         "biz_adapter.QueryOptionDeliveryNettingHistoryRequest",
+         {"begin_date: 20240101", "end_date: 20240102"},
+         {}},
+        {"QueryOptionCombStrategyFile shop is market 10",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryOptionCombStrategyFileReq r{};
+             strcpy(r.market, "shop");
+             r.comb_strategy = -3;
+             return a->QueryOptionCombStrategyFile(&r, id);
+         },
+         900279,
+         "biz_adapter.QueryOptionCombStrategyFileRequest",
+         {"market: 10", "comb_strategy: -3"},
+         {}},
+        {"QueryOptionCombStrategyFile without a market",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryOptionCombStrategyFileReq r{};
+             return a->QueryOptionCombStrategyFile(&r, id);
+         },
+         900279,
+         "biz_adapter.QueryOptionCombStrategyFileRequest",
+         {},
+         {2, 3}},
+        {"QueryTransferStockPositionHistory sends the code only",
+         [](OptionTraderApiImpl* a, int id) {
+             return a->QueryTransferStockPositionHistory(id, "SZOP.90000001", 0);
+         },
+         900172,
+         "biz_adapter.QueryTransferStockPositionHistoryRequest",
+         {"code: \"90000001\""},
+         {3}},
+        {"QueryTransferStockPositionHistory of all, one side",
+         [](OptionTraderApiImpl* a, int id) {
+             return a->QueryTransferStockPositionHistory(id, nullptr, 9);
+         },
+         900172,
+         "biz_adapter.QueryTransferStockPositionHistoryRequest",
+         {"transfer_side: 9"},
+         {2}},
+        {"QueryOptionDeliveryHistory",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryOptionDeliveryHistoryReq r{};
+             r.begin_date = 20240101;
+             r.end_date = 20240102;
+             strcpy(r.pos_str, "1");
+             r.query_num = 2;
+             return a->QueryOptionDeliveryHistory(&r, id);
+         },
+         900247,
+         "biz_adapter.QueryOptionDeliveryHistoryRequest",
+         {"begin_date: 20240101", "end_date: 20240102", "pos_str: \"1\"", "qry_num: 2"},
+         {}},
+        {"QueryExerciseDeliveryHistory",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryExerciseDeliveryHistoryReq r{};
+             r.begin_date = 20240101;
+             r.end_date = 20240102;
+             strcpy(r.pos_str, "1");
+             r.query_num = 2;
+             return a->QueryExerciseDeliveryHistory(&r, id);
+         },
+         900249,
+         "biz_adapter.QueryExerciseDeliveryHistoryRequest",
+         {"begin_date: 20240101", "end_date: 20240102", "pos_str: \"1\"", "qry_num: 2"},
+         {}},
+        {"QueryOptionContractAssetHistory",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryOptionContractAssetHistoryReq r{};
+             r.begin_date = 20240101;
+             r.end_date = 20240102;
+             strcpy(r.pos_str, "1");
+             r.query_num = 2;
+             return a->QueryOptionContractAssetHistory(&r, id);
+         },
+         900251,
+         "biz_adapter.QueryOptionContractAssetHistoryRequest",
+         {"begin_date: 20240101", "end_date: 20240102", "pos_str: \"1\"", "qry_num: 2"},
+         {}},
+        {"QueryOptionCombPositionHistory",
+         [](OptionTraderApiImpl* a, int id) {
+             QueryOptionCombPositionHistoryReq r{};
+             r.begin_date = 20240101;
+             r.end_date = 20240102;
+             strcpy(r.pos_str, "1");
+             r.query_num = 2;
+             return a->QueryOptionCombPositionHistory(&r, id);
+         },
+         900255,
+         "biz_adapter.QueryOptionCombPositionHistoryRequest",
+         {"begin_date: 20240101", "end_date: 20240102", "pos_str: \"1\"", "qry_num: 2"},
+         {}},
         // Forwarded: the option interface takes any page size.
         {"QueryPositionList with query_num 0",
          [](OptionTraderApiImpl* a, int id) {
@@ -428,6 +672,30 @@ std::function<int(OptionTraderApiImpl*)> With(Req (*make)(), std::function<void(
     return [make, change, op](OptionTraderApiImpl* a) {
         Req r = make();
         change(&r);
+        return (a->*op)(&r, 1);
+    };
+}
+
+// QueryOptionOrderHistory with a valid request changed by `change`.
+template <typename Change>
+std::function<int(OptionTraderApiImpl*)> History(Change change) {
+    return [change](OptionTraderApiImpl* a) {
+        QueryOptionOrderHistoryReq r{};
+        r.begin_date = 20240101;
+        r.end_date = 20240131;
+        strcpy(r.pos_str, "1");
+        r.query_num = 10;
+        change(&r);
+        return a->QueryOptionOrderHistory(&r, 1);
+    };
+}
+// A history query with valid dates and page size and an empty pos_str.
+template <typename Req>
+std::function<int(OptionTraderApiImpl*)> PosZero(int (OptionTraderApiImpl::*op)(Req*, int)) {
+    return [op](OptionTraderApiImpl* a) {
+        Req r{};
+        r.begin_date = r.end_date = 20240105;
+        r.query_num = 10;
         return (a->*op)(&r, 1);
     };
 }
@@ -736,6 +1004,183 @@ TEST(OptionRequests, EveryCheckRefusesWithItsCodeAndWholeText) {
              return a->QueryOptionMaxOrderVolume(&r, 1);
          },
          14001, "Invalid order[0], order_flag:-1 not in [1,7] range"},
+        // contracts and combination positions
+        {"QueryContractInfo bad symbol", [](A* a) { return a->QueryContractInfo(1, "SHOP.1.2"); },
+         14001, "Invalid symbol:SHOP.1.2, format is market.code, for example SH.600000"},
+        {"QueryCombPositionList strategy 8",
+         [](A* a) { return a->QueryCombPositionList(1, nullptr, 8); }, 14001,
+         "Invalid comb_strategy:8 not in [1,7] range"},
+        {"QueryCombPositionList symbol before strategy",
+         [](A* a) { return a->QueryCombPositionList(1, "XX.1", 8); }, 14001,
+         "Invalid market in symbol:XX.1"},
+        {"QueryCombContractInfo strategy -1",
+         [](A* a) { return a->QueryCombContractInfo(1, "", -1); }, 14001,
+         "Invalid comb_strategy:-1 not in [1,7] range"},
+        {"QueryCombContractInfo 32-bit strategy",
+         [](A* a) { return a->QueryCombContractInfo(1, nullptr, 65537); }, 14001,
+         "Invalid comb_strategy:65537 not in [1,7] range"},
+        {"QueryCombPositionSubDetailList empty symbol",
+         [](A* a) { return a->QueryCombPositionSubDetailList(1, "", 0); }, 14001,
+         "Invalid symbol:, len(symbol):0 <= 0"},
+        {"QuerySplitCombMarginDifference null request is a missing symbol",
+         [](A* a) { return a->QuerySplitCombMarginDifference(nullptr, 1); }, 14001,
+         "Invalid param, symbol is null"},
+        {"QuerySplitCombMarginDifference strategy 0",
+         [](A* a) {
+             QuerySplitCombMarginDifferenceReq r{};
+             strcpy(r.symbol, "SHOP.1");
+             r.volume = 1;
+             strcpy(r.exch_comb_id, "E");
+             return a->QuerySplitCombMarginDifference(&r, 1);
+         },
+         14001, "Invalid comb_strategy:0 not in [1,7] range"},
+        {"QuerySplitCombMarginDifference volume 0",
+         [](A* a) {
+             QuerySplitCombMarginDifferenceReq r{};
+             strcpy(r.symbol, "SHOP.1");
+             r.comb_strategy = 1;
+             strcpy(r.exch_comb_id, "E");
+             return a->QuerySplitCombMarginDifference(&r, 1);
+         },
+         14001, "Invalid margin_diff_req.volume:0"},
+        {"QuerySplitCombMarginDifference no exchange id",
+         [](A* a) {
+             QuerySplitCombMarginDifferenceReq r{};
+             strcpy(r.symbol, "SHOP.1");
+             r.comb_strategy = 1;
+             r.volume = 1;
+             return a->QuerySplitCombMarginDifference(&r, 1);
+         },
+         14001, "Invalid exch_comb_id:"},
+        {"QueryExerciseAppointment null", [](A* a) { return a->QueryExerciseAppointment(nullptr, 1); },
+         14001, "Invalid param, req is null"},
+        {"QueryExerciseAppointment unknown market",
+         [](A* a) {
+             QueryExerciseAppointmentReq r{};
+             strcpy(r.market, "XYZ");
+             strcpy(r.symbol, "SHOP.1");
+             return a->QueryExerciseAppointment(&r, 1);
+         },
+         14001, "Invalid market param:XYZ"},
+        {"QueryExerciseAppointment unterminated market",
+         [](A* a) {
+             QueryExerciseAppointmentReq r{};
+             memset(r.market, 'M', sizeof(r.market));
+             return a->QueryExerciseAppointment(&r, 1);
+         },
+         14001, "Invalid market param:MMMMMMMMM"},
+        {"QueryExerciseAppointment bad symbol",
+         [](A* a) {
+             QueryExerciseAppointmentReq r{};
+             strcpy(r.symbol, "SHOP");
+             return a->QueryExerciseAppointment(&r, 1);
+         },
+         14001, "Invalid symbol:SHOP, format is market.code, for example SH.600000"},
+        // history: null, dates, pos_str, query_num in that order
+        {"QueryOptionOrderHistory null", [](A* a) { return a->QueryOptionOrderHistory(nullptr, 1); },
+         14001, "Invalid param, req is null"},
+        {"QueryOptionCombStrategyFile null",
+         [](A* a) { return a->QueryOptionCombStrategyFile(nullptr, 1); }, 14001,
+         "Invalid param, req is null"},
+        {"QueryOptionDeliveryNettingHistory null",
+         [](A* a) { return a->QueryOptionDeliveryNettingHistory(nullptr, 1); }, 14001,
+         "Invalid param, req is null"},
+        {"history month 13",
+         History([](auto* r) {
+             r->begin_date = 20241301;
+             r->end_date = 20250101;
+         }),
+         14001,
+         "Invalid param, start_date:20241301 <= 0"},
+        {"history day 0", History([](auto* r) { r->begin_date = 20240100; }), 14001,
+         "Invalid param, start_date:20240100 <= 0"},
+        {"history end day 32", History([](auto* r) { r->end_date = 20240132; }), 14001,
+         "Invalid param, end_date:20240132 <= 0"},
+        {"history end before begin",
+         History([](auto* r) {
+             r->begin_date = 20240105;
+             r->end_date = 20240104;
+         }),
+         14001, "Invalid param, end_date:20240104 < start_date:20240105"},
+        {"history dates before pos_str",
+         History([](auto* r) {
+             r->begin_date = 0;
+             r->pos_str[0] = 0;
+         }),
+         14001, "Invalid param, start_date:0 <= 0"},
+        {"history pos_str before query_num",
+         History([](auto* r) {
+             r->pos_str[0] = 0;
+             r->query_num = 0;
+         }),
+         14001, "Invalid order_history_req, pos_str is null or pos_str:0 <= 0"},
+        {"history pos_str -5", History([](auto* r) { strcpy(r->pos_str, "-5"); }), 14001,
+         "Invalid order_history_req, pos_str is null or pos_str:-5 <= 0"},
+        {"history pos_str held at the int32 range",
+         History([](auto* r) { strcpy(r->pos_str, "-99999999999"); }), 14001,
+         "Invalid order_history_req, pos_str is null or pos_str:-2147483648 <= 0"},
+        {"history pos_str of 33 digits read within its width",
+         History([](auto* r) {
+             memset(r->pos_str, '9', sizeof(r->pos_str));
+             r->query_num = 0;
+         }),
+         14001, "Invalid param, query_num:0 <= 0"},
+        {"history pos_str abc", History([](auto* r) { strcpy(r->pos_str, "abc"); }), 14001,
+         "Invalid order_history_req, pos_str is null or pos_str:0 <= 0"},
+        {"history query_num 501", History([](auto* r) { r->query_num = 501; }), 14027,
+         "Exceed max num, query_num:501 > max:500"},
+        {"trade history pos_str", PosZero<QueryOptionTradeHistoryReq>(&A::QueryOptionTradeHistory),
+         14001, "Invalid trade_history_req, pos_str is null or pos_str:0 <= 0"},
+        {"appointment history pos_str",
+         PosZero<QueryExerciseAppointmentHistoryReq>(&A::QueryExerciseAppointmentHistory), 14001,
+         "Invalid appoint_history_req, pos_str is null or pos_str:0 <= 0"},
+        {"delivery history pos_str",
+         PosZero<QueryOptionDeliveryHistoryReq>(&A::QueryOptionDeliveryHistory), 14001,
+         "Invalid delivery_history_req, pos_str is null or pos_str:0 <= 0"},
+        {"exercise delivery pos_str",
+         PosZero<QueryExerciseDeliveryHistoryReq>(&A::QueryExerciseDeliveryHistory), 14001,
+         "Invalid exercise_delivery_req, pos_str is null or pos_str:0 <= 0"},
+        {"contract asset pos_str",
+         PosZero<QueryOptionContractAssetHistoryReq>(&A::QueryOptionContractAssetHistory), 14001,
+         "Invalid contract_asset_req, pos_str is null or pos_str:0 <= 0"},
+        {"comb position history pos_str",
+         PosZero<QueryOptionCombPositionHistoryReq>(&A::QueryOptionCombPositionHistory), 14001,
+         "Invalid comb_position_req, pos_str is null or pos_str:0 <= 0"},
+        {"settlement history query_num 0",
+         [](A* a) {
+             QueryOptionSettlementHistoryReq r{};
+             r.begin_date = r.end_date = 20240105;
+             return a->QueryOptionSettlementHistory(&r, 1);
+         },
+         14001, "Invalid param, query_num:0 <= 0"},
+        {"delivery netting end before begin",
+         [](A* a) {
+             QueryOptionDeliveryNettingHistoryReq r{};
+             r.begin_date = 20240105;
+             r.end_date = 20240101;
+             return a->QueryOptionDeliveryNettingHistory(&r, 1);
+         },
+         14001, "Invalid param, end_date:20240101 < start_date:20240105"},
+        {"strategy file market SH",
+         [](A* a) {
+             QueryOptionCombStrategyFileReq r{};
+             strcpy(r.market, "SH");
+             return a->QueryOptionCombStrategyFile(&r, 1);
+         },
+         14001, "Invalid market:SH, market must be SHOP or SZOP"},
+        {"strategy file unterminated market",
+         [](A* a) {
+             QueryOptionCombStrategyFileReq r{};
+             memset(r.market, 'Q', sizeof(r.market));
+             return a->QueryOptionCombStrategyFile(&r, 1);
+         },
+         14001, "Invalid market:QQQQQQQQQ, market must be SHOP or SZOP"},
+        {"transfer history side 10",
+         [](A* a) { return a->QueryTransferStockPositionHistory(1, "SH.510050", 10); }, 14001,
+         "Invalid transfer_side:10 not in [1,9] range"},
+        {"transfer history bad symbol",
+         [](A* a) { return a->QueryTransferStockPositionHistory(1, "SH", 1); }, 14001,
+         "Invalid symbol:SH, format is market.code, for example SH.600000"},
         // forwarded
         {"GetSecuids with room for 9",
          [](A* a) {
@@ -847,27 +1292,6 @@ TEST(OptionRequests, MarginRiskSkipsTheSessionCheck) {
     EXPECT_EQ(t.api->QueryOptionMarginRisk(5), 14011);
     EXPECT_EQ(GetLastErrorInfo()->errcode, 14011);
     EXPECT_STREQ(GetLastErrorInfo()->errmsg, "fake link refused");
-    EXPECT_TRUE(t.link->Sent().empty());
-}
-
-TEST(OptionRequests, QueriesOfLaterBuildsRefuseWith14030AndSendNothing) {
-    ApiUnderTest t;
-    QueryOptionOrderHistoryReq history{};
-    QueryOptionCombStrategyFileReq file{};
-    const std::pair<const char*, std::function<int()>> rows[] = {
-        {"QueryContractInfo", [&] { return t.api->QueryContractInfo(1, nullptr); }},
-        {"QueryCombPositionList", [&] { return t.api->QueryCombPositionList(1, nullptr, 0); }},
-        {"QueryOptionOrderHistory", [&] { return t.api->QueryOptionOrderHistory(&history, 1); }},
-        {"QueryOptionCombStrategyFile",
-         [&] { return t.api->QueryOptionCombStrategyFile(&file, 1); }},
-    };
-    for (const auto& [name, op] : rows) {
-        SCOPED_TRACE(name);
-        RaiseError(14001, "earlier failure");
-        EXPECT_EQ(op(), 14030);
-        EXPECT_EQ(std::string(GetLastErrorInfo()->errmsg),
-                  std::string("OptionTraderApi::") + name + " is not supported by this build");
-    }
     EXPECT_TRUE(t.link->Sent().empty());
 }
 
