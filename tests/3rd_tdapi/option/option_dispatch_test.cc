@@ -1083,8 +1083,9 @@ TEST(OptionDispatch, QueryAnswersEndByTheirKind) {
         for (const Call& call : t.spi.Calls()) {
             got.emplace_back(call.errcode, call.is_last, call.pos_str);
             EXPECT_EQ(call.request_id, 7);
-            if (call.errcode == 14020)
+            if (call.errcode == 14020) {
                 EXPECT_EQ(call.errmsg, Cp936("未查到数据或全部数据查询完毕"));
+            }
         }
         EXPECT_EQ(got, c.calls);
     }
