@@ -15,38 +15,15 @@
 #include <utility>
 #include <vector>
 
-#include "3rd_tdapi/session/order_desk_process.h"  // test tool: runs the stand-in
 #include "OptionTraderApi.h"
+#include "option_example_support.h"
 
 namespace {
 
 using ZOR::ErrorInfo;
 using ZOR::OptionTraderApi;
 
-bool WaitUntil(const std::function<bool()>& pred, int timeout_ms = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return pred();
-}
-
-// Protobuf wire bytes written by hand (the application has no schema classes).
-std::string Field(int number, const std::string& bytes) {
-    return std::string(1, static_cast<char>(number << 3 | 2)) + static_cast<char>(bytes.size()) +
-           bytes;
-}
-std::string Flag(int number) { return std::string(1, static_cast<char>(number << 3)) + '\x01'; }
-std::string Hex(const std::string& bytes) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-    }
-    return out;
-}
+using option_example::WaitUntil;
 
 // One callback as the application saw it.
 struct Seen {
@@ -160,68 +137,12 @@ private:
     std::vector<Seen> seen_;
 };
 
-// Each recorded request decoded by protoc as its class: "<msgtype> <class> ok"
-// per request, or the failure.
-std::vector<std::string> DecodeRecorded(const std::string& record) {
-    std::string script = R"(
-import json, subprocess, sys
-src = sys.argv[1]
-classes = {900004: 'OrderRequest', 900128: 'ExerciseRequest', 900140: 'CombOrderRequest',
-           900144: 'CombExerciseRequest', 900146: 'CancelCombExerciseRequest',
-           900160: 'LockStockRequest', 900170: 'TransferStockPositionRequest',
-           900022: 'QueryFundRequest', 900024: 'QueryPositionListRequest'}
-for line in open(sys.argv[2]):
-    env = json.loads(line)
-    cls = classes.get(env.get('msgtype'))
-    if cls is None:
-        continue
-    p = subprocess.run(['protoc', '--proto_path=' + src + '/proto',
-                        '--decode=biz_adapter.' + cls] +
-                       [src + '/proto/' + f for f in ('htpp.proto', 'biz_common.proto',
-                        'biz_adapter.proto', 'biz_adapter_option.proto')],
-                       input=bytes.fromhex(env.get('data', '')), capture_output=True)
-    ok = p.returncode == 0 and b'fix_param {' in p.stdout
-    print(env['msgtype'], cls, 'ok' if ok else 'FAILED ' + p.stderr.decode(errors='replace'))
-)";
-    char path[] = "/tmp/zor_option_decode_XXXXXX";
-    int fd = mkstemp(path);
-    std::vector<std::string> out;
-    if (fd < 0) return out;
-    bool ok = write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
-    close(fd);
-    if (ok) {
-        std::string cmd =
-            std::string(ZOR_PYTHON) + " " + path + " " + ZOR_SOURCE_DIR + " " + record;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            while (fgets(buf, sizeof(buf), p) != nullptr) {
-                std::string line(buf);
-                if (!line.empty() && line.back() == '\n') line.pop_back();
-                out.push_back(line);
-            }
-            pclose(p);
-        }
-    }
-    unlink(path);
-    return out;
-}
-
 TEST(OptionApiExample, LoginTradeExerciseCombineLockTransferQueryRelease) {
     std::string record = "/tmp/zor_option_record_" + std::to_string(getpid()) + ".jsonl";
     unlink(record.c_str());
     ZOR::testing_support::OrderDeskProcess desk("option_desk.py", {"--record", record});
     ASSERT_GT(desk.port(), 0);
-    // The back end's answers to the login flow: the account-server query (a
-    // micro-service answer marked internal) and the business login.
-    std::string located =
-        Flag(1) +
-        Field(5, "[{\"gt_serverid\":\"S1\",\"gt_sysnodeid\":\"3\",\"asset_prop\":\"0\"}]") +
-        Flag(8);
-    ASSERT_TRUE(desk.Command(
-        "{\"cmd\":\"answer\",\"msgtype\":900182,\"reply\":{\"msgtype\":900183,\"data\":\"" +
-        Hex(located) + "\"}}"));
-    ASSERT_TRUE(desk.Command(
-        "{\"cmd\":\"answer\",\"msgtype\":900002,\"reply\":{\"msgtype\":900003,\"data\":\"\"}}"));
+    ASSERT_TRUE(option_example::ScriptLogin(desk));
 
     OptionTraderApi::SetLoginRetryCount(1);
     OptionTraderApi* api = OptionTraderApi::CreateOptionTraderApi();
@@ -366,17 +287,26 @@ TEST(OptionApiExample, LoginTradeExerciseCombineLockTransferQueryRelease) {
     OptionTraderApi::SetLoginRetryCount(5);
 
     // Every request the stand-in recorded decodes as its class.
-    std::vector<std::string> decoded = DecodeRecorded(record);
-    const char* want[] = {"900004 OrderRequest ok",
-                          "900128 ExerciseRequest ok",
-                          "900140 CombOrderRequest ok",
-                          "900144 CombExerciseRequest ok",
-                          "900146 CancelCombExerciseRequest ok",
-                          "900160 LockStockRequest ok",
-                          "900170 TransferStockPositionRequest ok",
-                          "900022 QueryFundRequest ok",
-                          "900024 QueryPositionListRequest ok",
-                          "900128 ExerciseRequest ok"};
+    std::vector<std::string> decoded = option_example::DecodeRecorded(
+        record, {{900004, "OrderRequest"},
+                 {900128, "ExerciseRequest"},
+                 {900140, "CombOrderRequest"},
+                 {900144, "CombExerciseRequest"},
+                 {900146, "CancelCombExerciseRequest"},
+                 {900160, "LockStockRequest"},
+                 {900170, "TransferStockPositionRequest"},
+                 {900022, "QueryFundRequest"},
+                 {900024, "QueryPositionListRequest"}});
+    const char* want[] = {"900004 OrderRequest ok 101",
+                          "900128 ExerciseRequest ok 102",
+                          "900140 CombOrderRequest ok 103",
+                          "900144 CombExerciseRequest ok 104",
+                          "900146 CancelCombExerciseRequest ok 105",
+                          "900160 LockStockRequest ok 106",
+                          "900170 TransferStockPositionRequest ok 107",
+                          "900022 QueryFundRequest ok 108",
+                          "900024 QueryPositionListRequest ok 109",
+                          "900128 ExerciseRequest ok 110"};
     ASSERT_EQ(decoded.size(), sizeof(want) / sizeof(want[0]));
     for (size_t i = 0; i < decoded.size(); ++i) EXPECT_EQ(decoded[i], want[i]);
     unlink(record.c_str());
