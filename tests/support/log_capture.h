@@ -3,6 +3,7 @@
 // own program set.
 #pragma once
 
+#include <spdlog/async.h>
 #include <spdlog/sinks/base_sink.h>
 #include <unistd.h>
 
@@ -18,6 +19,22 @@
 namespace ZOR {
 namespace test_support {
 
+// Adds a sink to the library's logger. The logger's worker thread walks the
+// sink list for every line it writes, and a logger that was just created is
+// still writing its first line: growing the list under it would free the
+// array the worker reads. So wait until the worker has taken every queued
+// line and finished the one in hand (one line takes microseconds; the pause
+// is paid once per test program).
+inline void AddSinkWhenIdle(spdlog::logger* log, std::shared_ptr<spdlog::sinks::sink> sink) {
+    if (log == nullptr) return;
+    if (std::shared_ptr<spdlog::details::thread_pool> pool = spdlog::thread_pool()) {
+        for (int i = 0; i < 500 && pool->queue_size() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log->sinks().push_back(std::move(sink));
+}
+
 class LogCapture {
 public:
     LogCapture() {
@@ -28,7 +45,7 @@ public:
         std::shared_ptr<Sink>& sink = TheSink();
         if (!sink) {
             sink = std::make_shared<Sink>();
-            if (spdlog::logger* log = HtppLog()) log->sinks().push_back(sink);
+            AddSinkWhenIdle(HtppLog(), sink);
         }
     }
     // Lines containing `text` so far.

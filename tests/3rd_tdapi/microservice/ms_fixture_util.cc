@@ -6,6 +6,7 @@
 #include <thread>
 #include <memory>
 
+#include "support/log_capture.h"
 #include "3rd_tdapi/session/error_info.h"
 #include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/transport/logger.h"
@@ -216,7 +217,7 @@ LogCapture::LogCapture() {
   }
   if (!Sink()) {
     Sink() = std::make_shared<CaptureSink>();
-    if (spdlog::logger* log = HtppLog()) log->sinks().push_back(Sink());
+    test_support::AddSinkWhenIdle(HtppLog(), Sink());
   }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "support/log_capture.h"
 #include "3rd_tdapi/session/error_info.h"
 #include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/trader/answer_delivery.h"
@@ -54,7 +55,7 @@ LogCapture::LogCapture() {
     }
     if (!Sink()) {
         Sink() = std::make_shared<CaptureSink>();
-        if (spdlog::logger* log = HtppLog()) log->sinks().push_back(Sink());
+        test_support::AddSinkWhenIdle(HtppLog(), Sink());
     }
 }
 
