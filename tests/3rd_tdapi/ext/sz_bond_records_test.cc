@@ -19,6 +19,7 @@ namespace {
 
 namespace bb = biz_adapter_bond;
 namespace pb = google::protobuf;
+using sz_bond_samples::FillDistinct;
 
 // UTF-8 to GBK by iconv, an oracle of its own for the ANSI members.
 std::string Gbk(const std::string& utf8) {
@@ -39,35 +40,6 @@ std::string Bounded(const char (&field)[N]) {
 }
 
 std::string Cut(const std::string& text, size_t width) { return text.substr(0, width - 1); }
-
-// Every field of the record with a value of its own: texts open with their
-// field name and run on in Chinese past the narrow widths; int32 values
-// exceed 16 bits, int64 values 32 bits after the division by 1000.
-void FillDistinct(pb::Message* rec) {
-    const pb::Descriptor* d = rec->GetDescriptor();
-    const pb::Reflection* r = rec->GetReflection();
-    for (int i = 0; i < d->field_count(); ++i) {
-        const pb::FieldDescriptor* f = d->field(i);
-        const int n = f->number();
-        switch (f->cpp_type()) {
-            case pb::FieldDescriptor::CPPTYPE_STRING:
-                r->SetString(rec, f, f->name() + "-债券债券债券债券债券债券债券债券");
-                break;
-            case pb::FieldDescriptor::CPPTYPE_INT32:
-                r->SetInt32(rec, f, n * 100003 + 7);
-                break;
-            case pb::FieldDescriptor::CPPTYPE_INT64:
-                r->SetInt64(rec, f, n * int64_t{10000000000007} + 1999);
-                break;
-            case pb::FieldDescriptor::CPPTYPE_BOOL:
-                r->SetBool(rec, f, true);
-                break;
-            default:
-                break;
-        }
-    }
-    if (const pb::FieldDescriptor* m = d->FindFieldByName("market")) r->SetInt32(rec, m, 2);
-}
 
 enum class Rule { Byte, Ansi, Int, Low16, Div1000, Symbol, PosStr, Operway };
 

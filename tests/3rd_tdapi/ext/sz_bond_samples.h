@@ -15,6 +15,7 @@
 
 #include "3rd_tdapi/session/process_settings.h"
 #include "ext/ext_sz_bond.h"
+#include "google/protobuf/message.h"
 
 namespace ZOR {
 namespace sz_bond_samples {
@@ -61,8 +62,8 @@ inline std::string ProtocDecode(const std::string& type, const std::string& byte
 }
 
 // The decoded text without the lines the session or the draw writes:
-// the fix_param block (except terminal_info), secuid and the UUIDs.
-inline std::string WithoutSessionFields(const std::string& decoded) {
+// the fix_param block (except terminal_info when kept), secuid and the UUIDs.
+inline std::string WithoutSessionFields(const std::string& decoded, bool keep_terminal = true) {
     std::istringstream in(decoded);
     std::string line, out;
     bool in_fix = false;
@@ -77,7 +78,7 @@ inline std::string WithoutSessionFields(const std::string& decoded) {
             if (line == "}") {
                 in_fix = false;
                 if (!fix.empty()) out += "fix_param {\n" + fix + "}\n";
-            } else if (line.find("  terminal_info:") == 0) {
+            } else if (keep_terminal && line.find("  terminal_info:") == 0) {
                 fix += line + "\n";
             }
             continue;
@@ -88,6 +89,35 @@ inline std::string WithoutSessionFields(const std::string& decoded) {
         out += line + "\n";
     }
     return out;
+}
+
+// Every field of the record with a value of its own: texts open with their
+// field name and run on in Chinese past the narrow widths; int32 values
+// exceed 16 bits, int64 values 32 bits after the division by 1000.
+inline void FillDistinct(google::protobuf::Message* rec) {
+    const google::protobuf::Descriptor* d = rec->GetDescriptor();
+    const google::protobuf::Reflection* r = rec->GetReflection();
+    for (int i = 0; i < d->field_count(); ++i) {
+        const google::protobuf::FieldDescriptor* f = d->field(i);
+        const int n = f->number();
+        switch (f->cpp_type()) {
+            case google::protobuf::FieldDescriptor::CPPTYPE_STRING:
+                r->SetString(rec, f, f->name() + "-债券债券债券债券债券债券债券债券");
+                break;
+            case google::protobuf::FieldDescriptor::CPPTYPE_INT32:
+                r->SetInt32(rec, f, n * 100003 + 7);
+                break;
+            case google::protobuf::FieldDescriptor::CPPTYPE_INT64:
+                r->SetInt64(rec, f, n * int64_t{10000000000007} + 1999);
+                break;
+            case google::protobuf::FieldDescriptor::CPPTYPE_BOOL:
+                r->SetBool(rec, f, true);
+                break;
+            default:
+                break;
+        }
+    }
+    if (const google::protobuf::FieldDescriptor* m = d->FindFieldByName("market")) r->SetInt32(rec, m, 2);
 }
 
 // ---------------------------------------------------------------- orders
