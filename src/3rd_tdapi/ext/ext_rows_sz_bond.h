@@ -15,7 +15,7 @@
     X(93, SZBondOrderCancel, biz_adapter_bond, SZBondOrderCancel, 930094, OnSZBondOrderCancelRsp, SZBondOrderCancelRsp, B, Single, Empty) \
     X(94, QuerySZBondForwardInquiry, biz_adapter_bond, QuerySZBondForwardInquiry, 930096, OnQuerySZBondForwardInquiryRsp, SZBondForwardInquiryDetail, B, Finished, Empty) \
     X(95, QuerySZBondForwardQuotation, biz_adapter_bond, QuerySZBondForwardQuotation, 930098, OnQuerySZBondForwardQuotationRsp, SZBondForwardQuotationDetail, B, Finished, Empty) \
-    X(96, QuerySZBondPerOrderInfoOfClickDeal, biz_adapter_bond, QuerySZBondPerOrderInfoOfClickDeal, 930100, OnQuerySZBondPerOrderInfoOfClickDealRsp, SZBondPerOrderInfoOfClickDealDetail, B, Finished, Empty) \
+    X(96, QuerySZBondPerOrderInfoOfClickDeal, biz_adapter_bond, QuerySZBondPerOrderInfoOfClickDeal, 930100, OnQuerySZBondPerOrderInfoOfClickDealRsp, SZBondPerOrderInfoOfClickDealDetail, B, Finished, Answer) \
     X(97, QuerySZBondTradingBusinessReferenceInfo, biz_adapter_bond, QuerySZBondTradingBusinessReferenceInfo, 930102, OnQuerySZBondTradingBusinessReferenceInfoRsp, SZBondTradingBusinessReferenceInfoDetail, B, Finished, Empty) \
     X(98, SZBondNegotiatedTradeOrder, biz_adapter_bond, SZBondNegotiatedTradeOrder, 930060, OnBondOrderRsp, BondOrderRsp, A, Single, Empty) \
     X(99, SZBondAuctionsTradeSendOrder, biz_adapter_bond, SZBondAuctionsTradeSendOrder, 930062, OnBondOrderRsp, BondOrderRsp, A, Single, Empty) \
@@ -24,4 +24,4 @@
     X(102, QuerySZBondNegotiatedTradeOrder, biz_adapter_bond, QuerySZBondNegotiatedTradeOrder, 930068, OnQuerySZBondNegotiatedTradeOrderRsp, SZBondNegotiatedTradeOrderRecord, B, Finished, Empty) \
     X(103, QuerySZBondTradeList, biz_adapter_bond, QuerySZBondTradeList, 930070, OnQuerySZBondTradeListRsp, SZBondTradeListRecord, B, Finished, Answer) \
     X(104, QueryBondAuctionsTradeHisAppointment, biz_adapter_bond, QueryBondAuctionsTradeHisAppointment, 930072, OnQueryBondAuctionsTradeHisAppointmentRsp, BondAuctionsTradeHisAppointmentRecord, B, Finished, Answer) \
-    X(105, QuerySZBondAuctionsTradeBidMarketOrder, biz_adapter_bond, QuerySZBondAuctionsTradeBidMarketOrder, 930074, OnQuerySZBondAuctionsTradeBidMarketOrderRsp, SZBondAuctionsTradeBidMarketOrderRecord, B, Finished, Empty)
+    X(105, QuerySZBondAuctionsTradeBidMarketOrder, biz_adapter_bond, QuerySZBondAuctionsTradeBidMarketOrder, 930074, OnQuerySZBondAuctionsTradeBidMarketOrderRsp, SZBondAuctionsTradeBidMarketOrderRecord, B, Finished, Answer)

@@ -24,7 +24,7 @@
 #include <string>
 
 #include "biz_adapter_bond.pb.h"
-#include "ext/ext_sz_bond.h"
+#include "ExtTraderApi.h"
 
 namespace ZOR {
 
