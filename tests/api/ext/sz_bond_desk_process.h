@@ -1,5 +1,5 @@
-// Runs tools/standin/bond_desk.py for the Shenzhen bond tests (the stand-in gateway with the back end's
-// login and a bond desk behind it) on 127.0.0.1, ephemeral port, and talks to
+// Runs tools/standin/bond_desk.py (the stand-in gateway with the back end's
+// login and a bond desk behind it) for the Shenzhen bond tests, on 127.0.0.1, ephemeral port, and talks to
 // it over its stdin/stdout control channel. Header-only test tool.
 #pragma once
 
