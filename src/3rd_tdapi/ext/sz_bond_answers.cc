@@ -1,10 +1,11 @@
 // Answer handlers of the extended interface: Shenzhen bond trading.
 //
-// The six orders answer as one BondOrderRsp each through the handler they
-// share with the bond orders; until that handler is in, they are delivered
-// once with their failure, or with 14030 on success. The cancel answers as one
+// The six orders answer as one BondOrderRsp each through the delivery they
+// share with the bond orders (bond_answers.h; the Shenzhen details have no
+// ex_order_id, which stays empty). The cancel answers as one
 // SZBondOrderCancelRsp (ext_answer_shapes.h, shape Single), the fifteen
 // queries as finished-marked lists whose records carry the answer's pos_str.
+#include "3rd_tdapi/ext/bond_answers.h"
 #include "3rd_tdapi/ext/ext_answer_shapes.h"
 #include "3rd_tdapi/ext/sz_bond_records.h"
 #include "3rd_tdapi/session/session_templates.h"
@@ -60,7 +61,7 @@ void DeliverSZBondList(ExtTraderApiImpl* api, const zor::Htpp& htpp,
 
 #define ZOR_SZ_BOND_ORDER_ANSWER(Op)                                  \
     void ExtTraderApiImpl::On##Op##Response(const zor::Htpp& htpp) { \
-        OnUnconvertedExtAnswer<ext_rows::Op>(this, htpp);            \
+        DeliverBondOrderAnswer<ext_rows::Op>(this, htpp);            \
     }
 ZOR_SZ_BOND_ORDER_ANSWER(SZBondQuotationOrder)
 ZOR_SZ_BOND_ORDER_ANSWER(SZBondQuotationReplyOrder)

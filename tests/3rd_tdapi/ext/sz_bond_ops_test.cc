@@ -545,26 +545,27 @@ TEST(SZBondAnswers, CancelAnswersOnce) {
         });
 }
 
-// The six order answers reach the callback they share with the bond orders,
-// once each, with the failure that came (14003 for a request that could not
-// be written).
-TEST(SZBondAnswers, OrderFailuresReachTheSharedOrderCallbackOnce) {
-    ExtApiUnderTest t;
-    int seq = 80;
-    for (int type : {930061, 930063, 930065, 930077, 930079, 930081}) {
-        SCOPED_TRACE(type);
-        for (int code : {500, int{kErrSendFailed}}) {
-            t.spi.Clear();
-            t.Deliver(AnswerEnvelope(type, ++seq, code, "failed"));
-            auto calls = t.spi.Calls();
-            ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0].name, "OnBondOrderRsp");
-            EXPECT_EQ(calls[0].slot, 154);
-            EXPECT_EQ(calls[0].errcode, code);
-            EXPECT_EQ(calls[0].request_id, seq);
-            EXPECT_EQ(calls[0].account_id, kAccountId);
-        }
-    }
+// The six order answers: one BondOrderRsp each through the callback they
+// share with the bond orders, ex_order_id empty.
+template <typename Detail>
+void CheckBondOrderRsp(const Detail& in, const BondOrderRsp& out) {
+    EXPECT_EQ(out.counter_date, in.counter_date());
+    EXPECT_EQ(std::string(out.counter_order_id), in.counter_order_id().substr(0, 32));
+    EXPECT_EQ(std::string(out.contract_id), in.contract_id().substr(0, 32));
+    EXPECT_EQ(out.ex_order_id[0], '\0');
+    EXPECT_EQ(std::string(out.cl_order_id), in.cl_order_id().substr(0, 32));
+    EXPECT_EQ(out.cl_order_date, in.cl_order_date());
+    EXPECT_EQ(std::string(out.order_uuid), in.order_uuid().substr(0, 32));
+}
+
+TEST(SZBondAnswers, OrdersAnswerOnceThroughTheSharedOrderCallback) {
+    const auto bond = [](const auto& in, const BondOrderRsp& out) { CheckBondOrderRsp(in, out); };
+    CheckSingleShapes<ext_rows::SZBondQuotationOrder>(11, bond);
+    CheckSingleShapes<ext_rows::SZBondQuotationReplyOrder>(21, bond);
+    CheckSingleShapes<ext_rows::SZBondInquiryOrder>(31, bond);
+    CheckSingleShapes<ext_rows::SZBondNegotiatedTradeOrder>(41, bond);
+    CheckSingleShapes<ext_rows::SZBondAuctionsTradeSendOrder>(51, bond);
+    CheckSingleShapes<ext_rows::SZBondAuctionsTradeReplyOrder>(61, bond);
 }
 
 // Only the list rows of the table go through the list shapes.

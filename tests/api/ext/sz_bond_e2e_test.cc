@@ -66,7 +66,7 @@ public:
     }
 
     void OnBondOrderRsp(ZOR::BondOrderRsp* r, ErrorInfo* e, int id) override {
-        Add("OnBondOrderRsp", e, id, true, nullptr, r->account_id);
+        Add("OnBondOrderRsp", e, id, true, nullptr, r->counter_order_id);
     }
     void OnSZBondOrderCancelRsp(ZOR::SZBondOrderCancelRsp* r, ErrorInfo* e, int id) override {
         Add("OnSZBondOrderCancelRsp", e, id, true, nullptr, r->orderid);
@@ -123,7 +123,7 @@ std::vector<Op> AllOperations() {
              r.volume = 10;
              return a->SZBondQuotationOrder(&r, id);
          },
-         "SZBondQuotationOrderRequest", "OnBondOrderRsp", nullptr},
+         "SZBondQuotationOrderRequest", "OnBondOrderRsp", "F3-0"},
         {"SZBondQuotationReplyOrder",
          [](ExtTraderApi* a, int id) {
              ZOR::SZBondQuotationReplyOrderReq r{};
@@ -131,7 +131,7 @@ std::vector<Op> AllOperations() {
              r.side = 114;
              return a->SZBondQuotationReplyOrder(&r, id);
          },
-         "SZBondQuotationReplyOrderRequest", "OnBondOrderRsp", nullptr},
+         "SZBondQuotationReplyOrderRequest", "OnBondOrderRsp", "F3-0"},
         {"SZBondInquiryOrder",
          [](ExtTraderApi* a, int id) {
              ZOR::SZBondInquiryOrderReq r{};
@@ -140,7 +140,7 @@ std::vector<Op> AllOperations() {
              r.volume = 5;
              return a->SZBondInquiryOrder(&r, id);
          },
-         "SZBondInquiryOrderRequest", "OnBondOrderRsp", nullptr},
+         "SZBondInquiryOrderRequest", "OnBondOrderRsp", "F3-0"},
         {"QuerySZBondOrder",
          [](ExtTraderApi* a, int id) {
              ZOR::QuerySZBondOrderReq r{};
@@ -234,7 +234,7 @@ std::vector<Op> AllOperations() {
              r.volume = 7;
              return a->SZBondNegotiatedTradeOrder(&r, id, "sz bond terminal");
          },
-         "SZBondNegotiatedTradeOrderRequest", "OnBondOrderRsp", nullptr},
+         "SZBondNegotiatedTradeOrderRequest", "OnBondOrderRsp", "F6-0"},
         {"SZBondAuctionsTradeSendOrder",
          [](ExtTraderApi* a, int id) {
              ZOR::SZBondAuctionsTradeSendOrderReq r{};
@@ -245,7 +245,7 @@ std::vector<Op> AllOperations() {
              r.volume = 7;
              return a->SZBondAuctionsTradeSendOrder(&r, id, "sz bond terminal");
          },
-         "SZBondAuctionsTradeSendOrderRequest", "OnBondOrderRsp", nullptr},
+         "SZBondAuctionsTradeSendOrderRequest", "OnBondOrderRsp", "F6-0"},
         {"SZBondAuctionsTradeReplyOrder",
          [](ExtTraderApi* a, int id) {
              ZOR::SZBondAuctionsTradeReplyOrderReq r{};
@@ -255,7 +255,7 @@ std::vector<Op> AllOperations() {
              r.volume = 7;
              return a->SZBondAuctionsTradeReplyOrder(&r, id, "sz bond terminal");
          },
-         "SZBondAuctionsTradeReplyOrderRequest", "OnBondOrderRsp", nullptr},
+         "SZBondAuctionsTradeReplyOrderRequest", "OnBondOrderRsp", "F6-0"},
         {"QueryBondHisOrderExtInfo",
          [](ExtTraderApi* a, int id) {
              ZOR::QueryBondHisOrderExtInfoReq r{};
@@ -343,12 +343,8 @@ TEST(SZBondEndToEnd, EveryOperationAgainstTheBondDesk) {
         std::vector<Call> calls = spi.For(id);
         EXPECT_EQ(calls[0].name, ops[i].callback);
         EXPECT_EQ(calls[0].request_id, id);
-        // The order answers' content is the business of the order callback
-        // they share with the bond orders.
-        if (ops[i].text_prefix != nullptr) {
-            EXPECT_EQ(calls[0].code, 0);
-            EXPECT_EQ(calls[0].first_text.rfind(ops[i].text_prefix, 0), 0u) << calls[0].first_text;
-        }
+        EXPECT_EQ(calls[0].code, 0);
+        EXPECT_EQ(calls[0].first_text.rfind(ops[i].text_prefix, 0), 0u) << calls[0].first_text;
         // The desk's report of the request may trail its answer a little.
         const std::string cls = std::string("\"class\": \"") + ops[i].request_class + "\"";
         EXPECT_TRUE(WaitUntil([&] { return desk.Requests(cls).size() == 1; }, 5000)) << cls;
