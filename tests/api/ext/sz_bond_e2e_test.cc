@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ExtTraderApi.h"
-#include "sz_bond_desk_process.h"
+#include "bond_desk_process.h"
 
 namespace {
 
@@ -304,7 +304,7 @@ std::vector<Op> AllOperations() {
 }
 
 TEST(SZBondEndToEnd, EveryOperationAgainstTheBondDesk) {
-    ZOR::testing_support::SZBondDeskProcess desk;
+    ZOR::testing_support::BondDeskProcess desk;
     ASSERT_GT(desk.port(), 0);
     ExtTraderApi::SetLoginRetryCount(1);
     ExtTraderApi* api = ExtTraderApi::CreateExtTraderApi();
