@@ -3,12 +3,11 @@
 // repurchase. The rows (callback, struct, head, shape) are in
 // ext_rows_bond.h, the member conversions in bond_records.h.
 //
-// Besides the shapes of ext_answer_shapes.h, three deliveries of this family:
+// Besides the shapes of ext_answer_shapes.h, two deliveries of this family:
 //   - the private placement order and cancel answers keep the detail's ids
 //     also when the back end refused (not after an answer that does not parse);
 //   - the paged lists (finished-marked, or marked by the position of their last
 //     record) pass no position of an answer that does not parse;
-//   - the Shenzhen buy-back lists close every non-empty list with a 14020 call.
 // In every list exactly one call carries is_last, the last one, and the
 // struct of a 14020 call holds the account head and nothing else.
 #include "3rd_tdapi/ext/bond_answers.h"
@@ -48,7 +47,6 @@ void DeliverPrivatePlacementAnswer(ExtTraderApiImpl* api, const zor::Htpp& htpp)
 enum class BondListEnd {
     Finished,    // the answer's finished: a closing call; else the last record is_last
     LastRecord,  // the last record is_last; every call passes the last record's posstr
-    Closing,     // always a closing 14020 call after the records
 };
 
 template <typename Row, typename Convert>
@@ -78,7 +76,7 @@ void DeliverBondList(ExtTraderApiImpl* api, const zor::Htpp& htpp, BondListEnd e
         return;
     }
     std::string pos;
-    bool closing = end == BondListEnd::Closing;
+    bool closing = false;
     if (end == BondListEnd::Finished) {
         pos = ExtAnswerPos(rsp);
         closing = ExtAnswerFinished(rsp);
@@ -206,16 +204,14 @@ void ExtTraderApiImpl::OnQueryContractBuyBackUnsettledInfoResponse(const zor::Ht
 }
 
 void ExtTraderApiImpl::OnQuerySZBondContractBuyBackTransmitTradeResponse(const zor::Htpp& htpp) {
-    DeliverBondList<ext_rows::QuerySZBondContractBuyBackTransmitTrade>(
-        this, htpp, BondListEnd::Closing,
-        ByRecord<QuerySZBondContractBuyBackTransmitTradeDetail>());
+    DeliverExtAnswer<ext_rows::QuerySZBondContractBuyBackTransmitTrade>(
+        this, htpp, ByRecord<QuerySZBondContractBuyBackTransmitTradeDetail>());
 }
 
 void ExtTraderApiImpl::OnQuerySZBondContractBuyBackPledgeAvailableStkResponse(
     const zor::Htpp& htpp) {
-    DeliverBondList<ext_rows::QuerySZBondContractBuyBackPledgeAvailableStk>(
-        this, htpp, BondListEnd::Closing,
-        ByRecord<QuerySZBondContractBuyBackPledgeAvailableStkDetail>());
+    DeliverExtAnswer<ext_rows::QuerySZBondContractBuyBackPledgeAvailableStk>(
+        this, htpp, ByRecord<QuerySZBondContractBuyBackPledgeAvailableStkDetail>());
 }
 
 void ExtTraderApiImpl::OnQuerySZBondContractBuyBackPledgeMemberResponse(const zor::Htpp& htpp) {
@@ -224,14 +220,13 @@ void ExtTraderApiImpl::OnQuerySZBondContractBuyBackPledgeMemberResponse(const zo
 }
 
 void ExtTraderApiImpl::OnQuerySZBondContractBuyBackPledgeUnexpiredResponse(const zor::Htpp& htpp) {
-    DeliverBondList<ext_rows::QuerySZBondContractBuyBackPledgeUnexpired>(
-        this, htpp, BondListEnd::Closing,
-        ByRecord<QuerySZBondContractBuyBackPledgeUnexpiredDetail>());
+    DeliverExtAnswer<ext_rows::QuerySZBondContractBuyBackPledgeUnexpired>(
+        this, htpp, ByRecord<QuerySZBondContractBuyBackPledgeUnexpiredDetail>());
 }
 
 void ExtTraderApiImpl::OnQuerySZBondContractBuyBackPledgeStkResponse(const zor::Htpp& htpp) {
-    DeliverBondList<ext_rows::QuerySZBondContractBuyBackPledgeStk>(
-        this, htpp, BondListEnd::Closing, ByRecord<QuerySZBondContractBuyBackPledgeStkDetail>());
+    DeliverExtAnswer<ext_rows::QuerySZBondContractBuyBackPledgeStk>(
+        this, htpp, ByRecord<QuerySZBondContractBuyBackPledgeStkDetail>());
 }
 
 void ExtTraderApiImpl::OnQueryBondContractBuyBackPledgeOccupyDaysResponse(const zor::Htpp& htpp) {

@@ -13,17 +13,21 @@
 // fills its head (order A or B; nothing for Head None), parses with the row's
 // ParseRsp, and delivers by the row's shape:
 //
-//   | shape           | failure     | no record | records                  | after the records     |
-//   |-----------------|-------------|-----------|--------------------------|-----------------------|
-//   | Single          | one call    | -         | converter on success     | -                     |
-//   | SingleAlways    | one call    | -         | converter always (ok arg)| -                     |
-//   | Finished        | one call,   | one 14020 | one call each; is_last on| finished: reset struct|
-//   |                 | is_last,    | call,     | the last unless finished | + 14020 call          |
-//   | Last            | FailPos     | is_last,  | is_last on the last      | -                     |
-//   | LastClosing     | pos_str     | ""        | is_last on the last      | finished: as Finished |
-//   | LastClosingKept |             |           | is_last on the last      | 14020 call, struct    |
-//   |                 |             |           |                          | keeps the last record |
-//   | Unmarked        |             |           | one call each            | -                     |
+//   | shape        | failure     | no record | records                  | after the records     |
+//   |--------------|-------------|-----------|--------------------------|-----------------------|
+//   | Single       | one call    | -         | converter on success     | -                     |
+//   | SingleAlways | one call    | -         | converter always (ok arg)| -                     |
+//   | Finished     | one call,   | one 14020 | one call each; is_last on| finished: reset struct|
+//   |              | is_last,    | call,     | the last unless finished | + 14020 call          |
+//   | Last         | FailPos     | is_last,  | is_last on the last      | -                     |
+//   | Closing      | pos_str     | ""        | no is_last               | always: reset struct  |
+//   |              |             |           |                          | + 14020 call          |
+//   | Unmarked     |             |           | one call each            | -                     |
+//
+// In every list answer exactly one call carries is_last, the last one; the
+// struct of a closing 14020 call holds the account head only. An answer that
+// did not parse (14006) hands out nothing of itself: account head only, empty
+// pos_str. A back end's refusal did parse, whatever its code.
 //
 // Single answers pass is_last true where the callback has it and an empty
 // pos_str. Record calls pass the answer's pos_str (empty when the answer has
@@ -91,6 +95,15 @@ void ResetExtAnswer(ExtTraderApiImpl* api, typename Row::Struct* out) {
 // 14020 and its fixed text.
 inline void SetNoData(ErrorInfo* err) { SetErrorInfo(err, kErrNoData, ErrorText(kErrNoData)); }
 
+// ParseRsp that also tells whether the data parsed: a back end may answer
+// with any code, 14006 included, and its answer is still whole.
+template <typename Response>
+int ParseExtAnswer(const zor::Htpp& htpp, Response* rsp, ErrorInfo* err, bool* parsed) {
+    *parsed = rsp->ParseFromString(htpp.data());
+    if (!*parsed) return ReportParseFailure(htpp, err);
+    return CheckRetCode(htpp, rsp->fix_param(), err);
+}
+
 // ---- what an answer message carries ----
 template <typename R, typename = void>
 struct ExtHasPosStr : std::false_type {};
@@ -134,7 +147,8 @@ void DeliverExtAnswer(ExtTraderApiImpl* api, const zor::Htpp& htpp, Convert&& co
     ResetExtAnswer<Row>(api, &out);
     ErrorInfo err{};
     Rsp rsp;
-    const int rc = ParseRsp(htpp, &rsp, &err);
+    bool parsed = false;
+    const int rc = ParseExtAnswer(htpp, &rsp, &err, &parsed);
     const int id = htpp.seqno();
     auto call = [&](bool is_last, const char* pos) {
         CallExtSpi(spi, Row::kCallback, &out, &err, id, is_last, pos);
@@ -143,7 +157,7 @@ void DeliverExtAnswer(ExtTraderApiImpl* api, const zor::Htpp& htpp, Convert&& co
     if constexpr (shape == ExtShape::Single || shape == ExtShape::SingleAlways) {
         // A back-end refusal of a SingleAlways row still carries its detail; an answer
         // that did not parse carries nothing worth copying.
-        if (rc == 0 || (shape == ExtShape::SingleAlways && rc != kErrUnpackFailed)) {
+        if (rc == 0 || (shape == ExtShape::SingleAlways && parsed)) {
             if constexpr (std::is_invocable_v<Convert&, const Rsp&, S*, bool>) {
                 convert(static_cast<const Rsp&>(rsp), &out, rc == 0);
             } else {
@@ -155,7 +169,7 @@ void DeliverExtAnswer(ExtTraderApiImpl* api, const zor::Htpp& htpp, Convert&& co
         if (rc != 0) {
             // pos_str of an answer that did not parse is whatever was read before the
             // fault: never handed out.
-            const bool answer_pos = Row::kFailPos == ExtFailPos::Answer && rc != kErrUnpackFailed;
+            const bool answer_pos = Row::kFailPos == ExtFailPos::Answer && parsed;
             call(true, answer_pos ? ExtAnswerPos(rsp) : "");
             return;
         }
@@ -165,7 +179,10 @@ void DeliverExtAnswer(ExtTraderApiImpl* api, const zor::Htpp& htpp, Convert&& co
             call(true, "");
             return;
         }
-        const bool finished = ExtAnswerFinished(rsp);
+        // A closing call follows the records of a finished answer, or of every
+        // answer of a Closing row; the last record then is not the last call.
+        const bool closing = shape == ExtShape::Closing ||
+                             (shape == ExtShape::Finished && ExtAnswerFinished(rsp));
         const char* pos = ExtAnswerPos(rsp);
         const int n = records.size();
         for (int i = 0; i < n; ++i) {
@@ -177,15 +194,10 @@ void DeliverExtAnswer(ExtTraderApiImpl* api, const zor::Htpp& htpp, Convert&& co
             } else {
                 convert(record, &out);
             }
-            const bool last = i + 1 == n && (shape != ExtShape::Finished || !finished);
-            call(last, pos);
+            call(i + 1 == n && !closing, pos);
         }
-        if constexpr (shape == ExtShape::Finished || shape == ExtShape::LastClosing) {
-            if (!finished) return;
-            ResetExtAnswer<Row>(api, &out);
-        } else if constexpr (shape != ExtShape::LastClosingKept) {
-            return;
-        }
+        if (!closing) return;
+        ResetExtAnswer<Row>(api, &out);
         SetNoData(&err);
         call(true, "");
     }
@@ -204,12 +216,13 @@ void OnUnconvertedExtAnswer(ExtTraderApiImpl* api, const zor::Htpp& htpp) {
     ErrorInfo err{};
     typename Row::Response rsp;
     const char* pos = "";
-    if (ParseRsp(htpp, &rsp, &err) == 0) {
+    bool parsed = false;
+    if (ParseExtAnswer(htpp, &rsp, &err, &parsed) == 0) {
         FormatErrorInfo(&err, kErrNotSupported, "Answer msgtype:%d is not converted by this build",
                         htpp.msgtype());
         ZLOG_ERROR("Answer msgtype:{} is not converted by this build, seqno:{}", htpp.msgtype(),
                    htpp.seqno());
-    } else if (Row::kFailPos == ExtFailPos::Answer && err.errcode != kErrUnpackFailed) {
+    } else if (Row::kFailPos == ExtFailPos::Answer && parsed) {
         pos = ExtAnswerPos(rsp);
     }
     CallExtSpi(spi, Row::kCallback, &out, &err, htpp.seqno(), true, pos);

@@ -152,9 +152,7 @@ enum class ExtShape {
     SingleAlways,     // one call; the converter runs whatever the result
     Finished,         // list: is_last on the last record unless finished; closing call when finished
     Last,             // list: is_last on the last record; no closing call
-    LastClosing,      // list: is_last on the last record; closing call when finished
-    LastClosingKept,  // list: is_last on the last record; closing call after every
-                      // non-empty list, the struct keeping the last record
+    Closing,          // list: no record is_last; closing call after every non-empty list
     Unmarked,         // list whose callback has no is_last: one call per record
 };
 
