@@ -6,9 +6,9 @@
     X(84, SZBondQuotationOrder, biz_adapter_bond, SZBondQuotationOrder, 930076, OnBondOrderRsp, BondOrderRsp, A, Single, Empty) \
     X(85, SZBondQuotationReplyOrder, biz_adapter_bond, SZBondQuotationReplyOrder, 930078, OnBondOrderRsp, BondOrderRsp, A, Single, Empty) \
     X(86, SZBondInquiryOrder, biz_adapter_bond, SZBondInquiryOrder, 930080, OnBondOrderRsp, BondOrderRsp, A, Single, Empty) \
-    X(87, QuerySZBondOrder, biz_adapter_bond, QuerySZBondOrder, 930082, OnQuerySZBondOrderRsp, SZBondOrderDetail, A, Finished, Empty) \
-    X(88, QuerySZBondOrderExtendInfo, biz_adapter_bond, QuerySZBondOrderExtendInfo, 930084, OnQuerySZBondOrderExtendInfoRsp, SZBondOrderExtendInfoDetail, A, Finished, Empty) \
-    X(89, QuerySZBondHisOrder, biz_adapter_bond, QuerySZBondHisOrder, 930086, OnQuerySZBondHisOrderRsp, SZBondHisOrderDetail, A, Finished, Empty) \
+    X(87, QuerySZBondOrder, biz_adapter_bond, QuerySZBondOrder, 930082, OnQuerySZBondOrderRsp, SZBondOrderDetail, A, Finished, Answer) \
+    X(88, QuerySZBondOrderExtendInfo, biz_adapter_bond, QuerySZBondOrderExtendInfo, 930084, OnQuerySZBondOrderExtendInfoRsp, SZBondOrderExtendInfoDetail, A, Finished, Answer) \
+    X(89, QuerySZBondHisOrder, biz_adapter_bond, QuerySZBondHisOrder, 930086, OnQuerySZBondHisOrderRsp, SZBondHisOrderDetail, A, Finished, Answer) \
     X(90, QuerySZBondMarketBidAppointment, biz_adapter_bond, QuerySZBondMarketBidAppointment, 930088, OnQuerySZBondMarketBidAppointmentRsp, SZBondMarketBidAppointmentDetail, A, Finished, Answer) \
     X(91, QuerySZBondCustomerBidAppointment, biz_adapter_bond, QuerySZBondCustomerBidAppointment, 930090, OnQuerySZBondCustomerBidAppointmentRsp, SZBondCustomerBidAppointmentDetail, A, Finished, Empty) \
     X(92, QueryBondHistoryTradingDetails, biz_adapter_bond, QueryBondHistoryTradingDetails, 930092, OnQueryBondHistoryTradingDetailsRsp, BondHistoryTradingDetail, B, Finished, Answer) \

@@ -3,8 +3,9 @@
 // The six orders answer as one BondOrderRsp each through the delivery they
 // share with the bond orders (bond_answers.h; the Shenzhen details have no
 // ex_order_id, which stays empty). The cancel answers as one
-// SZBondOrderCancelRsp (ext_answer_shapes.h, shape Single), the fifteen
-// queries as finished-marked lists whose records carry the answer's pos_str.
+// SZBondOrderCancelRsp, the fifteen queries as finished-marked lists whose
+// records carry the answer's pos_str (ext_answer_shapes.h; a refused list
+// answer comes with its pos_str where the callback takes one).
 #include "3rd_tdapi/ext/bond_answers.h"
 #include "3rd_tdapi/ext/ext_answer_shapes.h"
 #include "3rd_tdapi/ext/sz_bond_records.h"
@@ -13,48 +14,13 @@
 namespace ZOR {
 namespace {
 
-// The finished-marked list of these queries. It is the Finished shape of
-// ext_answer_shapes.h with one difference: after an answer that did not
-// parse, nothing of it reaches the caller, not even a pos_str the parser
-// had read before it failed; after the back end's refusal the answer's
-// pos_str comes with the failure.
-template <typename Row, typename Record>
-void DeliverSZBondList(ExtTraderApiImpl* api, const zor::Htpp& htpp,
-                       void (*fill)(const Record&, const std::string&, typename Row::Struct*)) {
-    using Rsp = typename Row::Response;
-    ExtTraderSpi* spi = ExtSpiOrLog(api);
-    if (spi == nullptr) return;
-    typename Row::Struct out;
-    ResetExtAnswer<Row>(api, &out);
-    ErrorInfo err{};
-    Rsp rsp;
-    const bool parsed = rsp.ParseFromString(htpp.data());
-    const int rc = parsed ? CheckRetCode(htpp, rsp.fix_param(), &err) : ReportParseFailure(htpp, &err);
-    auto call = [&](bool is_last, const char* pos) {
-        CallExtSpi(spi, Row::kCallback, &out, &err, htpp.seqno(), is_last, pos);
+// The list converters also take the answer's pos_str ("" for the answers
+// without one), which the structs with a pos_str member keep.
+template <typename Record, typename S>
+auto WithAnswerPos(void (*fill)(const Record&, const std::string&, S*)) {
+    return [fill](const auto& rsp, const Record& record, S* out) {
+        fill(record, ExtAnswerPos(rsp), out);
     };
-    if (rc != 0) {
-        call(true, parsed ? ExtAnswerPos(rsp) : "");
-        return;
-    }
-    const auto& records = rsp.details();
-    if (records.empty()) {
-        SetNoData(&err);
-        call(true, "");
-        return;
-    }
-    const bool finished = ExtAnswerFinished(rsp);
-    const std::string pos = ExtAnswerPos(rsp);
-    const int n = records.size();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0) ResetExtAnswer<Row>(api, &out);
-        fill(records.Get(i), pos, &out);
-        call(i + 1 == n && !finished, pos.c_str());
-    }
-    if (!finished) return;
-    ResetExtAnswer<Row>(api, &out);
-    SetNoData(&err);
-    call(true, "");
 }
 
 }  // namespace
@@ -77,9 +43,9 @@ void ExtTraderApiImpl::OnSZBondOrderCancelResponse(const zor::Htpp& htpp) {
                        SZBondOrderCancelRsp* out) { FillSZBondOrderCancelRsp(rsp.detail(), out); });
 }
 
-#define ZOR_SZ_BOND_LIST_ANSWER(Op, Fill)                             \
-    void ExtTraderApiImpl::On##Op##Response(const zor::Htpp& htpp) { \
-        DeliverSZBondList<ext_rows::Op>(this, htpp, Fill);           \
+#define ZOR_SZ_BOND_LIST_ANSWER(Op, Fill)                                 \
+    void ExtTraderApiImpl::On##Op##Response(const zor::Htpp& htpp) {     \
+        DeliverExtAnswer<ext_rows::Op>(this, htpp, WithAnswerPos(Fill)); \
     }
 ZOR_SZ_BOND_LIST_ANSWER(QuerySZBondOrder, FillSZBondOrderDetail)
 ZOR_SZ_BOND_LIST_ANSWER(QuerySZBondOrderExtendInfo, FillSZBondOrderExtendInfoDetail)

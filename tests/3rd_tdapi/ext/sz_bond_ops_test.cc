@@ -440,19 +440,23 @@ void CheckListShapes(int seq) {
     }
 
     // The back end's refusal: one call with its code and text and the
-    // answer's pos_str; nothing of the records.
-    t.spi.Clear();
-    Rsp refused = ListAnswer<Rsp>(2, true, "PG-10");
-    refused.mutable_fix_param()->set_ret_code(500);
-    refused.mutable_fix_param()->set_ret_msg("债券 refused");
-    t.Deliver(MessageEnvelope(type, seq + 3, refused));
-    calls = t.spi.Calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].errcode, 500);
-    EXPECT_EQ(calls[0].errmsg, ToGbk("债券 refused"));
-    EXPECT_TRUE(calls[0].is_last);
-    EXPECT_EQ(calls[0].pos_str, paged ? "PG-10" : "");
-    EXPECT_TRUE(SameBytes(calls[0].As<S>(), HeadOnly<S>()));
+    // answer's pos_str; nothing of the records. The answer parsed, so its
+    // pos_str comes along whatever the code, even the one of a parse failure.
+    for (int code : {500, static_cast<int>(kErrUnpackFailed)}) {
+        SCOPED_TRACE(code);
+        t.spi.Clear();
+        Rsp refused = ListAnswer<Rsp>(2, true, "PG-10");
+        refused.mutable_fix_param()->set_ret_code(code);
+        refused.mutable_fix_param()->set_ret_msg("债券 refused");
+        t.Deliver(MessageEnvelope(type, seq + 3, refused));
+        calls = t.spi.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].errcode, code);
+        EXPECT_EQ(calls[0].errmsg, ToGbk("债券 refused"));
+        EXPECT_TRUE(calls[0].is_last);
+        EXPECT_EQ(calls[0].pos_str, paged ? "PG-10" : "");
+        EXPECT_TRUE(SameBytes(calls[0].As<S>(), HeadOnly<S>()));
+    }
 
     // Data that does not parse (a pos_str, then a broken field): 14006, the
     // head only and an empty pos_str.
