@@ -109,6 +109,14 @@ long TimedSendAll(int fd, const void* data, size_t size, int timeout_ms) {
 
 long TimedRecv(int fd, void* buf, size_t size, int timeout_ms) {
     if (fd < 0) return -1;
+    // Under a steady stream data is usually there already: read first, wait after.
+    for (;;) {
+        ssize_t n = recv(fd, buf, size, MSG_DONTWAIT);
+        if (n > 0) return static_cast<long>(n);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        return -1;
+    }
     short rev = 0;
     int rc = PollOne(fd, POLLIN, timeout_ms, &rev);
     if (rc < 0) return -1;

@@ -52,14 +52,26 @@ bool CGrowBuf::Append(const void* data, size_t n) {
 
 // ---- CFrameAssembler -------------------------------------------------------------
 
+void CFrameAssembler::Compact() {
+    if (head_ == 0) return;
+    size_t rest = buf_.Size() - head_;
+    if (rest) std::memmove(buf_.Data(), buf_.Data() + head_, rest);
+    buf_.Resize(rest);
+    head_ = 0;
+}
+
 bool CFrameAssembler::Append(const void* data, size_t n) {
-    if (head_ > 0) {
-        size_t rest = buf_.Size() - head_;
-        if (rest) std::memmove(buf_.Data(), buf_.Data() + head_, rest);
-        buf_.Resize(rest);
-        head_ = 0;
-    }
+    Compact();
     return buf_.Append(data, n);
+}
+
+uint8_t* CFrameAssembler::Space(size_t want, size_t* room) {
+    // The bytes already consumed are dropped only when they stand in the way: the
+    // part of a frame left at the end moves at most once per read.
+    if (buf_.Capacity() - buf_.Size() < want) Compact();
+    if (want == 0 || !buf_.Reserve(want)) return nullptr;
+    *room = buf_.Capacity() - buf_.Size();
+    return buf_.Data() + buf_.Size();
 }
 
 int CFrameAssembler::Extract(const uint8_t** frame, size_t* size) {
@@ -118,30 +130,39 @@ bool CFrameCodec::Encode(const void* payload, size_t length, uint32_t sequence, 
 
 bool CFrameCodec::Decode(const uint8_t* frame, size_t size, CGrowBuf* out) const {
     if (!ready_ || size < kFrameHeaderSize) return false;
+    out->Clear();
+    if (!out->Reserve(kFrameHeaderSize + kCodecBufferSize)) return false;
+    size_t n = 0;
+    if (!Decode(frame, size, out->Data(), out->Capacity(), &n)) return false;
+    out->Resize(n);
+    return true;
+}
+
+bool CFrameCodec::Decode(const uint8_t* frame, size_t size, uint8_t* out, size_t room,
+                         size_t* out_size) const {
+    static_assert(kMaxPlainFrame >= kFrameHeaderSize + kMaxPlainPayload, "room for either kind");
+    if (!ready_ || size < kFrameHeaderSize || room < kMaxPlainFrame) return false;
     FrameHeader h = ReadFrameHeader(frame);
     size_t transmitted = size - kFrameHeaderSize;
     if (transmitted != h.length) return false;
-    out->Clear();
     if (!(h.flags & kFlagCompressed)) {
         if (size > kMaxPlainFrame) return false;
-        if (!out->Reserve(size)) return false;
-        std::memcpy(out->Data(), frame, size);
-        out->Resize(size);
+        std::memcpy(out, frame, size);
+        *out_size = size;
         return true;
     }
-    if (!out->Reserve(kFrameHeaderSize + kCodecBufferSize)) return false;
-    lzo_uint plain = kCodecBufferSize;
-    int rc = lzo1x_decompress_safe(frame + kFrameHeaderSize, transmitted,
-                                   out->Data() + kFrameHeaderSize, &plain, nullptr);
+    lzo_uint plain = room - kFrameHeaderSize;
+    int rc = lzo1x_decompress_safe(frame + kFrameHeaderSize, transmitted, out + kFrameHeaderSize,
+                                   &plain, nullptr);
     if (rc != LZO_E_OK || plain > kMaxPlainPayload) return false;
     uint16_t flags = h.flags & (kFlagSyncReply | kFlagCarried);
-    StoreU32(out->Data(), h.magic);
-    StoreU16(out->Data() + 4, flags);
-    StoreU16(out->Data() + 6, static_cast<uint16_t>(plain));
-    StoreU32(out->Data() + 8, h.sequence);
-    std::memset(out->Data() + 12, 0, 8);
-    StoreU32(out->Data() + 20, HeaderCrc(out->Data()));
-    out->Resize(kFrameHeaderSize + plain);
+    StoreU32(out, h.magic);
+    StoreU16(out + 4, flags);
+    StoreU16(out + 6, static_cast<uint16_t>(plain));
+    StoreU32(out + 8, h.sequence);
+    std::memset(out + 12, 0, 8);
+    StoreU32(out + 20, HeaderCrc(out));
+    *out_size = kFrameHeaderSize + plain;
     return true;
 }
 

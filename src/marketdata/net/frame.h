@@ -94,7 +94,7 @@ private:
 // time (the handshake, then the receive thread).
 class CFrameAssembler {
 public:
-    CFrameAssembler() : buf_(16384) {}
+    CFrameAssembler() : buf_(65536) {}
     bool Append(const void* data, size_t n);
     void Clear() { buf_.Clear(), head_ = 0; }
     size_t Buffered() const { return buf_.Size() - head_; }
@@ -103,8 +103,14 @@ public:
     // kExtractBad: the buffered bytes do not start with the magic or the header CRC is
     // wrong; nothing is consumed.
     int Extract(const uint8_t** frame, size_t* size);
+    // Room for a read straight into the buffer, at least `want` bytes (null when the
+    // buffer cannot grow); Commit then adds the `n` bytes read there. The pointer is
+    // valid until the next Append, Space or Clear.
+    uint8_t* Space(size_t want, size_t* room);
+    void Commit(size_t n) { buf_.Resize(buf_.Size() + n); }
 
 private:
+    void Compact();
     CGrowBuf buf_;
     size_t head_ = 0;  // consumed bytes at the front, dropped by the next Append
 };
@@ -127,6 +133,10 @@ public:
     // it came. False when the payload does not inflate or inflates beyond 30720
     // bytes, or when an uncompressed frame exceeds kMaxPlainFrame.
     bool Decode(const uint8_t* frame, size_t size, CGrowBuf* out) const;
+    // The same into `out` of `room` bytes (at least kMaxPlainFrame); *out_size is the
+    // decoded frame's size.
+    bool Decode(const uint8_t* frame, size_t size, uint8_t* out, size_t room,
+                size_t* out_size) const;
 
 private:
     std::mutex lock_;

@@ -14,11 +14,16 @@ namespace ZAV {
 namespace {
 constexpr size_t kLoginReadChunk = 4096;
 constexpr uint32_t kMessageReserve = 4;
+constexpr auto kRoomWatch = std::chrono::microseconds(100);
+constexpr size_t kRecvWant = 65536;  // a read takes what the socket holds, up to this
 }  // namespace
 
 CMsgClient::CMsgClient() { recv_frame_.Reserve(kFrameHeaderSize + kCodecBufferSize); }
 
-CMsgClient::~CMsgClient() { Close(); }
+CMsgClient::~CMsgClient() {
+    Close();
+    std::free(staged_);
+}
 
 int CMsgClient::SendMessage(const void* payload, size_t length) {
     if (!IsConnected()) return kRcDisconnect;
@@ -78,17 +83,49 @@ int CMsgClient::Handshake(int sock) {
                         recv_frame_.Size() - kFrameHeaderSize);
 }
 
-void CMsgClient::OnReceive(const uint8_t* data, size_t length) {
-    if (length > 0 && !assembler_.Append(data, length)) {
+uint8_t* CMsgClient::ReceiveSpace(size_t* room) {
+    recv_space_ = assembler_.Space(kRecvWant, room);
+    if (!recv_space_) {
         OnFrameError("receive buffer limit reached");
         assembler_.Clear();
-        PostDisconnect();
-        return;
     }
+    return recv_space_;
+}
+
+void CMsgClient::OnReceive(const uint8_t* data, size_t length) {
+    if (length > 0) {
+        if (data == recv_space_) {
+            assembler_.Commit(length);
+        } else if (!assembler_.Append(data, length)) {
+            OnFrameError("receive buffer limit reached");
+            assembler_.Clear();
+            PostDisconnect();
+            return;
+        }
+    }
+    recv_space_ = nullptr;
     if (!DeliverFrames()) {
         assembler_.Clear();
         PostDisconnect();
     }
+}
+
+bool CMsgClient::StoreStaged() {
+    // Back-pressure: wait for the event thread rather than drop the message. It is at
+    // work while the ring is full, so room comes soon: look for it a short while before
+    // sleeping until it has freed half the ring.
+    auto watch_until = std::chrono::steady_clock::now() + kRoomWatch;
+    bool watching = true;
+    while (!Ring().StoreSwap(&staged_, kMessageReserve)) {
+        if (EventThreadStopping() || ReceiveThreadStopping() || !IsConnected()) return false;
+        if (watching) {
+            std::this_thread::yield();
+            watching = std::chrono::steady_clock::now() < watch_until;
+            continue;
+        }
+        Ring().WaitForRoom(1);
+    }
+    return true;
 }
 
 bool CMsgClient::DeliverFrames() {
@@ -101,29 +138,32 @@ bool CMsgClient::DeliverFrames() {
             OnFrameError("bad frame magic or header CRC, connection dropped");
             return false;
         }
-        if (!codec_.Decode(frame, size, &recv_frame_)) {
+        if (!staged_) staged_ = static_cast<RingEntry*>(std::malloc(sizeof(RingEntry)));
+        if (!staged_) {
+            OnFrameError("no memory for a received frame, frame dropped");
+            continue;
+        }
+        size_t decoded = 0;
+        if (!codec_.Decode(frame, size, staged_->data, sizeof staged_->data, &decoded)) {
             char what[96];
             std::snprintf(what, sizeof what, "undecodable frame dropped (%zu bytes, flags %u)",
                           size, static_cast<unsigned>(LoadU16(frame + 4)));
             OnFrameError(what);
             continue;
         }
-        FrameHeader h = ReadFrameHeader(recv_frame_.Data());
+        FrameHeader h = ReadFrameHeader(staged_->data);
         {
             std::lock_guard<std::mutex> g(sync_mu_);
             if (h.sequence == awaited_sequence_ && (h.flags & kFlagSyncReply)) {
                 sync_buf_.Clear();
-                sync_buf_.Append(recv_frame_.Data(), recv_frame_.Size());
+                sync_buf_.Append(staged_->data, decoded);
                 sync_event_.Set();
                 continue;
             }
         }
-        int32_t entry_len = static_cast<int32_t>(recv_frame_.Size());
-        while (!Ring().Store(kEvMessage, recv_frame_.Data(), entry_len, kMessageReserve)) {
-            // Back-pressure: wait for the event thread rather than drop the message.
-            if (EventThreadStopping() || ReceiveThreadStopping() || !IsConnected()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        staged_->type = kEvMessage;
+        staged_->length = static_cast<int32_t>(decoded);
+        if (!StoreStaged()) return true;
     }
 }
 

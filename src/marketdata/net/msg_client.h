@@ -2,9 +2,10 @@
 // frame.h), the login exchange made while connecting, and delivery of received
 // messages to the event thread.
 //
-// Received bytes are reassembled on the receive thread; every whole frame is
-// decoded and stored in the event ring as a type 10000 entry, and the event thread
-// calls OnMessage(payload, length) with a payload valid only during the call.
+// Received bytes are read straight into the reassembly buffer on the receive thread;
+// every whole frame is decoded into a ring entry, which then takes its place in the
+// event ring as a type 10000 entry, and the event thread calls OnMessage(payload,
+// length) on that entry, with a payload valid only during the call.
 // A frame whose bytes do not start with the magic or whose header CRC is wrong ends
 // the connection (connection-lost event); the owner's normal re-login recovers. A
 // frame that does not decode (bad LZO, inflating beyond 30720 bytes, uncompressed
@@ -46,6 +47,7 @@ public:
 
 protected:
     int Handshake(int sock) override;
+    uint8_t* ReceiveSpace(size_t* room) override;
     void OnReceive(const uint8_t* data, size_t length) override;
     void OnEvent(RingEntry& entry) override;
 
@@ -63,6 +65,9 @@ protected:
 private:
     uint32_t NextSequence() { return sequence_.fetch_add(1) + 1; }
     bool DeliverFrames();  // false when the stream is broken
+    // Stores the message entry staged_ holds, waiting for room; false when the client
+    // stops or the connection is gone meanwhile (the message is dropped).
+    bool StoreStaged();
 
     std::atomic<uint32_t> sequence_{0};
     CFrameAssembler assembler_;
@@ -70,7 +75,11 @@ private:
     std::mutex send_mu_;
     CGrowBuf send_buf_{32768};
     CGrowBuf login_buf_{32768};
-    CGrowBuf recv_frame_{32768};
+    CGrowBuf recv_frame_{32768};  // the login reply
+    uint8_t* recv_space_ = nullptr;  // where the receive thread's read went
+    // Receive thread: the entry the next frame is decoded into; it then changes
+    // places with a ring slot, so a message is not copied again on its way.
+    RingEntry* staged_ = nullptr;
     // Synchronous-reply slot: no operation awaits a reply, so only a frame with the
     // reply flag and sequence 0 lands here.
     std::mutex sync_mu_;

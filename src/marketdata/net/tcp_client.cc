@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "marketdata/net/net_timing.h"
 #include "platform/timed_tcp.h"
@@ -23,6 +24,8 @@ NetTiming& Timing() { return g_timing; }
 namespace {
 constexpr size_t kRecvChunk = 16384;
 constexpr uint32_t kInitialRing = 4096;
+// How long the event thread looks for the next entry after a run before it sleeps.
+constexpr auto kEventWatch = std::chrono::microseconds(100);
 }  // namespace
 
 // ---- CEvent --------------------------------------------------------------------------
@@ -95,18 +98,23 @@ void CThread::Loop() {
 
 CEventRing::CEventRing(uint32_t capacity) { Resize(capacity); }
 
-CEventRing::~CEventRing() { std::free(entries_); }
+CEventRing::~CEventRing() { FreeSlots(); }
+
+void CEventRing::FreeSlots() {
+    for (uint32_t i = 0; i < capacity_; ++i) std::free(slots_[i]);
+    std::free(slots_);
+    slots_ = nullptr;
+    capacity_ = 0;
+}
 
 bool CEventRing::Resize(uint32_t capacity) {
     std::lock_guard<std::mutex> g(lock_);
     read_ = write_ = 0;
-    if (capacity == capacity_ && entries_) return true;
-    std::free(entries_);
-    // calloc: the pages of a large ring are only touched when used.
-    entries_ =
-        capacity ? static_cast<RingEntry*>(std::calloc(capacity, sizeof(RingEntry))) : nullptr;
-    capacity_ = entries_ ? capacity : 0;
-    return entries_ != nullptr;
+    if (capacity == capacity_ && slots_) return true;
+    FreeSlots();
+    if (capacity) slots_ = static_cast<RingEntry**>(std::calloc(capacity, sizeof(RingEntry*)));
+    capacity_ = slots_ ? capacity : 0;
+    return slots_ != nullptr;
 }
 
 void CEventRing::Reset() {
@@ -127,23 +135,49 @@ uint32_t CEventRing::Used() {
 bool CEventRing::StoreLocked(uint32_t type, const void* data, int32_t length) {
     if (length < 0) length = 0;
     if (length > static_cast<int32_t>(kRingDataSize)) length = kRingDataSize;
-    RingEntry& e = entries_[write_];
-    e.type = type;
-    e.length = length;
-    if (length && data) std::memcpy(e.data, data, static_cast<size_t>(length));
+    RingEntry*& e = slots_[write_];
+    if (!e) e = static_cast<RingEntry*>(std::malloc(sizeof(RingEntry)));
+    if (!e) return false;
+    e->type = type;
+    e->length = length;
+    if (length && data) std::memcpy(e->data, data, static_cast<size_t>(length));
     write_ = (write_ + 1) % capacity_;
+    return true;
+}
+
+bool CEventRing::HasRoomLocked(uint32_t reserve) {
+    if (!slots_ || capacity_ < 2) return false;
+    uint32_t used = (write_ + capacity_ - read_) % capacity_;
+    uint32_t free_slots = capacity_ - used - 1;
+    if (free_slots > 0 && (reserve == 0 || free_slots >= reserve)) return true;
+    wants_room_ = true;
+    return false;
+}
+
+bool CEventRing::RoomWantedLocked() {
+    if (!wants_room_) return false;
+    uint32_t used = (write_ + capacity_ - read_) % capacity_;
+    if (used > capacity_ / 2) return false;
+    wants_room_ = false;
     return true;
 }
 
 bool CEventRing::Store(uint32_t type, const void* data, int32_t length, uint32_t reserve) {
     {
         std::lock_guard<std::mutex> g(lock_);
-        if (!entries_ || capacity_ < 2) return false;
-        uint32_t used = (write_ + capacity_ - read_) % capacity_;
-        uint32_t free_slots = capacity_ - used - 1;
-        if (free_slots == 0 || (reserve > 0 && free_slots < reserve)) return false;
-        StoreLocked(type, data, length);
+        if (!HasRoomLocked(reserve) || !StoreLocked(type, data, length)) return false;
     }
+    event_.Set();
+    return true;
+}
+
+bool CEventRing::StoreSwap(RingEntry** entry, uint32_t reserve) {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!*entry || !HasRoomLocked(reserve)) return false;
+        std::swap(slots_[write_], *entry);
+        write_ = (write_ + 1) % capacity_;
+        }
     event_.Set();
     return true;
 }
@@ -151,25 +185,44 @@ bool CEventRing::Store(uint32_t type, const void* data, int32_t length, uint32_t
 void CEventRing::StoreOverwrite(uint32_t type, const void* data, int32_t length) {
     {
         std::lock_guard<std::mutex> g(lock_);
-        if (!entries_ || capacity_ < 2) return;
+        if (!slots_ || capacity_ < 2) return;
         if ((write_ + 1) % capacity_ == read_) read_ = (read_ + 1) % capacity_;
-        StoreLocked(type, data, length);
+        if (!StoreLocked(type, data, length)) return;
     }
     event_.Set();
 }
 
+bool CEventRing::WaitForRoom(int timeout_ms) { return room_.Wait(timeout_ms); }
+
 bool CEventRing::Pop(RingEntry* out) {
-    bool more;
+    bool more, room;
     {
         std::lock_guard<std::mutex> g(lock_);
-        if (!entries_ || read_ == write_) return false;
-        const RingEntry& e = entries_[read_];
+        if (!slots_ || read_ == write_) return false;
+        const RingEntry& e = *slots_[read_];
         out->type = e.type;
         out->length = e.length;
         if (e.length > 0) std::memcpy(out->data, e.data, static_cast<size_t>(e.length));
         read_ = (read_ + 1) % capacity_;
         more = read_ != write_;
+        room = RoomWantedLocked();
     }
+    if (room) room_.Set();
+    if (more) event_.Set();
+    return true;
+}
+
+bool CEventRing::PopSwap(RingEntry** entry) {
+    bool more, room;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!slots_ || read_ == write_) return false;
+        std::swap(slots_[read_], *entry);
+        read_ = (read_ + 1) % capacity_;
+        more = read_ != write_;
+        room = RoomWantedLocked();
+    }
+    if (room) room_.Set();
     if (more) event_.Set();
     return true;
 }
@@ -178,7 +231,6 @@ bool CEventRing::Pop(RingEntry* out) {
 
 CTcpC::CTcpC()
     : ring_(kInitialRing),
-      popped_(static_cast<RingEntry*>(std::malloc(sizeof(RingEntry)))),
       recv_buf_(static_cast<uint8_t*>(std::malloc(kRecvChunk))) {}
 
 CTcpC::~CTcpC() {
@@ -188,6 +240,11 @@ CTcpC::~CTcpC() {
     CloseSocket();
     std::free(popped_);
     std::free(recv_buf_);
+}
+
+uint8_t* CTcpC::ReceiveSpace(size_t* room) {
+    *room = kRecvChunk;
+    return recv_buf_;
 }
 
 void CTcpC::SetSocketOptions(int sock) { platform::SetTcpKeepAlive(sock, 30000, 1000); }
@@ -307,16 +364,39 @@ void CTcpC::Close() {
     CloseSocket();
 }
 
+// Frames of a busy stream come microseconds apart, and waking from a sleep costs more
+// than that on a loaded machine: after a run of entries the event thread watches the
+// ring a short while before it goes back to its wait. True when an entry came.
+bool CTcpC::WatchForEvents() {
+    auto until = std::chrono::steady_clock::now() + kEventWatch;
+    while (!event_thread_.StopRequested()) {
+        if (ring_.Used() > 0) return true;
+        std::this_thread::yield();
+        if (std::chrono::steady_clock::now() > until) return false;
+    }
+    return false;
+}
+
+// Handles entries while there are any (and a while after, see WatchForEvents); the
+// thread's loop then waits for the ring's event again.
 bool CTcpC::EventJob(void* arg) {
     CTcpC* self = static_cast<CTcpC*>(arg);
-    RingEntry* e = self->popped_;
-    if (!self->ring_.Pop(e)) return true;
-    if (e->type == kEvConnectRequest) {
-        int rc = self->ConnectNow(true);
-        if (rc != 0) self->ring_.StoreOverwrite(kEvConnectFailed, &rc, sizeof rc);
-        return true;
+    bool busy = false;
+    while (!self->event_thread_.StopRequested()) {
+        if (!self->ring_.PopSwap(&self->popped_)) {
+            if (!busy || !self->WatchForEvents()) return true;
+            busy = false;
+            continue;
+        }
+        busy = true;
+        RingEntry* e = self->popped_;
+        if (e->type == kEvConnectRequest) {
+            int rc = self->ConnectNow(true);
+            if (rc != 0) self->ring_.StoreOverwrite(kEvConnectFailed, &rc, sizeof rc);
+            continue;
+        }
+        self->OnEvent(*e);
     }
-    self->OnEvent(*e);
     return true;
 }
 
@@ -326,10 +406,12 @@ bool CTcpC::ReceiveJob(void* arg) {
     if (fd >= 0) {
         if (self->drain_first_.exchange(false)) self->OnReceive(nullptr, 0);
         self->OnTick();
-        long n = platform::TimedRecv(fd, self->recv_buf_, kRecvChunk, Timing().recv_poll_ms.load());
+        size_t room = 0;
+        uint8_t* space = self->ReceiveSpace(&room);
+        long n = space ? platform::TimedRecv(fd, space, room, Timing().recv_poll_ms.load()) : -1;
         if (n == 0) return true;
         if (n > 0) {
-            self->OnReceive(self->recv_buf_, static_cast<size_t>(n));
+            self->OnReceive(space, static_cast<size_t>(n));
             return true;
         }
         self->PostDisconnect();

@@ -114,7 +114,13 @@ struct RingEntry {
     uint8_t data[kRingDataSize];
 };
 
-// Ring of preallocated entries between the receive and the event thread.
+// Ring of entries between the receive and the event thread.
+//
+// The slots hold pointers to entries, allocated when a slot is first written (a large
+// ring costs memory only as far as it fills). Besides the copying Store and Pop, the
+// swapping StoreSwap and PopSwap exchange a whole entry with the caller under the
+// lock, so that a 32 KiB message is written once by its producer and read in place
+// by its consumer.
 class CEventRing {
 public:
     explicit CEventRing(uint32_t capacity);
@@ -122,28 +128,44 @@ public:
     CEventRing(const CEventRing&) = delete;
     CEventRing& operator=(const CEventRing&) = delete;
 
-    // Same capacity keeps the array; another gets a zeroed one. Both indexes go to 0.
+    // Same capacity keeps the slots; another gets empty ones. Both indexes go to 0.
     bool Resize(uint32_t capacity);
     void Reset();
     // Fails when the array is missing, when fewer than `reserve` slots are free, or
     // when the ring is full. Lengths are clamped to 32768.
     bool Store(uint32_t type, const void* data, int32_t length, uint32_t reserve);
+    // The same refusals as Store for an entry the caller has filled (type, length and
+    // data, length within 0..32768): on success the entry belongs to the ring and
+    // *entry is the slot's former entry, possibly null.
+    bool StoreSwap(RingEntry** entry, uint32_t reserve);
     // Drops the oldest entry when full, then stores.
     void StoreOverwrite(uint32_t type, const void* data, int32_t length);
     bool Pop(RingEntry* out);
+    // Pops the oldest entry into *entry without copying it; the caller's former entry
+    // (possibly null) goes to the freed slot.
+    bool PopSwap(RingEntry** entry);
+    // After a refused store: waits until pops have freed half the ring, at most
+    // `timeout_ms`. True when woken by a pop.
+    bool WaitForRoom(int timeout_ms);
     uint32_t Capacity();
     uint32_t Used();
     CEvent& Event() { return event_; }
 
 private:
     bool StoreLocked(uint32_t type, const void* data, int32_t length);
+    bool HasRoomLocked(uint32_t reserve);
+    // After a pop under the lock: whether a waiting producer should be woken.
+    bool RoomWantedLocked();
+    void FreeSlots();
 
     std::mutex lock_;
     CEvent event_;
-    RingEntry* entries_ = nullptr;
+    CEvent room_;
+    RingEntry** slots_ = nullptr;
     uint32_t capacity_ = 0;
     uint32_t read_ = 0;
     uint32_t write_ = 0;
+    bool wants_room_ = false;
 };
 
 class CTcpC {
@@ -175,6 +197,10 @@ protected:
     virtual void OnEvent(RingEntry& entry) = 0;  // the event thread's own copy
     virtual void SetSocketOptions(int sock);
     virtual void OnTick() {}
+    // Receive thread: where the next read goes and how much fits there (the default is
+    // the client's own 16 KiB buffer). OnReceive then gets exactly that pointer. Null
+    // ends the connection.
+    virtual uint8_t* ReceiveSpace(size_t* room);
 
     CEventRing& Ring() { return ring_; }
     // True while the event thread should go on (used by waits on the client's threads).
@@ -187,6 +213,7 @@ protected:
 
 private:
     static bool EventJob(void* self);
+    bool WatchForEvents();
     static bool ReceiveJob(void* self);
     int ConnectNow(bool from_event_thread);
     void DetachSocketLocked();  // socket lock held
@@ -204,8 +231,8 @@ private:
     std::atomic<int> sock_{-1};
     int pending_close_ = -1;  // shut down, closed once its reader is gone (socket lock)
     std::atomic<bool> drain_first_{false};
-    RingEntry* popped_;  // event thread's copy of the entry being handled
-    uint8_t* recv_buf_;  // receive thread's read buffer
+    RingEntry* popped_ = nullptr;  // the event thread's entry being handled
+    uint8_t* recv_buf_;            // receive thread's read buffer
 };
 
 }  // namespace ZAV

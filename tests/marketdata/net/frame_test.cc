@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -93,12 +95,23 @@ TEST(FrameAssembler, DeliversMergedAndSplitFramesInOrder) {
         auto f = MakeFrame(codec, 300 * s, s);
         stream.insert(stream.end(), f.begin(), f.end());
     }
+    // Bytes come in either appended or read straight into the assembler's space.
+    for (bool direct : {false, true}) {
     for (size_t chunk : {stream.size(), size_t(1), size_t(7), size_t(25)}) {
         CFrameAssembler a;
         std::vector<uint32_t> seqs;
         for (size_t off = 0; off < stream.size(); off += chunk) {
             size_t n = std::min(chunk, stream.size() - off);
-            ASSERT_TRUE(a.Append(stream.data() + off, n));
+            if (direct) {
+                size_t room = 0;
+                uint8_t* space = a.Space(n, &room);
+                ASSERT_NE(space, nullptr);
+                ASSERT_GE(room, n);
+                std::memcpy(space, stream.data() + off, n);
+                a.Commit(n);
+            } else {
+                ASSERT_TRUE(a.Append(stream.data() + off, n));
+            }
             const uint8_t* f;
             size_t sz;
             int rc;
@@ -107,6 +120,47 @@ TEST(FrameAssembler, DeliversMergedAndSplitFramesInOrder) {
             ASSERT_EQ(rc, kExtractMore) << "chunk " << chunk;
         }
         EXPECT_EQ(seqs, (std::vector<uint32_t>{1, 2, 3})) << "chunk " << chunk;
+        EXPECT_EQ(a.Buffered(), 0u);
+    }
+    }
+}
+
+// Reads as the receive thread makes them: straight into the buffer, up to 64 KiB at a
+// time, so that a frame's start stays behind at the end of the buffer and must move
+// to the front before the next read; every frame comes out whole.
+TEST(FrameAssembler, ReadsIntoItsSpaceKeepThePartsOfFramesAcrossMoves) {
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<uint8_t> stream;
+    for (uint32_t s = 0; s < 12; ++s) {
+        size_t len = 30000 - 977 * s;
+        std::vector<uint8_t> f(kFrameHeaderSize + len);
+        for (size_t i = 0; i < len; ++i) f[kFrameHeaderSize + i] = static_cast<uint8_t>(i * 131 + s);
+        WriteFrameHeader(f.data(), 0, static_cast<uint16_t>(len), s);
+        stream.insert(stream.end(), f.begin(), f.end());
+        frames.push_back(std::move(f));
+    }
+    for (size_t read : {size_t(65536), size_t(40000), size_t(30001)}) {
+        CFrameAssembler a;
+        size_t got = 0;
+        for (size_t off = 0; off < stream.size();) {
+            size_t room = 0;
+            uint8_t* space = a.Space(65536, &room);
+            ASSERT_NE(space, nullptr);
+            size_t n = std::min({read, room, stream.size() - off});
+            std::memcpy(space, stream.data() + off, n);
+            a.Commit(n);
+            off += n;
+            const uint8_t* f;
+            size_t sz;
+            int rc;
+            while ((rc = a.Extract(&f, &sz)) == kExtractFrame) {
+                ASSERT_LT(got, frames.size());
+                EXPECT_EQ(std::vector<uint8_t>(f, f + sz), frames[got]) << "frame " << got;
+                ++got;
+            }
+            ASSERT_EQ(rc, kExtractMore);
+        }
+        EXPECT_EQ(got, frames.size()) << "reads of " << read;
         EXPECT_EQ(a.Buffered(), 0u);
     }
 }

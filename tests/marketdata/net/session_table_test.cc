@@ -1,6 +1,10 @@
 // The process-wide session table and the event ring's limits.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "marketdata/net/session.h"
@@ -63,6 +67,97 @@ TEST(EventRing, MessagesWaitForFourFreeSlotsWhileEventsOverwrite) {
     ASSERT_TRUE(ring.Resize(1024));
     EXPECT_EQ(ring.Used(), 0u);
     EXPECT_EQ(ring.Capacity(), 1024u);
+}
+
+ZAV::RingEntry* Message(uint32_t n) {
+    auto* e = static_cast<ZAV::RingEntry*>(std::malloc(sizeof(ZAV::RingEntry)));
+    e->type = ZAV::kEvMessage;
+    e->length = 4;
+    std::memcpy(e->data, &n, 4);
+    return e;
+}
+
+uint32_t NumberOf(const ZAV::RingEntry* e) {
+    uint32_t n;
+    std::memcpy(&n, e->data, 4);
+    return n;
+}
+
+// Entries change places with the caller's instead of being copied: what the consumer
+// holds must stay intact however the producers go on around it, and order holds
+// across the ring's wrap, with connection events overwriting in between.
+TEST(EventRing, SwappedEntriesKeepOrderAndStayTheirHoldersOwn) {
+    ZAV::CEventRing ring(16);
+    ZAV::RingEntry* held = nullptr;  // the consumer's entry
+    ZAV::RingEntry* staged = nullptr;
+    uint32_t next_in = 1, next_out = 1;
+    for (int round = 0; round < 5; ++round) {
+        for (;;) {
+            if (!staged) staged = Message(next_in);
+            staged->type = ZAV::kEvMessage;
+            staged->length = 4;
+            std::memcpy(staged->data, &next_in, 4);
+            if (!ring.StoreSwap(&staged, 4)) break;
+            ++next_in;
+        }
+        EXPECT_EQ(ring.Used(), 12u);  // messages stop at four free slots
+        ASSERT_TRUE(ring.PopSwap(&held));
+        ASSERT_EQ(held->type, ZAV::kEvMessage);
+        EXPECT_EQ(NumberOf(held), next_out++);
+        // The ring fills up again and events overwrite its oldest entries while the
+        // consumer still works on `held`.
+        ring.StoreOverwrite(ZAV::kEvConnected, nullptr, 0);
+        for (int i = 0; i < 5; ++i) ring.StoreOverwrite(ZAV::kEvDisconnected, "DISCONNECT", 11);
+        EXPECT_EQ(NumberOf(held), next_out - 1);
+        EXPECT_EQ(ring.Used(), 15u);
+        next_out += 2;  // the two oldest messages gave way to the events
+        for (uint32_t want = next_out; want < next_in; ++want, ++next_out) {
+            ASSERT_TRUE(ring.PopSwap(&held));
+            ASSERT_EQ(held->type, ZAV::kEvMessage);
+            EXPECT_EQ(NumberOf(held), want);
+        }
+        ASSERT_TRUE(ring.PopSwap(&held));
+        EXPECT_EQ(held->type, ZAV::kEvConnected);
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(ring.PopSwap(&held));
+            EXPECT_EQ(held->type, ZAV::kEvDisconnected);
+            EXPECT_STREQ(reinterpret_cast<const char*>(held->data), "DISCONNECT");
+        }
+        EXPECT_FALSE(ring.PopSwap(&held));
+    }
+    // A null entry is refused; a resize leaves the holders' entries alone.
+    ZAV::RingEntry* none = nullptr;
+    EXPECT_FALSE(ring.StoreSwap(&none, 0));
+    uint32_t kept = NumberOf(held);
+    ASSERT_TRUE(ring.Resize(64));
+    EXPECT_EQ(NumberOf(held), kept);
+    std::free(held);
+    std::free(staged);
+}
+
+// A producer refused for want of room is woken once the consumer has freed half the
+// ring, not only after its wait runs out.
+TEST(EventRing, RefusedProducerIsWokenByThePops) {
+    ZAV::CEventRing ring(16);
+    ZAV::RingEntry* staged = nullptr;
+    uint32_t n = 0;
+    for (;;) {
+        if (!staged) staged = Message(n);
+        if (!ring.StoreSwap(&staged, 4)) break;
+        ++n;
+    }
+    EXPECT_FALSE(ring.WaitForRoom(1));  // nobody pops
+    ASSERT_FALSE(ring.StoreSwap(&staged, 4));
+    std::thread consumer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ZAV::RingEntry* held = nullptr;
+        for (int i = 0; i < 6; ++i) ring.PopSwap(&held);
+        std::free(held);
+    });
+    EXPECT_TRUE(ring.WaitForRoom(60000));
+    EXPECT_TRUE(ring.StoreSwap(&staged, 4));
+    consumer.join();
+    std::free(staged);
 }
 
 }  // namespace
