@@ -1,5 +1,6 @@
 #include "marketdata/feed/mcb_filter.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace mcb {
@@ -16,22 +17,25 @@ bool FieldMatches(const char* field, size_t w, const char* s, size_t n) {
 
 bool MatchSubscription(const t_mcbfilter* table, const char* key) {
     if (table == nullptr || key == nullptr) return false;
-    char k[24];
-    size_t n = strnlen(key, 23);
-    std::memcpy(k, key, n);
-    k[n] = '\0';
-    const char* d1 = static_cast<const char*>(std::memchr(k, '.', n));
-    if (d1 == nullptr) return false;
-    const char* d2 =
-        static_cast<const char*>(std::memchr(d1 + 1, '.', static_cast<size_t>(k + n - (d1 + 1))));
-    if (d2 == nullptr || d2 + 1 >= k + n) return false;
-    size_t mlen = static_cast<size_t>(d1 - k);
-    const char* kind = d2 + 1;
-    size_t klen = static_cast<size_t>(k + n - kind);
+    // One pass over the first 23 characters: the end and the first two dots. Called
+    // for every record of a multicast feed, so no copy and no library call.
+    const size_t kNone = SIZE_MAX;
+    size_t n = 0, d1 = kNone, d2 = kNone;
+    for (; n < 23 && key[n] != '\0'; ++n) {
+        if (key[n] != '.') continue;
+        if (d1 == kNone) {
+            d1 = n;
+        } else if (d2 == kNone) {
+            d2 = n;
+        }
+    }
+    if (d2 == kNone || d2 + 1 >= n) return false;
+    const char* kind = key + d2 + 1;
+    size_t klen = n - d2 - 1;
     uint32_t count = table->count < kFilterEntries ? table->count : kFilterEntries;
     for (uint32_t i = 0; i < count; ++i) {
         const t_mcbfilterent& e = table->ent[i];
-        if (FieldMatches(e.market, sizeof(e.market), k, mlen) &&
+        if (FieldMatches(e.market, sizeof(e.market), key, d1) &&
             FieldMatches(e.kind, sizeof(e.kind), kind, klen)) {
             return true;
         }

@@ -1,6 +1,8 @@
 #include "marketdata/feed/mcb_worker.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "marketdata/feed/feed_bytes.h"
 #include "marketdata/feed/feed_log.h"
@@ -39,15 +41,35 @@ CDoMcbPkgs::CDoMcbPkgs(ec::cPtrFifo* fifo, const mcb::McbWorkerEnv& env,
     proc_->SetCallback(env.cb, env.user);
 }
 
+// Packages of a busy feed come microseconds apart, and waking from a sleep costs more
+// than that on a loaded machine: after a run the thread watches the FIFO a short while
+// (giving way to other threads) before it goes back to its wait. True when a package
+// came.
+bool CDoMcbPkgs::WatchFifo() {
+    auto until = std::chrono::steady_clock::now() + kWatch;
+    while (!StopRequested()) {
+        if (fifo_->Count() > 0) return true;
+        std::this_thread::yield();
+        if (std::chrono::steady_clock::now() > until) return false;
+    }
+    return false;
+}
+
 void CDoMcbPkgs::RunOnce() {
     void* batch[kBatchPop];
+    bool busy = false;
     while (!StopRequested()) {
         size_t n = 0;
         {
             ec::cOptLock g(fifo_->Lock());
             while (n < kBatchPop && fifo_->PopUnlocked(&batch[n])) ++n;
         }
-        if (n == 0) return;  // the loop waits on the event again
+        if (n == 0) {
+            if (!busy || !WatchFifo()) return;  // the loop waits on the event again
+            busy = false;
+            continue;
+        }
+        busy = true;
         std::shared_ptr<const mcb::t_mcbfilter> filter = env_.filter->Get();
         for (size_t i = 0; i < n; ++i) {
             auto* pkg = static_cast<uint8_t*>(batch[i]);

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,9 @@ protected:
     void RunOnce() override;
 
 private:
+    static constexpr std::chrono::microseconds kWatch{100};
+    bool WatchFifo();
+
     ec::cPtrFifo* fifo_;
     mcb::McbWorkerEnv env_;
     std::atomic<size_t>* queued_bytes_;

@@ -80,6 +80,36 @@ uint32_t CountOf(const Bytes& b) {
     return c;
 }
 
+// The filter reads market and kind of a key's first 23 characters only: the market
+// before the first dot, the kind after the second, never empty. (Expectations as the
+// python sender's filter gives them.)
+TEST(SubscriptionFilter, MarketAndKindOfTheFirst23Characters) {
+    mcb::t_mcbfilter f = feedtest::MakeFilter({{"SH", "L2"}, {"*", "ZC"}, {"SZ", "*"}});
+    struct {
+        const char* key;
+        bool match;
+    } cases[] = {
+        {"SH.600000.L2", true},
+        {"SH.600000.L1", false},
+        {"SHX.600000.L2", false},  // market compared whole
+        {"S.600000.L2", false},
+        {"CFFEX.IF2612.ZC", true},  // any market for ZC
+        {"SZ.000001.WD", true},     // any kind for SZ
+        {"SZ.000001.", false},      // empty kind
+        {"SZ.000001", false},       // one dot
+        {"SZ", false},
+        {"", false},
+        {"SH.600000.L2.", false},              // kind "L2."
+        {"SH.12345678901234567.L2", true},     // 23 characters
+        {"SH.123456789012345678.L2", false},   // cut to kind "L"
+        {"SZ.1234567890123456789.L2", false},  // cut after the second dot: no kind
+        {"SZ.12345678901234567890.L2", false},  // no second dot in 23 characters
+    };
+    for (const auto& c : cases) EXPECT_EQ(mcb::MatchSubscription(&f, c.key), c.match) << c.key;
+    EXPECT_FALSE(mcb::MatchSubscription(nullptr, "SH.600000.L2"));
+    EXPECT_FALSE(mcb::MatchSubscription(&f, nullptr));
+}
+
 TEST(PkgProcWalk, LimitsAndMalformedPayloads) {
     mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
     struct Bad {
