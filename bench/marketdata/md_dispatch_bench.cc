@@ -1,9 +1,9 @@
 // Market-data dispatch: records per second through DispatchBatch to a no-op callback
 // with one server (direct calls) and two servers (queues, de-duplication, dispatch
 // threads, one queue busy or all six); heap allocations per record in steady state;
-// records per second from a native TCP sender's socket to a counting callback beside a
-// bare socket reader of the same stream; latency from the stand-in server's send to
-// the callback (p50, p99) with one and two servers.
+// records per second from a native TCP sender's socket, and from its multicast
+// packages, to a counting callback beside a bare reader of the same stream; latency
+// from the stand-in server's send to the callback (p50, p99) with one and two servers.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
@@ -147,23 +148,35 @@ BENCHMARK(BM_DispatchBatch)
     ->Args({2, 6})
     ->UseRealTime();
 
-// ---- socket to callback over TCP, against a native sender ----------------------------
+// ---- socket to callback, against a native sender ------------------------------------
 
+// Counts the records it gets; with two servers a record of the stream reaches it once
+// at most (the other server's copy, or an older record after a newer one of its key,
+// is dropped), so a run is complete once every key's last record has arrived.
 class CountingSpi : public api::CIxoMdSpi {
 public:
-    void OnL2Snapshot(int, const char*, const char*) override {
+    explicit CountingSpi(int64_t final_volume) : final_volume_(final_volume) {}
+    void OnL2Snapshot(int, const char*, const char* body) override {
         count.fetch_add(1, std::memory_order_relaxed);
+        int64_t volume;
+        std::memcpy(&volume, body + 192, 8);
+        // One thread delivers all of them (the session's, or the one dispatch queue).
+        if (volume > newest.load(std::memory_order_relaxed))
+            newest.store(volume, std::memory_order_relaxed);
+        if (volume == final_volume_) finals.fetch_add(1, std::memory_order_relaxed);
+    }
+    bool Complete() const { return finals.load() >= mdbench::kRecordsPerFrame; }
+    // Records of the stream passed, as far as the receiving side has got.
+    long long Consumed() const {
+        return newest.load(std::memory_order_relaxed) * mdbench::kRecordsPerFrame;
     }
     std::atomic<long long> count{0};
+    std::atomic<int64_t> newest{0};
+    std::atomic<int> finals{0};
+
+private:
+    int64_t final_volume_;
 };
-
-constexpr int kStreamFrames = 3000;
-
-const std::vector<uint8_t>& Stream(bool lzo) {
-    static const std::vector<uint8_t> plain = mdbench::MakeStream(kStreamFrames, false);
-    static const std::vector<uint8_t> packed = mdbench::MakeStream(kStreamFrames, true);
-    return lzo ? packed : plain;
-}
 
 bool WaitFor(const std::function<bool()>& done, int timeout_ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -174,37 +187,66 @@ bool WaitFor(const std::function<bool()>& done, int timeout_ms) {
     return true;
 }
 
+// Runs `round` once untimed (first connections, first touch of buffers), then once per
+// iteration; `round` returns the seconds it measured or a negative value after
+// reporting an error.
+void TimedRounds(benchmark::State& state, const std::function<double()>& round) {
+    if (round() < 0) return;
+    for (auto _ : state) {
+        double secs = round();
+        if (secs < 0) break;
+        state.SetIterationTime(secs);
+    }
+}
+
+constexpr int kStreamFrames = 3000;
+// Frames the sender keeps ahead of the receiving side: with two servers the dispatch
+// queue, which refuses rather than waits, must not overflow.
+constexpr int kTcpWindow = 160;
+constexpr long long kStreamRecords = static_cast<long long>(kStreamFrames) * mdbench::kRecordsPerFrame;
+
+const std::vector<uint8_t>& Stream(bool lzo) {
+    static const std::vector<uint8_t> plain = mdbench::MakeStream(kStreamFrames, false);
+    static const std::vector<uint8_t> packed = mdbench::MakeStream(kStreamFrames, true);
+    return lzo ? packed : plain;
+}
+
 // Records per second from the sender's socket to a callback that only counts, through
-// the public interface (TCP frames of 90 records; arguments: lzo 0/1, servers 1/2).
+// the public interface (TCP frames of 90 records; arguments: lzo 0/1, servers 1/2,
+// both servers sending the same stream, each at most kTcpWindow frames ahead of the
+// callback). Items: the stream's records.
 void BM_TcpFeedToCallback(benchmark::State& state) {
     const bool lzo = state.range(0) != 0;
     const int servers = static_cast<int>(state.range(1));
     const std::vector<uint8_t>& stream = Stream(lzo);
-    const long long expect = static_cast<long long>(kStreamFrames) * mdbench::kRecordsPerFrame;
     md::ApiTiming().queue_wait_ms.store(100);
-    for (auto _ : state) {
+    long long delivered = 0;
+    TimedRounds(state, [&]() -> double {
         mdbench::Sender a(&stream), b(&stream);
-        CountingSpi spi;
+        CountingSpi spi(kStreamFrames);
         api::CIxoMdApi* md = api::CIxoMdApi::Register(&spi);
         md->Init(mdapitest::InitText(a.Port(), servers == 2 ? b.Port() : 0).c_str());
-        if (md->Start() != 0 || !WaitFor([&] { return a.LoggedIn() && (servers == 1 || b.LoggedIn()); }, 10000)) {
+        if (md->Start() != 0 ||
+            !WaitFor([&] { return a.LoggedIn() && (servers == 1 || b.LoggedIn()); }, 10000)) {
             state.SkipWithError("login to the native sender failed");
             md->Release();
-            break;
+            return -1;
         }
         auto t0 = std::chrono::steady_clock::now();
-        a.Go();
-        if (servers == 2) b.Go();
-        bool all = WaitFor([&] { return spi.count.load() >= expect; }, 60000);
+        a.Go([&] { return spi.Consumed(); }, kTcpWindow);
+        if (servers == 2) b.Go([&] { return spi.Consumed(); }, kTcpWindow);
+        bool all = WaitFor([&] { return spi.Complete(); }, 60000);
         auto t1 = std::chrono::steady_clock::now();
         md->Release();
-        if (!all) {
+        if (!all || (servers == 1 && spi.count.load() != kStreamRecords)) {
             state.SkipWithError("not every record arrived");
-            break;
+            return -1;
         }
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    state.SetItemsProcessed(state.iterations() * expect);
+        delivered = spi.count.load();
+        return std::chrono::duration<double>(t1 - t0).count();
+    });
+    state.SetItemsProcessed(state.iterations() * kStreamRecords);
+    state.counters["delivered"] = static_cast<double>(delivered);  // of the last round
 }
 BENCHMARK(BM_TcpFeedToCallback)
     ->ArgNames({"lzo", "servers"})
@@ -212,7 +254,7 @@ BENCHMARK(BM_TcpFeedToCallback)
     ->Args({1, 1})
     ->Args({0, 2})
     ->Args({1, 2})
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -221,29 +263,158 @@ BENCHMARK(BM_TcpFeedToCallback)
 void BM_TcpFeedBareReader(benchmark::State& state) {
     const bool lzo = state.range(0) != 0;
     const std::vector<uint8_t>& stream = Stream(lzo);
-    const long long expect = static_cast<long long>(kStreamFrames) * mdbench::kRecordsPerFrame;
-    for (auto _ : state) {
+    TimedRounds(state, [&]() -> double {
         mdbench::Sender a(&stream);
         long long got = 0;
-        std::thread reader([&] { got = mdbench::BareRead(a.Port(), expect); });
+        std::atomic<long long> progress{0};
+        std::thread reader([&] { got = mdbench::BareRead(a.Port(), kStreamRecords, &progress); });
         WaitFor([&] { return a.LoggedIn(); }, 10000);
         auto t0 = std::chrono::steady_clock::now();
-        a.Go();
+        a.Go([&] { return progress.load(std::memory_order_relaxed); }, kTcpWindow);
         reader.join();
         auto t1 = std::chrono::steady_clock::now();
-        if (got != expect) {
+        if (got != kStreamRecords) {
             state.SkipWithError("the bare reader lost records");
-            break;
+            return -1;
         }
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    state.SetItemsProcessed(state.iterations() * expect);
+        return std::chrono::duration<double>(t1 - t0).count();
+    });
+    state.SetItemsProcessed(state.iterations() * kStreamRecords);
 }
 BENCHMARK(BM_TcpFeedBareReader)
     ->ArgName("lzo")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(3)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+constexpr int kMcastPackages = 3000;
+constexpr long long kMcastRecords = static_cast<long long>(kMcastPackages) * mdbench::kRecordsPerFrame;
+constexpr int kMcastWindow = 256;  // packages the sender keeps ahead of the receiver
+
+const std::vector<std::vector<uint8_t>>& Packages(int compression) {
+    static const auto plain = mdbench::MakePackages(kMcastPackages, 0);
+    static const auto lz4 = mdbench::MakePackages(kMcastPackages, 2);
+    return compression == 2 ? lz4 : plain;
+}
+
+// Records per second from the sender's multicast packages to a callback that only
+// counts, through the public interface in the channelised multicast mode (packages of
+// 90 records on channel 1; arguments: compression 0 none / 2 LZ4, servers 1/2, each
+// server's feed on a group of its own, carrying the same packages).
+void BM_McastFeedToCallback(benchmark::State& state) {
+    const int compression = static_cast<int>(state.range(0));
+    const int servers = static_cast<int>(state.range(1));
+    const auto& pkgs = Packages(compression);
+    md::ApiTiming().queue_wait_ms.store(100);
+    char dir[] = "/tmp/md_mcb_bench_XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    static int group_round = 0;
+    long long delivered = 0;
+    const std::vector<uint8_t> start = mdbench::McbStartStream();
+    TimedRounds(state, [&]() -> double {
+        std::string group[2], ini[2];
+        uint16_t port[2] = {0, 0};
+        for (int s = 0; s < servers; ++s) {
+            mdbench::PickGroup(group_round * 2 + s, &group[s], &port[s]);
+            ini[s] = std::string(dir) + "/feed" + std::to_string(s) + ".ini";
+            mdbench::WriteMcbIni(ini[s], group[s], port[s]);
+        }
+        ++group_round;
+        mdbench::Sender a(&start, mdbench::McbLoginAnswer()), b(&start, mdbench::McbLoginAnswer());
+        CountingSpi spi(kMcastPackages);
+        api::CIxoMdApi* md = api::CIxoMdApi::Register(&spi);
+        std::string text = "{ip0:127.0.0.1," + ini[0] + "|port0:" + std::to_string(a.Port());
+        if (servers == 2) text += "|ip1:127.0.0.1," + ini[1] + "|port1:" + std::to_string(b.Port());
+        text += "|connect_mode:SRCMCB|username:tester|password:pw}";
+        md->Init(text.c_str());
+        bool up = md->Start() == 0 &&
+                  WaitFor([&] { return a.LoggedIn() && (servers == 1 || b.LoggedIn()); }, 10000);
+        a.Go();
+        if (servers == 2) b.Go();
+        up = up && WaitFor([&] {
+                 return mdbench::JoinedOnLoopback(group[0]) &&
+                        (servers == 1 || mdbench::JoinedOnLoopback(group[1]));
+             }, 10000);
+        if (!up) {
+            state.SkipWithError("the multicast session did not start");
+            md->Release();
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // processing threads up
+        auto t0 = std::chrono::steady_clock::now();
+        std::vector<std::thread> senders;
+        for (int s = 0; s < servers; ++s) {
+            senders.emplace_back([&, s] {
+                mdbench::SendPackages(pkgs, group[s], port[s], [&] { return spi.Consumed(); },
+                                      kMcastWindow);
+            });
+        }
+        bool all = WaitFor([&] { return spi.Complete(); }, 60000);
+        auto t1 = std::chrono::steady_clock::now();
+        for (std::thread& t : senders) t.join();
+        md->Release();
+        if (!all || (servers == 1 && spi.count.load() != kMcastRecords)) {
+            state.SkipWithError("not every record arrived (a datagram lost?)");
+            return -1;
+        }
+        delivered = spi.count.load();
+        return std::chrono::duration<double>(t1 - t0).count();
+    });
+    std::string cmd = std::string("rm -rf ") + dir;
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("temporary directory left");
+    state.SetItemsProcessed(state.iterations() * kMcastRecords);
+    state.counters["delivered"] = static_cast<double>(delivered);  // of the last round
+}
+BENCHMARK(BM_McastFeedToCallback)
+    ->ArgNames({"compression", "servers"})
+    ->Args({0, 1})
+    ->Args({2, 1})
+    ->Args({0, 2})
+    ->Args({2, 2})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The baseline: the same packages taken by a bare receiver that checks each header,
+// inflates LZ4 payloads and walks every record header.
+void BM_McastFeedBareReceiver(benchmark::State& state) {
+    const int compression = static_cast<int>(state.range(0));
+    const auto& pkgs = Packages(compression);
+    static int group_round = 0;
+    TimedRounds(state, [&]() -> double {
+        std::string group;
+        uint16_t port;
+        mdbench::PickGroup(100 + group_round++, &group, &port);
+        mdbench::BareMcastReceiver r(group, port);
+        if (!r.Ok()) {
+            state.SkipWithError("the bare receiver could not join");
+            return -1;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        std::thread sender([&] {
+            mdbench::SendPackages(pkgs, group, port, [&] { return r.Records(); }, kMcastWindow);
+        });
+        bool all = WaitFor([&] { return r.Records() >= kMcastRecords; }, 60000);
+        auto t1 = std::chrono::steady_clock::now();
+        sender.join();
+        if (!all || r.Failed()) {
+            state.SkipWithError("the bare receiver lost records or saw a broken package");
+            return -1;
+        }
+        return std::chrono::duration<double>(t1 - t0).count();
+    });
+    state.SetItemsProcessed(state.iterations() * kMcastRecords);
+}
+BENCHMARK(BM_McastFeedBareReceiver)
+    ->ArgName("compression")
+    ->Arg(0)
+    ->Arg(2)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
