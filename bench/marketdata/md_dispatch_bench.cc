@@ -165,6 +165,9 @@ public:
             newest.store(volume, std::memory_order_relaxed);
         if (volume == final_volume_) finals.fetch_add(1, std::memory_order_relaxed);
     }
+    void OnLog(int, const char*, const char* text) override {
+        if (std::strcmp(text, "push data error") == 0) refused.fetch_add(1);
+    }
     bool Complete() const { return finals.load() >= mdbench::kRecordsPerFrame; }
     // Records of the stream passed, as far as the receiving side has got.
     long long Consumed() const {
@@ -173,6 +176,7 @@ public:
     std::atomic<long long> count{0};
     std::atomic<int64_t> newest{0};
     std::atomic<int> finals{0};
+    std::atomic<long long> refused{0};  // records a full dispatch queue refused
 
 private:
     int64_t final_volume_;
@@ -200,9 +204,11 @@ void TimedRounds(benchmark::State& state, const std::function<double()>& round) 
 }
 
 constexpr int kStreamFrames = 3000;
-// Frames the sender keeps ahead of the receiving side: with two servers the dispatch
-// queue, which refuses rather than waits, must not overflow.
-constexpr int kTcpWindow = 160;
+// Frames (or packages) a sender keeps ahead of the receiving side. With two servers
+// the records of both wait in one dispatch queue, which refuses rather than waits:
+// both windows together stay well within its 32768 places.
+constexpr int kWindowOneServer = 160;
+constexpr int kWindowTwoServers = 64;
 constexpr long long kStreamRecords = static_cast<long long>(kStreamFrames) * mdbench::kRecordsPerFrame;
 
 const std::vector<uint8_t>& Stream(bool lzo) {
@@ -213,14 +219,14 @@ const std::vector<uint8_t>& Stream(bool lzo) {
 
 // Records per second from the sender's socket to a callback that only counts, through
 // the public interface (TCP frames of 90 records; arguments: lzo 0/1, servers 1/2,
-// both servers sending the same stream, each at most kTcpWindow frames ahead of the
+// both servers sending the same stream, each at most a window of frames ahead of the
 // callback). Items: the stream's records.
 void BM_TcpFeedToCallback(benchmark::State& state) {
     const bool lzo = state.range(0) != 0;
     const int servers = static_cast<int>(state.range(1));
     const std::vector<uint8_t>& stream = Stream(lzo);
     md::ApiTiming().queue_wait_ms.store(100);
-    long long delivered = 0;
+    long long delivered = 0, refused = 0;
     TimedRounds(state, [&]() -> double {
         mdbench::Sender a(&stream), b(&stream);
         CountingSpi spi(kStreamFrames);
@@ -233,8 +239,9 @@ void BM_TcpFeedToCallback(benchmark::State& state) {
             return -1;
         }
         auto t0 = std::chrono::steady_clock::now();
-        a.Go([&] { return spi.Consumed(); }, kTcpWindow);
-        if (servers == 2) b.Go([&] { return spi.Consumed(); }, kTcpWindow);
+        const int window = servers == 2 ? kWindowTwoServers : kWindowOneServer;
+        a.Go([&] { return spi.Consumed(); }, window);
+        if (servers == 2) b.Go([&] { return spi.Consumed(); }, window);
         bool all = WaitFor([&] { return spi.Complete(); }, 60000);
         auto t1 = std::chrono::steady_clock::now();
         md->Release();
@@ -243,10 +250,12 @@ void BM_TcpFeedToCallback(benchmark::State& state) {
             return -1;
         }
         delivered = spi.count.load();
+        refused += spi.refused.load();
         return std::chrono::duration<double>(t1 - t0).count();
     });
     state.SetItemsProcessed(state.iterations() * kStreamRecords);
     state.counters["delivered"] = static_cast<double>(delivered);  // of the last round
+    state.counters["refused"] = static_cast<double>(refused);      // all rounds
 }
 BENCHMARK(BM_TcpFeedToCallback)
     ->ArgNames({"lzo", "servers"})
@@ -270,7 +279,7 @@ void BM_TcpFeedBareReader(benchmark::State& state) {
         std::thread reader([&] { got = mdbench::BareRead(a.Port(), kStreamRecords, &progress); });
         WaitFor([&] { return a.LoggedIn(); }, 10000);
         auto t0 = std::chrono::steady_clock::now();
-        a.Go([&] { return progress.load(std::memory_order_relaxed); }, kTcpWindow);
+        a.Go([&] { return progress.load(std::memory_order_relaxed); }, kWindowOneServer);
         reader.join();
         auto t1 = std::chrono::steady_clock::now();
         if (got != kStreamRecords) {
@@ -291,7 +300,6 @@ BENCHMARK(BM_TcpFeedBareReader)
 
 constexpr int kMcastPackages = 3000;
 constexpr long long kMcastRecords = static_cast<long long>(kMcastPackages) * mdbench::kRecordsPerFrame;
-constexpr int kMcastWindow = 256;  // packages the sender keeps ahead of the receiver
 
 const std::vector<std::vector<uint8_t>>& Packages(int compression) {
     static const auto plain = mdbench::MakePackages(kMcastPackages, 0);
@@ -314,7 +322,7 @@ void BM_McastFeedToCallback(benchmark::State& state) {
         return;
     }
     static int group_round = 0;
-    long long delivered = 0;
+    long long delivered = 0, refused = 0;
     const std::vector<uint8_t> start = mdbench::McbStartStream();
     TimedRounds(state, [&]() -> double {
         std::string group[2], ini[2];
@@ -351,7 +359,7 @@ void BM_McastFeedToCallback(benchmark::State& state) {
         for (int s = 0; s < servers; ++s) {
             senders.emplace_back([&, s] {
                 mdbench::SendPackages(pkgs, group[s], port[s], [&] { return spi.Consumed(); },
-                                      kMcastWindow);
+                                      servers == 2 ? kWindowTwoServers : kWindowOneServer);
             });
         }
         bool all = WaitFor([&] { return spi.Complete(); }, 60000);
@@ -363,12 +371,14 @@ void BM_McastFeedToCallback(benchmark::State& state) {
             return -1;
         }
         delivered = spi.count.load();
+        refused += spi.refused.load();
         return std::chrono::duration<double>(t1 - t0).count();
     });
     std::string cmd = std::string("rm -rf ") + dir;
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("temporary directory left");
     state.SetItemsProcessed(state.iterations() * kMcastRecords);
     state.counters["delivered"] = static_cast<double>(delivered);  // of the last round
+    state.counters["refused"] = static_cast<double>(refused);      // all rounds
 }
 BENCHMARK(BM_McastFeedToCallback)
     ->ArgNames({"compression", "servers"})
@@ -397,7 +407,8 @@ void BM_McastFeedBareReceiver(benchmark::State& state) {
         }
         auto t0 = std::chrono::steady_clock::now();
         std::thread sender([&] {
-            mdbench::SendPackages(pkgs, group, port, [&] { return r.Records(); }, kMcastWindow);
+            mdbench::SendPackages(pkgs, group, port, [&] { return r.Records(); },
+                                  kWindowOneServer);
         });
         bool all = WaitFor([&] { return r.Records() >= kMcastRecords; }, 60000);
         auto t1 = std::chrono::steady_clock::now();

@@ -44,6 +44,8 @@ namespace mdbench {
 constexpr uint32_t kMagic = 0xAD175ACCu;
 constexpr int kRecordsPerFrame = 90;
 constexpr size_t kRecordSize = 40 + 276;
+// A sender whose window has not moved for this long sends on (a lost datagram).
+constexpr int kStallMs = 1000;
 
 inline void Put16(std::vector<uint8_t>* v, size_t off, uint16_t x) {
     (*v)[off] = static_cast<uint8_t>(x);
@@ -152,7 +154,7 @@ public:
     uint16_t Port() const { return port_; }
     bool LoggedIn() const { return logged_in_.load(); }
     // Starts the stream; with `consumed` (records the receiving side has taken), at most
-    // `window` frames ahead of it (a window that does not move for 100 ms is passed
+    // `window` frames ahead of it (a window that does not move for kStallMs is passed
     // over).
     void Go(std::function<long long()> consumed = {}, int window = 0) {
         consumed_ = std::move(consumed);
@@ -213,7 +215,7 @@ private:
                 since = now;
             }
             if (allowed <= 0) {
-                if (now - since < std::chrono::milliseconds(100)) {
+                if (now - since < std::chrono::milliseconds(kStallMs)) {
                     std::this_thread::sleep_for(std::chrono::microseconds(20));
                     continue;
                 }
@@ -411,7 +413,7 @@ inline bool JoinedOnLoopback(const std::string& group) {
 
 // Sends packages to a group over the loopback interface, at most `window` packages
 // ahead of what `consumed()` reports (records taken by the receiving side); a window
-// that does not move for 100 ms is passed over (a lost datagram).
+// that does not move for kStallMs is passed over (a lost datagram).
 inline void SendPackages(const std::vector<std::vector<uint8_t>>& pkgs, const std::string& group,
                          uint16_t port, const std::function<long long()>& consumed, int window) {
     int s = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -438,7 +440,7 @@ inline void SendPackages(const std::vector<std::vector<uint8_t>>& pkgs, const st
                 if (now != last) {
                     last = now;
                     since = std::chrono::steady_clock::now();
-                } else if (std::chrono::steady_clock::now() - since > std::chrono::milliseconds(100)) {
+                } else if (std::chrono::steady_clock::now() - since > std::chrono::milliseconds(kStallMs)) {
                     break;
                 }
             }
