@@ -202,7 +202,8 @@ void TraderApiImpl::OnQueryTradeListTotalResponse(const zor::Htpp& htpp) {
   TraderSpi* cb = spi();
   const int id = htpp.seqno();
   if (rc != 0) {
-    cb->OnQueryTradeListTotalRsp(&out, &err, id, true, rsp.pos_str().c_str());
+    // An answer that did not parse has no position (a partial parse may have left one).
+    cb->OnQueryTradeListTotalRsp(&out, &err, id, true, rc == kErrUnpackFailed ? "" : rsp.pos_str().c_str());
     return;
   }
   const int n = rsp.details_size();

@@ -145,13 +145,16 @@ void PagedAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, PagedRules ru
   ErrorInfo err{};
   Rsp rsp;
   S out;
-  if (ParseRsp(htpp, &rsp, &err) != 0) {
+  if (int rc = ParseRsp(htpp, &rsp, &err); rc != 0) {
     if (rules.head_on_failure) {
       ResetAnswer(session, &out);
     } else {
       out = S{};
     }
-    CallSpi(spi, cb, &out, &err, id, true, rules.fail_pos == FailPos::kAnswer ? rsp.pos_str().c_str() : "");
+    // A refusal keeps the answer's position; an answer that did not parse
+    // has none (what a partial parse left is not the back end's).
+    const bool keep_pos = rules.fail_pos == FailPos::kAnswer && rc != kErrUnpackFailed;
+    CallSpi(spi, cb, &out, &err, id, true, keep_pos ? rsp.pos_str().c_str() : "");
     return;
   }
   const auto& list = records(rsp);

@@ -272,8 +272,11 @@ int TraderApiImpl::QueryCreditDebtsDelayApplyResult(QueryCreditDebtsDelayApplyRe
 
 namespace {
 
-// The back end counts these states from 1; the structs from 0.
-inline int16_t MinusOne(int32_t value) { return Low16(value - 1); }
+// The back end counts these states from 1; the structs from 0. Any value a
+// peer sends wraps (in unsigned arithmetic) rather than overflowing.
+inline int16_t MinusOne(int32_t value) {
+  return Low16(static_cast<int32_t>(static_cast<uint32_t>(value) - 1u));
+}
 
 void OnLockSecurityDetail(TraderApiImpl* api, const zor::Htpp& htpp) {
   using Rsp = biz_adapter::QueryLockSecurityDetailResponse;
@@ -439,8 +442,10 @@ void FillNetVoteOrder(const biz_adapter_boost::QryNetVoteOrderRspRecord& in, Qry
   CopyAnsi(out->remark, in.remark());
 }
 
-// Vote orders: the last record always ends the page with is_last, and a
-// finished answer adds its own closing 14020 call after it.
+// Vote orders: the last record ends an unfinished page with is_last; a
+// finished answer leaves that to its closing 14020 call, so that exactly one
+// call of the answer says it is the last. An answer that does not parse
+// passes no position text (a partial parse may have left one).
 void OnNetVoteOrder(TraderApiImpl* api, const zor::Htpp& htpp) {
   TraderCommonImpl* session = &api->session();
   TraderSpi* spi = api->spi();
@@ -449,8 +454,8 @@ void OnNetVoteOrder(TraderApiImpl* api, const zor::Htpp& htpp) {
   biz_adapter_boost::QueryNetVoteOrderResponse rsp;
   QryNetVoteOrderRspRecord out;
   ResetAnswer(session, &out);
-  if (ParseRsp(htpp, &rsp, &err) != 0) {
-    spi->OnQueryNetVoteOrderRsp(&out, &err, id, true, rsp.pos_str().c_str());
+  if (int rc = ParseRsp(htpp, &rsp, &err); rc != 0) {
+    spi->OnQueryNetVoteOrderRsp(&out, &err, id, true, rc == kErrUnpackFailed ? "" : rsp.pos_str().c_str());
     return;
   }
   const int n = rsp.details_size();
@@ -462,7 +467,7 @@ void OnNetVoteOrder(TraderApiImpl* api, const zor::Htpp& htpp) {
   for (int i = 0; i < n; ++i) {
     ResetAnswer(session, &out);
     FillNetVoteOrder(rsp.details(i), &out);
-    spi->OnQueryNetVoteOrderRsp(&out, &err, id, i + 1 == n, rsp.pos_str().c_str());
+    spi->OnQueryNetVoteOrderRsp(&out, &err, id, i + 1 == n && !rsp.finished(), rsp.pos_str().c_str());
   }
   if (rsp.finished()) {
     ResetAnswer(session, &out);

@@ -530,6 +530,26 @@ TEST(MsPaging, TradeListTotal) {
   }
 }
 
+// The position text of an answer that did not parse is not passed on, even
+// when the part of it that parsed set one.
+TEST(MsPaging, TradeListTotalThatDoesNotParseHasNoPosition) {
+  ApiUnderTest t;
+  biz_adapter::QueryTradeListTotalResponse rsp;
+  rsp.set_pos_str("NEXT");
+  rsp.add_details()->set_code("600000");
+  zor::Htpp htpp;
+  htpp.set_msgtype(900274);
+  htpp.set_seqno(4);
+  rsp.SerializeToString(htpp.mutable_data());
+  htpp.mutable_data()->append("\xff\xff\xff", 3);  // the parse fails after pos_str was read
+  t.Deliver(htpp);
+  std::vector<Call> calls = t.spi.Named("OnQueryTradeListTotalRsp");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].errcode, 14006);
+  EXPECT_TRUE(calls[0].is_last);
+  EXPECT_EQ(calls[0].pos_str, "");
+}
+
 TEST(MsAnswers, RecordConversions) {
   ApiUnderTest t;
   // Symbols: the dot rule empties a lone "." in statement orders only.

@@ -4,6 +4,7 @@
 // reads them, their refused arguments and their answers' call sequences.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -616,6 +617,9 @@ TEST(CreditVoteOps, AnswerSequences) {
   lock.set_pos_str("LP");
   lock.add_details()->set_hs_status(0);
   lock.add_details()->set_hs_status(1);
+  biz_adapter::QueryLockSecurityDetailResponse lock_lowest;
+  lock_lowest.add_details()->set_hs_status(INT32_MIN);  // minus one wraps, never overflows
+  lock_lowest.mutable_details(0)->set_wy_status(0);
   biz_adapter::QueryCreditVoteResponse votes;
   votes.set_pos_str("VP");
   votes.add_details()->set_market(16);
@@ -651,6 +655,11 @@ TEST(CreditVoteOps, AnswerSequences) {
          EXPECT_EQ(s.locks[1].hs_status, 0);
        }},
       {"locks refused keep pos_str", Refused(900107, 2, lock), {{L, 7001, true, "LP"}}, nullptr},
+      {"locks with the lowest states", Envelope(900107, 13, lock_lowest), {{L, 0, true, ""}},
+       [](const CaptureSpi& s) {
+         EXPECT_EQ(s.locks[0].hs_status, -1);
+         EXPECT_EQ(s.locks[0].wy_status, -1);
+       }},
       {"votes", Envelope(900203, 3, votes), {{V, 0, true, "VP"}},
        [](const CaptureSpi& s) { EXPECT_STREQ(s.votes[0].link_security_id, "SSEB.76543210987"); }},
       {"votes refused: empty pos_str", Refused(900203, 4, votes), {{V, 7001, true, ""}}, nullptr},
@@ -658,8 +667,8 @@ TEST(CreditVoteOps, AnswerSequences) {
        nullptr},
       {"proposals none", Envelope(900211, 6, biz_adapter::QueryVotingProposalResponse()), {{P, 14020, true, ""}},
        nullptr},
-      {"vote orders finished: two calls with is_last", Envelope(920007, 7, orders),
-       {{O, 0, false, "OP"}, {O, 0, true, "OP"}, {O, 14020, true, ""}},
+      {"vote orders finished: only the closing call is the last", Envelope(920007, 7, orders),
+       {{O, 0, false, "OP"}, {O, 0, false, "OP"}, {O, 14020, true, ""}},
        [](const CaptureSpi& s) {
          EXPECT_EQ(s.vote_orders[0].counter_order_time, 1);
          EXPECT_EQ(s.vote_orders[0].order_date, 20260106);
@@ -669,6 +678,7 @@ TEST(CreditVoteOps, AnswerSequences) {
       {"vote orders none keep the answer's pos_str", Envelope(920007, 9, orders_none), {{O, 14020, true, "NP"}},
        nullptr},
       {"vote orders refused", Refused(920007, 10, orders), {{O, 7001, true, "OP"}}, nullptr},
+      {"vote orders that do not parse: no pos_str", Broken(920007, 12, orders), {{O, 14006, true, ""}}, nullptr},
       {"vote count refused: nothing copied", Refused(900205, 11, count), {{"OnQueryCreditVoteCountRsp", 7001, true, ""}},
        nullptr},
   });

@@ -148,6 +148,15 @@ zor::Htpp Refused(int msgtype, int seqno, Msg msg, int code = 7001, const std::s
   return Envelope(msgtype, seqno, msg);
 }
 
+// The message followed by bytes that make its parse fail after every field
+// of it was read: nothing a partial parse leaves may reach the callback.
+template <typename Msg>
+zor::Htpp Broken(int msgtype, int seqno, const Msg& msg) {
+  zor::Htpp htpp = Envelope(msgtype, seqno, msg);
+  htpp.mutable_data()->append("\xff\xff\xff", 3);
+  return htpp;
+}
+
 // Data that is no message at all.
 inline zor::Htpp Garbage(int msgtype, int seqno) {
   zor::Htpp htpp = AnswerEnvelope(msgtype, seqno, 0, "");

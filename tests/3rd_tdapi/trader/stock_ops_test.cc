@@ -312,6 +312,8 @@ TEST(EtfOps, AnswerSequences) {
        {{"OnQueryTradeRsp", 0, false, "T2"}, {"OnQueryTradeRsp", 0, true, "T2"}}},
       {"trade refused keeps the answer's pos_str", Refused(900181, 7, trades),
        {{"OnQueryTradeRsp", 7001, true, "T2"}}},
+      {"trade page that does not parse has no pos_str", Broken(900181, 10, trades),
+       {{"OnQueryTradeRsp", 14006, true, ""}}},
       {"cancel", Envelope(920025, 8, cancel), {{"OnETFSubscriptCancelRsp", 0, true, ""}}},
       {"cancel refused", Refused(920025, 9, cancel), {{"OnETFSubscriptCancelRsp", 7001, true, ""}}},
   };
@@ -554,6 +556,7 @@ TEST(FundOps, AnswerSequences) {
       {"position other failure", Refused(900031, 7, position, 4012), {{P, 4012, true, ""}}},
       {"position list finished", Envelope(900025, 8, positions), {{P, 0, false, "L9"}, {P, 14020, true, ""}}},
       {"position list refused", Refused(900025, 9, positions), {{P, 7001, true, "L9"}}},
+      {"position list that does not parse has no pos_str", Broken(900025, 21, positions), {{P, 14006, true, ""}}},
       {"max withdraw: one call per record, no closing call", Envelope(900262, 10, withdraw),
        {{W, 0, true, ""}, {W, 0, true, ""}}},
       {"max withdraw: none", Envelope(900262, 11, no_withdraw), {{W, 14020, true, ""}}},
