@@ -4,6 +4,7 @@
 
 #include "3rd_tdapi/session/error_info.h"
 #include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/session/session_envelopes.h"
 #include "3rd_tdapi/session/validators.h"
 #include "3rd_tdapi/transport/logger.h"
 
@@ -71,66 +72,12 @@ void TraderCommonImpl::OnRecvMsg(const HtppMsg& msg) { HandleEnvelope(msg.GetHtp
 
 void TraderCommonImpl::HandleEnvelope(const zor::Htpp& htpp) {
   switch (htpp.msgtype()) {
-    case 90:
-      OnRiskControlMsg(htpp);
-      break;
-    case 92:
-      OnRiskNotifyMsg(htpp);
-      break;
-    case 502:
-      OnGWErrorRsp(htpp);
-      break;
-    case 900001:
-      OnFailBackPush(htpp);
-      break;
-    case 900003:
-      OnLoginResponse(htpp);
-      break;
-    case 900005:
-      OnOrderResponse(htpp);
-      break;
-    case 900007:
-      OnBatchOrderResponse(htpp);
-      break;
-    case 900009:
-      OnCancelResponse(htpp);
-      break;
-    case 900011:
-      OnBatchCancelResponse(htpp);
-      break;
-    case 900012:
-      OnMatchPush(htpp);
-      break;
-    case 900015:
-      OnQueryTradeListResponse(htpp);
-      break;
-    case 900017:
-      OnQueryTradeListByOrderResponse(htpp);
-      break;
-    case 900018:
-      OnOrderPush(htpp);
-      break;
-    case 900021:
-      OnQueryOrderListResponse(htpp);
-      break;
-    case 900029:
-      OnQueryOrderResponse(htpp);
-      break;
-    case 900117:
-      OnUnknownRequestResponse(htpp);
-      break;
-    case 900121:
-      OnTransferFundInAndOutResponse(htpp);
-      break;
-    case 900125:
-      OnQueryTransferFundHistoryResponse(htpp);
-      break;
-    case 900127:
-      OnQueryJZJYFundResponse(htpp);
-      break;
-    case 900183:
-      OnMicroServiceResponse(htpp);
-      break;
+#define ZOR_SESSION_CASE(Type, Class, Handler) \
+  case Type:                                   \
+    Handler(htpp);                             \
+    break;
+    ZOR_SESSION_ENVELOPE_ROWS(ZOR_SESSION_CASE)
+#undef ZOR_SESSION_CASE
     default: {
       const auto dispatcher = Dispatcher();
       if (*dispatcher) (*dispatcher)(htpp);
