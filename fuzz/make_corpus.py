@@ -4,9 +4,17 @@
 The seeds are what the stand-ins send: market-data frames and record batches
 from tools/mdserver, multicast datagrams from tools/mcast/mcast_sender.py, the
 TLS stand-in's handshake flight captured over loopback, and gateway frames
-built with tools/standin/gateway.py and the generated protobuf modules.
+built with tools/standin/gateway.py and the generated protobuf modules, and
+the answers and pushes of the three trading interfaces, built the way the
+stand-in desks build theirs (tools/standin/bond_desk.py fills every field by
+reflection; tools/standin/micro_service.py frames the micro-service answers).
 
     fuzz/make_corpus.py --py-dir build/py      (run from the repository root)
+    fuzz/make_corpus.py --py-dir build-fuzz/py --fuzz-dir build-fuzz/fuzz --only trading
+
+The trading seeds need the built fuzz targets (--fuzz-dir): each lists the
+message types it receives and the class of each (ZOR_FUZZ_LIST_TYPES), so the
+seeds follow the interfaces' own tables.
 
 Each seed is prefixed as its fuzz target expects (see the comment at the top
 of fuzz/<target>.cc). Existing seeds are replaced.
@@ -209,19 +217,134 @@ def gateway(py_dir):
     put("account_answer", b'{"a":[1,2,{"b":null}]}')
 
 
+# ---- answers and pushes of the trading interfaces ---------------------------------
+
+TRADING_TARGETS = ("trader_answers", "option_answers", "ext_answers")
+REFUSAL_TEXT = "拒绝委托"
+# Top-level fields the seeds set themselves (the rest is filled by reflection).
+TRADING_CONTROLLED = ("fix_param", "inner_param", "ext_param", "pos_str", "finished")
+
+
+def proto_classes(py_dir):
+    """{full message name: class} of every generated module."""
+    import importlib
+    sys.path.insert(0, py_dir)
+    out = {}
+    for f in sorted(os.listdir(py_dir)):
+        if not f.endswith("_pb2.py"):
+            continue
+        mod = importlib.import_module(f[:-3])
+        for name in mod.DESCRIPTOR.message_types_by_name:
+            out[mod.DESCRIPTOR.package + "." + name] = getattr(mod, name)
+    return out
+
+
+def fill_answer(msg, records, index=0, depth=0):
+    """Every scalar of `msg` as the bond desk fills a record; each repeated
+    message with `records` records, each single message once."""
+    import bond_desk
+    for field in msg.DESCRIPTOR.fields:
+        if depth == 0 and field.name in TRADING_CONTROLLED:
+            continue
+        if field.type == field.TYPE_MESSAGE:
+            if depth >= 3:
+                continue
+            if field.label == field.LABEL_REPEATED:
+                for i in range(records):
+                    fill_answer(getattr(msg, field.name).add(), records, index + i, depth + 1)
+            else:
+                fill_answer(getattr(msg, field.name), records, index, depth + 1)
+            continue
+        value = bond_desk.fill_value(field, field.number, index)
+        if value is None:
+            continue
+        if field.label == field.LABEL_REPEATED:
+            for i in range(records):
+                getattr(msg, field.name).append(bond_desk.fill_value(field, field.number, index + i))
+        else:
+            setattr(msg, field.name, value)
+    return msg
+
+
+def answer_variants(cls, classes, msgtype):
+    """The data of each seed envelope of one type: lists of several records
+    (not finished, with a position), one record (finished), none, and a
+    refusal."""
+    out = []
+    if cls.DESCRIPTOR.full_name == "microservice.MicroServiceCommRsp":
+        # The list message of this type in the frame the micro-service
+        # stand-in answers with.
+        name = classes["microservice.MicroServiceCommRsp"]
+        enum = sys.modules["microservice_pb2"].MicroServiceMsgType
+        try:
+            lst_cls = classes["microservice." + enum.Name(msgtype)[1:]]
+        except (KeyError, ValueError):
+            lst_cls = None
+        for records in (3, 1, 0):
+            rsp = name(callStatus=True, errorCode="0")
+            if lst_cls is not None:
+                rsp.responseListFirst = fill_answer(lst_cls(), records).SerializeToString()
+            out.append(rsp.SerializeToString())
+        out.append(name(callStatus=False, errorCode="E1", errorInfo=REFUSAL_TEXT,
+                        errorExtra="x").SerializeToString())
+        return out
+    fields = cls.DESCRIPTOR.fields_by_name
+    for records, finished in ((3, False), (1, True), (0, True)):
+        m = fill_answer(cls(), records)
+        if "pos_str" in fields:
+            m.pos_str = "P%d" % records if records else ""
+        if "finished" in fields:
+            m.finished = finished
+        out.append(m.SerializeToString())
+    if "fix_param" in fields:
+        m = cls()
+        m.fix_param.ret_code = 2001
+        m.fix_param.ret_msg = REFUSAL_TEXT
+        out.append(m.SerializeToString())
+    return out
+
+
+def trading_envelopes(items):
+    """Seed bytes of (msgtype, data) envelopes (format: fuzz/trading_fuzz.h)."""
+    return b"".join(struct.pack("<IH", t, len(d)) + d for t, d in items)
+
+
+def trading(py_dir, fuzz_dir):
+    classes = proto_classes(py_dir)
+    for target in TRADING_TARGETS:
+        binary = os.path.join(fuzz_dir, "fuzz_" + target)
+        listing = subprocess.run([binary], env=dict(os.environ, ZOR_FUZZ_LIST_TYPES="1"),
+                                 capture_output=True, text=True, check=True).stdout
+        fresh(target)
+        for line in listing.splitlines():
+            msgtype, name = line.split("\t")
+            msgtype = int(msgtype)
+            variants = answer_variants(classes[name], classes, msgtype)
+            # One seed per type: every variant, then data that is no message.
+            put(target, trading_envelopes([(msgtype, d) for d in variants] +
+                                          [(msgtype, b"\xff\xff\xff")]))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--py-dir", default=os.path.join(ROOT, "build", "py"),
                     help="folder of the generated *_pb2.py modules")
+    ap.add_argument("--fuzz-dir", default=os.path.join(ROOT, "build-fuzz", "fuzz"),
+                    help="folder of the built fuzz targets (for the trading seeds)")
+    ap.add_argument("--only", choices=("all", "trading", "other"), default="all",
+                    help="which corpora to write")
     a = ap.parse_args()
     random.seed(1)
-    md_frame()
-    md_feed()
-    md_package()
-    ini()
-    tls()
-    gateway(os.path.abspath(a.py_dir))
+    if a.only in ("all", "other"):
+        md_frame()
+        md_feed()
+        md_package()
+        ini()
+        tls()
+        gateway(os.path.abspath(a.py_dir))
+    if a.only in ("all", "trading"):
+        trading(os.path.abspath(a.py_dir), os.path.abspath(a.fuzz_dir))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,50 @@
+// Answers and pushes of the stock and credit interface (TraderApi) through
+// the session's receive callback; input format in trading_fuzz.h,
+// structure-aware mutations in trading_mutator.h.
+#include "3rd_tdapi/trader/trader_api_impl.h"
+#include "3rd_tdapi/trader/trader_messages.h"
+#include "trading_mutator.h"
+
+namespace {
+
+const fuzz::TypeTable& Types() {
+    static const fuzz::TypeTable table = [] {
+        fuzz::TypeTable t;
+        fuzz::AddSessionTypes(&t);
+        // Both CreditNoTrade and CreditStockBack are answered under this type.
+        t.Add(biz_adapter::kCreditNoTradeResponse, biz_adapter::CreditNoTradeResponse::default_instance());
+#define ZOR_FUZZ_ANSWER_ROW(ns, Name, Struct, Callback) \
+    t.Add(ns::k##Name##Response, ns::Name##Response::default_instance());
+        ZOR_TRADER_ANSWER_ROWS(ZOR_FUZZ_ANSWER_ROW)
+#undef ZOR_FUZZ_ANSWER_ROW
+#define ZOR_FUZZ_MS_ROW(Type, Struct, Callback) \
+    t.Add(Type, microservice::MicroServiceCommRsp::default_instance());
+        ZOR_TRADER_MS_ANSWER_ROWS(ZOR_FUZZ_MS_ROW)
+#undef ZOR_FUZZ_MS_ROW
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Types().ListIfAsked();
+    fuzz::SetUpProcess();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Calls calls;
+    fuzz::TouchingTraderSpi spi(&calls);
+    auto* api = new ZOR::TraderApiImpl(std::make_unique<ZOR::test_support::FakeLink>());
+    fuzz::LogIn(api->session());
+    api->RegisterSpi(&spi);
+    fuzz::FeedEnvelopes(Types(), api->session(), &calls, data, size);
+    api->Release();
+    return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned seed) {
+    return fuzz::MutateTradingInput(Types(), data, size, max_size, seed);
+}
