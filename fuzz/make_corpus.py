@@ -309,13 +309,23 @@ def trading_envelopes(items):
     return b"".join(struct.pack("<IH", t, len(d)) + d for t, d in items)
 
 
+def fresh_seeds(target):
+    """Removes the generated seeds (named by their hash) and keeps the inputs
+    committed by name: the findings that were mended."""
+    d = os.path.join(CORPUS, target)
+    os.makedirs(d, exist_ok=True)
+    for f in os.listdir(d):
+        if len(f) == 16 and all(c in "0123456789abcdef" for c in f):
+            os.remove(os.path.join(d, f))
+
+
 def trading(py_dir, fuzz_dir):
     classes = proto_classes(py_dir)
     for target in TRADING_TARGETS:
         binary = os.path.join(fuzz_dir, "fuzz_" + target)
         listing = subprocess.run([binary], env=dict(os.environ, ZOR_FUZZ_LIST_TYPES="1"),
                                  capture_output=True, text=True, check=True).stdout
-        fresh(target)
+        fresh_seeds(target)
         for line in listing.splitlines():
             msgtype, name = line.split("\t")
             msgtype = int(msgtype)
