@@ -60,15 +60,6 @@ void ExtTraderApiImpl::RegisterSpi(TraderSpi* spi) {
     TraderApiImpl::RegisterSpi(spi);
 }
 
-int ExtTraderApiImpl::RefuseExtOperation(const void* req, bool takes_req, int request_id,
-                                         const char* name) {
-    ClearLastError();
-    int rc = takes_req ? CheckRequest(&session(), req, request_id)
-                       : CheckSession(&session(), request_id);
-    if (rc != 0) return rc;
-    return RaiseError(kErrNotSupported, "ExtTraderApi::%s is not supported by this build", name);
-}
-
 // ---------------------------------------------------------------- dispatcher
 
 void ExtTraderApiImpl::OnOtherMsg(const zor::Htpp& htpp) {

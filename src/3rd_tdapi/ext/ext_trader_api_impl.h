@@ -56,12 +56,6 @@ public:
     // The dispatcher of the extended answers (network thread).
     void OnOtherMsg(const zor::Htpp& htpp) override;
 
-    // The interim body of an operation whose family is not built yet: clears
-    // the thread's error record, runs CheckRequest (CheckSession when the
-    // operation takes no request) and refuses with 14030 and a text naming
-    // the operation. Nothing is sent.
-    int RefuseExtOperation(const void* req, bool takes_req, int request_id, const char* name);
-
     // ---- ExtTraderApi ----
     int FundReDeposit(FundReDepositReq* req, int request_id) override;
     int TenderOfferOrder(TenderOfferOrderReq* req, int request_id) override;
