@@ -4,8 +4,9 @@
 //   serialization) over a link that serializes the envelope as the framing
 //   does; ns and heap allocations per call, with 1 and 8 calling threads.
 // BM_SerializeOrderAlone: the same OrderRequest serialized into the same
-//   Htpp and the envelope serialized: the floor the session is measured
-//   against (target: the session within 1.5x).
+//   Htpp and the envelope serialized, both into storage kept from call to
+//   call: the floor the session is measured against. (The order path through
+//   the real link is order_path_bench.)
 // BM_OrderRoundTrip: Order to OnOrderRsp over loopback TLS with the stand-in
 //   order desk; p50 and p99 in microseconds.
 // BM_TcpRoundTrip: the same request and answer bytes over a plain TCP
@@ -186,10 +187,12 @@ void BM_SerializeOrderAlone(benchmark::State& state) {
     req.ParseFromString(captured.data());
     captured.clear_data();
     std::string frame;
+    // The envelope is filled once and only its data replaced per call: the
+    // floor has no copies in it.
+    zor::Htpp env = captured;
     t_allocs = 0;
     t_counting = true;
     for (auto _ : state) {
-        zor::Htpp env = captured;
         req.SerializeToString(env.mutable_data());
         env.SerializeToString(&frame);
         benchmark::DoNotOptimize(frame.data());

@@ -16,7 +16,7 @@
 // Builders run on the calling application thread. Those that look up the
 // shareholder account take the session (its mutex, inside GetSecuid, which
 // also resets the thread's ErrorInfo); those that draw an order or cancel
-// UUID take req_uuid_mutex for the draw.
+// UUID draw it from the calling thread's generator.
 //
 //   ClearLastError();
 //   if (int rc = CheckRequest(session, req, request_id)) return rc;

@@ -1,10 +1,8 @@
 #include "3rd_tdapi/ext/ext_text.h"
 
-#include <boost/uuid/uuid.hpp>
-#include <mutex>
 #include <sstream>
 
-#include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/transport/thread_uuid.h"
 #include "ec/text.h"
 
 namespace ZOR {
@@ -24,22 +22,7 @@ std::string ExtCharText(char c) {
     return AnsiBytesToUtf8(&c, 1);
 }
 
-void WriteDashedUuid(char* out) {
-    boost::uuids::uuid u;
-    {
-        SessionProcessState& s = SessionProcess();
-        std::lock_guard<std::mutex> lock(s.req_uuid_mutex);
-        u = s.req_uuid_gen();
-    }
-    static const char kHex[] = "0123456789abcdef";
-    int i = 0;
-    for (uint8_t b : u) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) *out++ = '-';
-        *out++ = kHex[b >> 4];
-        *out++ = kHex[b & 0x0F];
-        ++i;
-    }
-}
+void WriteDashedUuid(char* out) { WriteUuidDashed(ThreadRandomUuid(), out); }
 
 std::string NewDashedUuid() {
     char buf[kDashedUuidLen];

@@ -11,8 +11,8 @@
 // converted like any other text.
 //
 // Order and cancel UUIDs of the extended orders are 36 lowercase characters
-// with dashes (NewDashedUuid), drawn from the same generator and mutex as the
-// envelope GUIDs (which stay 32 digits without dashes).
+// with dashes (NewDashedUuid), drawn like the envelope GUIDs (which stay 32
+// digits without dashes) from the calling thread's generator, without a lock.
 #pragma once
 
 #include <cstddef>

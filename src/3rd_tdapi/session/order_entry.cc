@@ -2,10 +2,7 @@
 // orders and cancels, and the cancel of all open orders. Each runs on the
 // caller's thread up to a queued request and returns 0 or an error code
 // (text in the calling thread's ErrorInfo).
-#include <strings.h>
-
 #include <string>
-#include <vector>
 
 #include "3rd_tdapi/session/batch_rsp_map.h"
 #include "3rd_tdapi/session/error_info.h"
@@ -28,40 +25,21 @@ constexpr int32_t kBatchCancelAllRequestType = 900230;
 constexpr int kMaxBatchItems = 500;
 constexpr int32_t kExtTypeOrigOrderReq = 2;  // kMsgExtType_OrigOrderReq
 
-// Market number and code of a checked "market.code" symbol.
-void SplitSymbol(const std::string& symbol, int32_t* market, std::string* code) {
-    // "SH.600000": the text before the first '.' names the market, the text
-    // up to the next '.' (or the end) is the code; no '.' leaves the code empty.
-    const size_t dot = symbol.find('.');
-    *market = GetMarketCode(dot == std::string::npos ? symbol.c_str()
-                                                     : symbol.substr(0, dot).c_str());
-    if (dot == std::string::npos) {
-        code->clear();
-        return;
-    }
-    const size_t end = symbol.find('.', dot + 1);
-    code->assign(symbol, dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1);
+// Market number and code of a checked "market.code" symbol, read within
+// the field's width.
+template <size_t N>
+void SplitSymbol(const char (&field)[N], int32_t* market, std::string* code) {
+    const FieldText<N> symbol(field);
+    SymbolView parts;
+    SplitSymbolView(symbol.c_str(), &parts);
+    *market = parts.market_code;
+    code->assign(parts.code, parts.code_len);
 }
 
-// The shareholder account of a market in the first list (the last matching
-// entry wins, as in GetSecuid) into *secuid (emptied when none); unlike
-// GetSecuid it leaves the calling thread's error record alone.
-void AssignSecuidOfMarket(TraderCommonImpl* session, int32_t market, std::string* secuid) {
-    secuid->clear();
-    const char* name = GetMarketName(market);
-    if (name[0] == '\0') return;
-    session->WithLoginState([name, secuid](const LoginState& s) {
-        for (const SecurityAccount& a : s.login_rsp.accounts) {
-            if (a.secuid[0] != '\0' && strncasecmp(a.market, name, sizeof(a.market)) == 0)
-                secuid->assign(a.secuid, FieldLen(a.secuid));
-        }
-    });
-}
-
-void FillOrderDetailReq(TraderCommonImpl* session, const OrderReq& req,
+void FillOrderDetailReq(const HeaderSnapshot& snap, const OrderReq& req,
                         biz_adapter::OrderDetailReq* detail) {
     int32_t market = 0;
-    SplitSymbol(FieldStr(req.symbol), &market, detail->mutable_code());
+    SplitSymbol(req.symbol, &market, detail->mutable_code());
     detail->set_market(market);
     detail->set_side(req.side);
     detail->set_order_type(req.order_type);
@@ -70,20 +48,20 @@ void FillOrderDetailReq(TraderCommonImpl* session, const OrderReq& req,
     detail->set_qty(req.volume);
     detail->mutable_cl_order_id()->assign(req.cl_order_id, FieldLen(req.cl_order_id));
     // An account without a shareholder account of that market still sends.
-    AssignSecuidOfMarket(session, market, detail->mutable_secuid());
+    FindSecuidOfMarket(snap, market, detail->mutable_secuid());
     detail->set_policy_id(static_cast<int32_t>(req.policy_id));
 }
 
 void FillCancelDetailReq(const CancelReq& req, bool attach, biz_adapter::CancelDetailReq* detail) {
-    detail->set_cl_order_id(FieldStr(req.cl_order_id));
-    detail->set_cl_cancel_id(FieldStr(req.cl_cancel_id));
-    detail->set_counter_id(FieldStr(req.order_id));
+    detail->mutable_cl_order_id()->assign(req.cl_order_id, FieldLen(req.cl_order_id));
+    detail->mutable_cl_cancel_id()->assign(req.cl_cancel_id, FieldLen(req.cl_cancel_id));
+    detail->mutable_counter_id()->assign(req.order_id, FieldLen(req.order_id));
     if (!attach) return;
     // The back end of this account needs the order being cancelled.
     detail->set_ext_type(kExtTypeOrigOrderReq);
     biz_adapter::OrderDetailReq target;
     int32_t market = 0;
-    SplitSymbol(FieldStr(req.symbol), &market, target.mutable_code());
+    SplitSymbol(req.symbol, &market, target.mutable_code());
     target.set_market(market);
     target.set_side(req.side);
     target.set_order_type(req.order_type);
@@ -93,13 +71,14 @@ void FillCancelDetailReq(const CancelReq& req, bool attach, biz_adapter::CancelD
 }
 
 template <typename Request>
-int RecordAndSendBatch(TraderCommonImpl* session, const std::string& guid, int accepted,
-                       Request& request, int32_t msgtype, int request_id) {
+int RecordAndSendBatch(TraderCommonImpl* session, const HeaderSnapshot& snap,
+                       const std::string& guid, int accepted, Request& request, int32_t msgtype,
+                       int request_id) {
     // The record goes in before the send: the first answer may come back
     // before SendMsg returns. It stays after a failed send and expires.
     BatchRspMap& map = session->batch_rsp_map();
     map.Put(guid, BatchRspRecord{0, BatchRspNow(), accepted});
-    int rc = SendReq(session, request, msgtype, request_id, guid.c_str());
+    int rc = SendOwnReq(session, snap, request, msgtype, request_id, guid.c_str());
     if (map.Size() > kBatchRspPruneAbove) {
         const int64_t now = BatchRspNow();
         map.EraseIf(
@@ -115,17 +94,19 @@ int TraderCommonImpl::Order(OrderReq* req, int request_id) {
     if (int rc = CheckSession(this, request_id)) return rc;
     if (int rc = CheckOrderItem(req, 0)) return rc;
     if (int rc = CheckOrderFlag(req->order_flag, 0)) return rc;
-    // One request per thread, cleared and refilled: its strings and header
-    // keep their storage from call to call, which saves most allocations.
-    // (Clearing the message itself would free its header and detail.)
+    // One request per thread, cleared and refilled: its strings keep their
+    // storage from call to call. (Clearing the message itself would free
+    // the detail.) The header is not part of it: SendOwnReq puts the
+    // session's serialized header in front.
     thread_local biz_adapter::OrderRequest msg;
-    msg.mutable_fix_param()->Clear();
-    msg.mutable_detail()->Clear();
     biz_adapter::OrderDetailReq* detail = msg.mutable_detail();
-    FillOrderDetailReq(this, *req, detail);
+    detail->Clear();
+    // One snapshot of the session's login state for the whole request.
+    const HeaderSnapshot& snap = CurrentHeader(this);
+    FillOrderDetailReq(snap, *req, detail);
     AssignRequestGuid(detail->mutable_order_uuid());
     detail->set_share_property(req->share_property);
-    return SendReq(this, msg, kOrderRequestType, request_id);
+    return SendOwnReq(this, snap, msg, kOrderRequestType, request_id);
 }
 
 int TraderCommonImpl::Cancel(CancelReq* req, int request_id) {
@@ -134,12 +115,11 @@ int TraderCommonImpl::Cancel(CancelReq* req, int request_id) {
     bool attach = false;
     if (int rc = CheckCancelItem(this, req, 0, &attach)) return rc;
     thread_local biz_adapter::CancelRequest msg;  // storage kept, as for orders
-    msg.mutable_fix_param()->Clear();
-    msg.mutable_detail()->Clear();
     biz_adapter::CancelDetailReq* detail = msg.mutable_detail();
+    detail->Clear();
     FillCancelDetailReq(*req, attach, detail);
     AssignRequestGuid(detail->mutable_cancel_uuid());
-    return SendReq(this, msg, kCancelRequestType, request_id);
+    return SendOwnReq(this, CurrentHeader(this), msg, kCancelRequestType, request_id);
 }
 
 int TraderCommonImpl::BatchOrder(OrderReq* orders, int count, int request_id) {
@@ -152,6 +132,7 @@ int TraderCommonImpl::BatchOrder(OrderReq* orders, int count, int request_id) {
                           kMaxBatchItems);
 
     const std::string guid = NewRequestGuid();
+    const HeaderSnapshot& snap = CurrentHeader(this);
     biz_adapter::BatchOrderRequest msg;
     int accepted = 0;
     for (int i = 0; i < count; ++i) {
@@ -160,13 +141,14 @@ int TraderCommonImpl::BatchOrder(OrderReq* orders, int count, int request_id) {
         if (CheckOrderItem(&orders[i], i) != 0) continue;
         if (CheckOrderFlag(orders[i].order_flag, i) != 0) continue;
         biz_adapter::OrderDetailReq* detail = msg.add_details();
-        FillOrderDetailReq(this, orders[i], detail);
+        FillOrderDetailReq(snap, orders[i], detail);
         detail->set_order_uuid(guid + "_" + std::to_string(accepted));
         ++accepted;
     }
     if (accepted <= 0)
         return RaiseError(kErrInvalidParam, "No valid order, validOrderNum:%d <= 0", accepted);
-    return RecordAndSendBatch(this, guid, accepted, msg, kBatchOrderRequestType, request_id);
+    return RecordAndSendBatch(this, snap, guid, accepted, msg, kBatchOrderRequestType,
+                              request_id);
 }
 
 int TraderCommonImpl::BatchCancel(CancelReq* cancels, int count, int request_id) {
@@ -191,7 +173,8 @@ int TraderCommonImpl::BatchCancel(CancelReq* cancels, int count, int request_id)
     }
     if (accepted <= 0)
         return RaiseError(kErrInvalidParam, "No valid order, validCancelNum:%d <= 0", accepted);
-    return RecordAndSendBatch(this, guid, accepted, msg, kBatchCancelRequestType, request_id);
+    return RecordAndSendBatch(this, CurrentHeader(this), guid, accepted, msg,
+                              kBatchCancelRequestType, request_id);
 }
 
 int TraderCommonImpl::BatchCancelAll(BatchCancelAllReq* req, int request_id) {
@@ -205,11 +188,11 @@ int TraderCommonImpl::BatchCancelAll(BatchCancelAllReq* req, int request_id) {
     const std::string symbol = FieldStr(req->symbol);
     if (!symbol.empty()) {
         // Only the code goes out; the market part just has to be valid.
-        std::vector<std::string> parts;
-        if (int rc = CheckSymbol(symbol.c_str(), &parts, true)) return rc;
-        msg.set_code(parts[1]);
+        SymbolView parts;
+        if (int rc = CheckSymbolView(symbol.c_str(), true, &parts)) return rc;
+        msg.set_code(parts.code, parts.code_len);
     }
-    return SendReq(this, msg, kBatchCancelAllRequestType, request_id);
+    return SendOwnReq(this, CurrentHeader(this), msg, kBatchCancelAllRequestType, request_id);
 }
 
 }  // namespace ZOR

@@ -9,8 +9,6 @@
 #pragma once
 
 #include <atomic>
-#include <boost/random/mersenne_twister.hpp>
-#include <boost/uuid/random_generator.hpp>
 #include <mutex>
 #include <set>
 #include <string>
@@ -28,9 +26,6 @@ struct SessionProcessState {
   std::string log_level;                              // SetLogConfig; "info" put in by the first login
   std::set<int> login_fail_codes;                     // login_mutex
   std::set<std::string> login_fail_texts;             // login_mutex
-  std::mutex req_uuid_mutex;
-  // Seeded once from the system's entropy at load, then a Mersenne twister.
-  boost::uuids::basic_random_generator<boost::random::mt19937> req_uuid_gen;  // req_uuid_mutex
   bool logger_created = false;                  // login_mutex
 };
 
@@ -60,7 +55,8 @@ const char* GetMarketName(int number);  // "" when unknown
 // Folder of the host executable, ending in one '/'.
 std::string GetExeDir();
 
-// A new request GUID: a version-4 UUID as 32 lowercase hexadecimal digits.
+// A new request GUID: a version-4 UUID as 32 lowercase hexadecimal digits,
+// from the calling thread's generator (ThreadRandomUuid).
 std::string NewRequestGuid();
 
 }  // namespace ZOR

@@ -128,6 +128,7 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
     // gateway login it triggers reads it for the account-server query.
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        const LoginStateChange change(this);
         _state.account_pwd = FieldStr(a.account_pwd);
         LoginRsp& b = _state.login_rsp;
         b.account_type = a.account_type;

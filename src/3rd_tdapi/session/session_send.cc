@@ -1,3 +1,5 @@
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -166,43 +168,54 @@ void FillSecuidInfo(TraderCommonImpl* /*session*/, biz_common::FixParam* fix,
     }
 }
 
-int SendWithHeader(TraderCommonImpl* session, const google::protobuf::MessageLite& request,
-                   biz_common::FixParam* fix, int32_t msgtype, int32_t request_id,
-                   const char* msg_guid) {
-    const LinkValues& lv = CurrentLinkValues(session->link());
-    SendEnvelope scoped;
-    zor::Htpp* env = scoped.get();
-    FillEnvelopeHead(lv, env, msgtype, request_id);
-    if (msg_guid != nullptr && msg_guid[0] != '\0')
-        env->set_msg_guid(msg_guid);
-    else
-        AssignRequestGuid(env->mutable_msg_guid());
-    zor::RouteParam* route = env->mutable_route();
-    route->set_trade_system_type(session->trade_system_type());
+// What every request of one session copies from its login state and its
+// link. Each sending thread keeps a few of them and builds one again only
+// when the session's login version, the link's version or the back-end
+// system type moves, so that a request reads no lock of the session and
+// serializes the header only once per change.
+struct HeaderSnapshot {
+    uint64_t login_version = 0;  // 0: the slot is empty
+    uint64_t link_version = 0;
+    int32_t trade_system_type = 0;
+    LinkValues link;  // the link's values the snapshot was built with
+    std::string user_key;
+    std::string gt_serverid;  // empty: not sent
+    // The header as SendReq writes it into an empty fix_param, and the same
+    // serialized as field 1 of a request (FixParamHeader).
+    biz_common::FixParamHeader header;
+    std::string header_bytes;
+    // The first shareholder list, for the order items' account lookup.
+    SecurityAccount accounts[10];
+};
 
-    // The login state is copied under the session mutex and the header built
-    // from the copy, so that senders on other threads wait only for the copy.
+namespace {
+
+constexpr unsigned kSnapshotSlots = 4;
+
+void BuildSnapshot(TraderCommonImpl* session, const LinkValues& lv, uint64_t link_version,
+                   int32_t trade_system_type, HeaderSnapshot* snap) {
+    // Copied under the session mutex; the version read there belongs to
+    // exactly this state.
     thread_local LoginState s;
-    int32_t login_system_type = 0;
+    uint64_t login_version = 0;
     session->WithLoginState([&](const LoginState& state) {
         s.login_rsp = state.login_rsp;
         s.account_pwd = state.account_pwd;
         s.terminal_info = state.terminal_info;
-        login_system_type = session->trade_system_type();
+        login_version = session->login_version();
     });
     const LoginRsp& b = s.login_rsp;
-    AssignUserKey(route->mutable_user_key(), b);
-    if (b.gt_serverid[0] != '\0') {
-        AssignField(env->mutable_gt_serverid(), b.gt_serverid);
-        AssignField(route->mutable_gt_serverid(), b.gt_serverid);
-    }
-    fix->set_login_system_type(login_system_type);
+    AssignUserKey(&snap->user_key, b);
+    AssignField(&snap->gt_serverid, b.gt_serverid);
+    biz_common::FixParam* fix = snap->header.mutable_fix_param();
+    fix->Clear();
+    fix->set_login_system_type(trade_system_type);
     AssignField(fix->mutable_account_id(), b.account_id);
     fix->set_account_type(b.account_type);
     AssignField(fix->mutable_cust_orgid(), b.cust_orgid);
     AssignField(fix->mutable_cust_branchid(), b.cust_branchid);
     AssignField(fix->mutable_cust_id(), b.cust_id);
-    if (fix->terminal_info().empty()) fix->set_terminal_info(s.terminal_info);
+    fix->set_terminal_info(s.terminal_info);
     AssignField(fix->mutable_user_code(), b.user_code);
     fix->set_account_pwd(s.account_pwd);
     // Entry 1 stands in for a free entry 0, even when it is free too.
@@ -211,10 +224,122 @@ int SendWithHeader(TraderCommonImpl* session, const google::protobuf::MessageLit
     else
         AssignField(fix->mutable_secuid(), b.accounts[1].secuid);
     FillSecuidInfo(session, fix, b);
-
+    snap->link = lv;
     fix->set_operway(lv.operway);
     fix->set_access_sys_info(lv.access_sys_info);
+    snap->header.SerializeToString(&snap->header_bytes);
+    static_assert(sizeof(snap->accounts) == sizeof(b.accounts), "one shareholder list");
+    memcpy(snap->accounts, b.accounts, sizeof(snap->accounts));
+    snap->trade_system_type = trade_system_type;
+    snap->link_version = link_version;
+    snap->login_version = login_version;
+}
+
+}  // namespace
+
+const HeaderSnapshot& CurrentHeader(TraderCommonImpl* session) {
+    const LinkValues& lv = CurrentLinkValues(session->link());
+    thread_local HeaderSnapshot slots[kSnapshotSlots];
+    thread_local HeaderSnapshot scratch;
+    thread_local unsigned next = 0;
+    const uint64_t link_version = session->link().ValuesVersion();
+    const uint64_t login_version = session->login_version();
+    const int32_t trade_system_type = session->trade_system_type();
+    if (link_version == 0 || link_version != lv.version) {
+        BuildSnapshot(session, lv, 0, trade_system_type, &scratch);
+        return scratch;
+    }
+    for (HeaderSnapshot& slot : slots) {
+        if (slot.login_version == login_version && slot.link_version == link_version &&
+            slot.trade_system_type == trade_system_type)
+            return slot;
+    }
+    HeaderSnapshot& slot = slots[next++ % kSnapshotSlots];
+    BuildSnapshot(session, lv, link_version, trade_system_type, &slot);
+    return slot;
+}
+
+namespace {
+
+// The envelope with its route as every request with a header carries it.
+zor::Htpp* StartEnvelope(SendEnvelope* scoped, const HeaderSnapshot& snap, int32_t msgtype,
+                         int32_t request_id, const char* msg_guid) {
+    zor::Htpp* env = scoped->get();
+    FillEnvelopeHead(snap.link, env, msgtype, request_id);
+    if (msg_guid != nullptr && msg_guid[0] != '\0')
+        env->set_msg_guid(msg_guid);
+    else
+        AssignRequestGuid(env->mutable_msg_guid());
+    zor::RouteParam* route = env->mutable_route();
+    route->set_trade_system_type(snap.trade_system_type);
+    route->set_user_key(snap.user_key);
+    if (!snap.gt_serverid.empty()) {
+        env->set_gt_serverid(snap.gt_serverid);
+        route->set_gt_serverid(snap.gt_serverid);
+    }
+    return env;
+}
+
+}  // namespace
+
+int SendWithHeader(TraderCommonImpl* session, const google::protobuf::MessageLite& request,
+                   biz_common::FixParam* fix, int32_t msgtype, int32_t request_id,
+                   const char* msg_guid) {
+    const HeaderSnapshot& snap = CurrentHeader(session);
+    SendEnvelope scoped;
+    zor::Htpp* env = StartEnvelope(&scoped, snap, msgtype, request_id, msg_guid);
+
+    // Every field of the header is set from the session, in its order, but
+    // a terminal text the caller set stays and the caller's shareholder
+    // entries stay in front of the session's.
+    const biz_common::FixParam& h = snap.header.fix_param();
+    fix->set_login_system_type(h.login_system_type());
+    fix->set_account_id(h.account_id());
+    fix->set_account_type(h.account_type());
+    fix->set_cust_orgid(h.cust_orgid());
+    fix->set_cust_branchid(h.cust_branchid());
+    fix->set_cust_id(h.cust_id());
+    if (fix->terminal_info().empty()) fix->set_terminal_info(h.terminal_info());
+    fix->set_user_code(h.user_code());
+    fix->set_account_pwd(h.account_pwd());
+    fix->set_secuid(h.secuid());
+    for (const biz_common::SecuidInfo& info : h.secuid_info()) *fix->add_secuid_info() = info;
+    fix->set_operway(h.operway());
+    fix->set_access_sys_info(h.access_sys_info());
     return SerializeAndSend(session, request, env, msgtype, request_id);
+}
+
+int SendWithSharedHeader(TraderCommonImpl* session, const HeaderSnapshot& snap,
+                         const google::protobuf::MessageLite& request, int32_t msgtype,
+                         int32_t request_id, const char* msg_guid) {
+    SendEnvelope scoped;
+    zor::Htpp* env = StartEnvelope(&scoped, snap, msgtype, request_id, msg_guid);
+    // The header is field 1 and a serializer writes fields in their order:
+    // its bytes followed by the request's own are the request serialized
+    // with the header in it, byte for byte.
+    std::string* data = env->mutable_data();
+    data->assign(snap.header_bytes);
+    if (!request.AppendToString(data))
+        return RaiseError(kErrPackFailed, "Serialize failed, msgtype:%d, seqno:%d", msgtype,
+                          request_id);
+    int rc = session->link().SendMsg(*env);
+    if (rc != 0) SetErrorInfo(GetLastErrorInfo(), rc, session->link().LastErrorMsg());
+    return rc;
+}
+
+bool FindSecuidOfMarket(const HeaderSnapshot& snap, int32_t market, std::string* secuid) {
+    secuid->clear();
+    const char* name = GetMarketName(market);
+    if (name[0] == '\0') return false;
+    bool found = false;
+    // The last entry of that market wins, as in GetSecuid.
+    for (const SecurityAccount& a : snap.accounts) {
+        if (a.secuid[0] != '\0' && strncasecmp(a.market, name, sizeof(a.market)) == 0) {
+            secuid->assign(a.secuid, FieldLen(a.secuid));
+            found = true;
+        }
+    }
+    return found;
 }
 
 template <>

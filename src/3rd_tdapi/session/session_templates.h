@@ -57,6 +57,40 @@ int SendReq(TraderCommonImpl* session, Request& request, int32_t msgtype, int32_
                           msg_guid);
 }
 
+// The session's header as the calling thread keeps it: built from the login
+// state and the link's values, then reused until the session's login
+// version, the link's version or the back-end system type moves. Valid until
+// the thread's next call of CurrentHeader.
+struct HeaderSnapshot;
+const HeaderSnapshot& CurrentHeader(TraderCommonImpl* session);
+
+// The body of SendOwnReq: the header is not written into `request`.
+int SendWithSharedHeader(TraderCommonImpl* session, const HeaderSnapshot& snap,
+                         const google::protobuf::MessageLite& request, int32_t msgtype,
+                         int32_t request_id, const char* msg_guid);
+
+// SendReq for a request that the operation builds for itself and that no
+// one reads after the send (the order entry): the same envelope and the same
+// bytes on the wire, but the header is not written into `request`, whose
+// fix_param must be absent. The header comes serialized from `snap` and its
+// bytes go in front of the request's own. An operation takes one snapshot
+// and builds the whole request from it (shareholder accounts included), so
+// a new login block never reaches half a request.
+template <typename Request>
+int SendOwnReq(TraderCommonImpl* session, const HeaderSnapshot& snap, const Request& request,
+               int32_t msgtype, int32_t request_id, const char* msg_guid = nullptr) {
+    if (request.has_fix_param()) {
+        Request copy(request);
+        return SendReq(session, copy, msgtype, request_id, msg_guid);
+    }
+    return SendWithSharedHeader(session, snap, request, msgtype, request_id, msg_guid);
+}
+
+// The shareholder account of `market` in the snapshot's first list (the last
+// matching entry wins, as in GetSecuid) into *secuid, emptied when there is
+// none. Takes no lock and leaves the thread's error record alone.
+bool FindSecuidOfMarket(const HeaderSnapshot& snap, int32_t market, std::string* secuid);
+
 // The micro-service request has no common header: only the route's
 // user_key comes from the session, no gt_serverid is set, and the fresh GUID
 // also becomes the request's msg_id. msg_guid is ignored.

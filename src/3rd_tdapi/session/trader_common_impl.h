@@ -238,10 +238,29 @@ class TraderCommonImpl : public HtppClient {
   template <typename F>
   decltype(auto) UpdateLoginState(F&& f) {
     std::lock_guard<std::mutex> lock(_mutex);
+    const LoginStateChange change(this);
     return f(_state);
   }
+  // Moves (to a value no other session or link ever had) whenever the login
+  // state may have changed; it is moved under the session mutex after the
+  // change. Request senders keep what they build from the login state per
+  // thread and build it again only when this moves, so the order path reads
+  // the login state without the session mutex.
+  uint64_t login_version() const { return _login_version.load(std::memory_order_acquire); }
 
  private:
+  // Moves login_version when it goes out of scope; made under _mutex.
+  class LoginStateChange {
+   public:
+    explicit LoginStateChange(TraderCommonImpl* s) : s_(s) {}
+    ~LoginStateChange() { s_->_login_version.store(NextValuesVersion(), std::memory_order_release); }
+    LoginStateChange(const LoginStateChange&) = delete;
+    LoginStateChange& operator=(const LoginStateChange&) = delete;
+
+   private:
+    TraderCommonImpl* s_;
+  };
+
   void ReportLoginFailure(int code, const char* text);
   // True (and the pending queries forgotten) when an account-server answer
   // with this msg_guid answers a pending query; an empty msg_guid (a back
@@ -258,6 +277,7 @@ class TraderCommonImpl : public HtppClient {
   std::atomic<int32_t> _trade_system_type{0};
   LoginState _state{};
   mutable std::mutex _mutex;  // guards _state
+  std::atomic<uint64_t> _login_version{NextValuesVersion()};  // moved under _mutex
   std::atomic<bool> _has_server_id{false};
   std::atomic<bool> _is_login{false};
   std::atomic<int64_t> _last_login_time{0};

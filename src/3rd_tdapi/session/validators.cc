@@ -73,22 +73,60 @@ std::vector<std::string> SplitTrimmed(const char* list, char delimiter) {
 
 }  // namespace
 
-int CheckSymbol(const char* symbol, std::vector<std::string>* parts, bool required) {
+void SplitSymbolView(const char* symbol, SymbolView* parts) {
+    const char* dot = strchr(symbol, '.');
+    parts->market = symbol;
+    if (dot == nullptr) {
+        parts->market_len = strlen(symbol);
+        parts->code = symbol + parts->market_len;
+        parts->code_len = 0;
+    } else {
+        parts->market_len = static_cast<size_t>(dot - symbol);
+        parts->code = dot + 1;
+        const char* end = strchr(dot + 1, '.');
+        parts->code_len = end == nullptr ? strlen(dot + 1) : static_cast<size_t>(end - dot - 1);
+    }
+    // Every market name is short: a longer part names no market.
+    char name[16];
+    if (parts->market_len >= sizeof(name)) {
+        parts->market_code = 0;
+        return;
+    }
+    memcpy(name, parts->market, parts->market_len);
+    name[parts->market_len] = '\0';
+    parts->market_code = GetMarketCode(name);
+}
+
+int CheckSymbolView(const char* symbol, bool required, SymbolView* parts) {
     if (symbol == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, symbol is null");
     if (symbol[0] == '\0') {
         if (!required) return 0;
         return RaiseError(kErrInvalidParam, "Invalid symbol:%s, len(symbol):%zu <= 0", symbol,
                           size_t{0});
     }
-    std::vector<std::string> pieces;
-    ec::SplitString(symbol, '.', pieces);
-    if (pieces.size() != 2)
+    // Exactly two parts: exactly one '.'.
+    const char* dot = strchr(symbol, '.');
+    if (dot == nullptr || strchr(dot + 1, '.') != nullptr)
         return RaiseError(kErrInvalidParam,
                           "Invalid symbol:%s, format is market.code, for example SH.600000",
                           symbol);
-    if (GetMarketCode(pieces[0].c_str()) == 0)
+    SymbolView found;
+    SplitSymbolView(symbol, &found);
+    if (found.market_code == 0)
         return RaiseError(kErrInvalidParam, "Invalid market in symbol:%s", symbol);
-    if (parts != nullptr) *parts = std::move(pieces);
+    if (parts != nullptr) *parts = found;
+    return 0;
+}
+
+int CheckSymbol(const char* symbol, std::vector<std::string>* parts, bool required) {
+    SymbolView found;
+    found.market_code = -1;
+    if (int rc = CheckSymbolView(symbol, required, &found)) return rc;
+    if (parts != nullptr && found.market_code != -1) {
+        parts->clear();
+        parts->emplace_back(found.market, found.market_len);
+        parts->emplace_back(found.code, found.code_len);
+    }
     return 0;
 }
 
@@ -101,10 +139,10 @@ int CheckMarket(const char* market, bool required) {
     return 0;
 }
 
-int CheckOrderFields(int32_t index, const std::string& symbol, int order_type, int side,
-                     int64_t volume) {
-    std::vector<std::string> parts;
-    if (int rc = CheckSymbol(symbol.c_str(), &parts, true)) return rc;
+int CheckOrderFields(int32_t index, const char* symbol, int order_type, int side, int64_t volume) {
+    SymbolView parts;
+    if (int rc = CheckSymbolView(symbol, true, &parts)) return rc;
+    const int market_len = static_cast<int>(parts.market_len);
     if (order_type != 1 && IsLimitOnlySide(side))
         return RaiseError(kErrInvalidParam,
                           "Invalid order[%d], order_type:%d is not OrderType_LMT for order_side:%d",
@@ -113,15 +151,16 @@ int CheckOrderFields(int32_t index, const std::string& symbol, int order_type, i
         return RaiseError(kErrInvalidParam,
                           "Invalid order[%d], order_type:%d < %d or order_type:%d > %d", index,
                           order_type, kOrderTypeMin, order_type, kOrderTypeMax);
-    const int market = GetMarketCode(parts[0].c_str());
+    const int market = parts.market_code;
     if (IsHkMarket(market) && !IsHkOrderType(order_type))
         return RaiseError(kErrInvalidParam,
-                          "Invalid order[%d], order_type:%d must in [%d,%d] for market:%s", index,
-                          order_type, kHkOrderTypeMin, kHkOrderTypeMax, parts[0].c_str());
+                          "Invalid order[%d], order_type:%d must in [%d,%d] for market:%.*s", index,
+                          order_type, kHkOrderTypeMin, kHkOrderTypeMax, market_len, parts.market);
     if (!IsHkMarket(market) && IsHkOrderType(order_type))
         return RaiseError(kErrInvalidParam,
-                          "Invalid order[%d], order_type:%d must not in [%d,%d] for market:%s",
-                          index, order_type, kHkOrderTypeMin, kHkOrderTypeMax, parts[0].c_str());
+                          "Invalid order[%d], order_type:%d must not in [%d,%d] for market:%.*s",
+                          index, order_type, kHkOrderTypeMin, kHkOrderTypeMax, market_len,
+                          parts.market);
     if (side < kSideMin || side > kSideMax)
         return RaiseError(kErrInvalidParam, "Invalid order[%d], side:%d < %d or side:%d > %d",
                           index, side, kSideMin, side, kSideMax);
@@ -144,7 +183,8 @@ int CheckCancelItemFor(int32_t trade_system_type, CancelReq* item, int32_t index
     const bool described =
         item->symbol[0] != '\0' && item->side != 0 && item->volume != 0 && item->order_type != 0;
     if (wants_target && described) {
-        if (int rc = CheckSymbol(FieldStr(item->symbol).c_str(), nullptr, true)) return rc;
+        const FieldText<sizeof(item->symbol)> symbol(item->symbol);
+        if (int rc = CheckSymbolView(symbol.c_str(), true, nullptr)) return rc;
         if (item->side < kSideMin || item->side > kSideMax)
             return RaiseError(kErrInvalidParam, "Invalid cancel[%d], side:%d < %d or side:%d > %d",
                               index, item->side, kSideMin, item->side, kSideMax);
@@ -166,16 +206,17 @@ int CheckOrderFlag(int16_t order_flag, int32_t index) {
 }
 
 int CheckOrderTypeSide(const char* symbol, int16_t order_type, int16_t side) {
-    std::vector<std::string> parts;
-    if (int rc = CheckSymbol(symbol, &parts, true)) return rc;
+    SymbolView parts;
+    if (int rc = CheckSymbolView(symbol, true, &parts)) return rc;
     if (side != 17 && side != 18 && (order_type < 1 || order_type > 11))
         return RaiseError(kErrInvalidParam,
                           "Invalid order_type, order_type:%d < %d or order_type:%d > %d",
                           order_type, 1, order_type, 11);
-    if (IsHkMarket(GetMarketCode(parts[0].c_str())) && !IsHkOrderType(order_type))
+    if (IsHkMarket(parts.market_code) && !IsHkOrderType(order_type))
         return RaiseError(kErrInvalidParam,
-                          "Invalid order_type, order_type:%d must in [%d, %d] for market:%s",
-                          order_type, kHkOrderTypeMin, kHkOrderTypeMax, parts[0].c_str());
+                          "Invalid order_type, order_type:%d must in [%d, %d] for market:%.*s",
+                          order_type, kHkOrderTypeMin, kHkOrderTypeMax,
+                          static_cast<int>(parts.market_len), parts.market);
     if (side < kSideMin || side > kSideMax)
         return RaiseError(kErrInvalidParam, "Invalid side, side:%d < %d or side:%d > %d", side,
                           kSideMin, side, kSideMax);

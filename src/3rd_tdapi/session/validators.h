@@ -40,11 +40,44 @@ int CheckRequest(TraderCommonImpl* session, const void* req, int32_t request_id)
 // `parts` (when given) receives exactly the market part as written and the
 // code part. An empty symbol passes when not required, leaving parts alone.
 int CheckSymbol(const char* symbol, std::vector<std::string>* parts, bool required);
+
+// The two parts of a checked symbol, pointing into the checked text (no
+// copy); market_code is the market part's number.
+struct SymbolView {
+    const char* market = nullptr;
+    size_t market_len = 0;
+    const char* code = nullptr;
+    size_t code_len = 0;
+    int32_t market_code = 0;
+};
+// CheckSymbol without heap allocation (the order path checks every order):
+// the same checks and texts; `parts` is filled on success of a non-empty
+// symbol and left alone otherwise.
+int CheckSymbolView(const char* symbol, bool required, SymbolView* parts);
+// Splits a symbol at its first '.' (no check): the market part before it,
+// the code up to the next '.' or the end; no '.' gives an empty code. The
+// market part's number (0 when unknown) goes into market_code.
+void SplitSymbolView(const char* symbol, SymbolView* parts);
+
+// A caller's char array as a NUL-terminated text of at most N
+// characters, read within its declared width, without heap allocation.
+template <size_t N>
+class FieldText {
+public:
+    explicit FieldText(const char (&field)[N]) {
+        const size_t n = FieldLen(field);
+        for (size_t i = 0; i < n; ++i) text_[i] = field[i];
+        text_[n] = '\0';
+    }
+    const char* c_str() const { return text_; }
+
+private:
+    char text_[N + 1];
+};
 int CheckMarket(const char* market, bool required);
 
-// Order item check on already bounded fields; index prefixes every text.
-int CheckOrderFields(int32_t index, const std::string& symbol, int order_type, int side,
-                     int64_t volume);
+// Order item check on an already bounded symbol; index prefixes every text.
+int CheckOrderFields(int32_t index, const char* symbol, int order_type, int side, int64_t volume);
 
 // Instantiated for every order struct with the fields cl_order_id (char[33]),
 // symbol (char[33]), order_type, side and volume.
@@ -52,8 +85,8 @@ template <typename Order>
 int CheckOrderItem(Order* item, int32_t index) {
     if (item == nullptr)
         return RaiseError(kErrInvalidParam, "Invalid order[%d], order is null", index);
-    int rc =
-        CheckOrderFields(index, FieldStr(item->symbol), item->order_type, item->side, item->volume);
+    const FieldText<sizeof(item->symbol)> symbol(item->symbol);
+    int rc = CheckOrderFields(index, symbol.c_str(), item->order_type, item->side, item->volume);
     if (rc != 0) return rc;
     item->cl_order_id[sizeof(item->cl_order_id) - 1] = '\0';
     return 0;

@@ -185,6 +185,19 @@ int HtppClient::Start(const char* ip, int port, const GatewayLoginInfo* info, bo
   return kHtppLoginGWFailed;
 }
 
+namespace {
+
+// The calling thread's copy of the transport's send values, fetched again
+// when the transport's version moves. Versions are unique to one state of
+// one transport object, so one copy per thread serves every client.
+const SendValues& CurrentSendValues(HtppClientImpl* impl) {
+  thread_local SendValues v;
+  if (impl->ValuesVersion() != v.version) impl->CopySendValues(&v);
+  return v;
+}
+
+}  // namespace
+
 int HtppClient::SendMsg(zor::Htpp& env) {
   ClearHtppError();
   HtppClientImpl* impl = this->impl();
@@ -201,10 +214,11 @@ int HtppClient::SendMsg(zor::Htpp& env) {
     SetHtppError(kHtppNoMemory, "New Msg object failed");
     return kHtppNoMemory;
   }
+  const SendValues& values = CurrentSendValues(impl);
   env.set_ver(100);
   if (env.seqno() == 0) env.set_seqno(SeqnoGenerator());
-  impl->CopySessionId(&msg->cid);
-  env.set_cid(msg->cid);
+  msg->cid.assign(values.session_id);
+  env.set_cid(values.session_id);
   if (env.destid().empty()) env.set_destid(kDefaultDestId);
   if (env.msg_guid().empty()) env.set_msg_guid(NewHtppGuid());
   msg->msg_guid = env.msg_guid();
@@ -212,22 +226,14 @@ int HtppClient::SendMsg(zor::Htpp& env) {
   msg->msgtype = env.msgtype();
   msg->user_key = env.route().user_key();
 
-  const GatewayLoginInfo info = impl->GetLoginInfo();
   zor::RouteParam* route = env.mutable_route();
-  if (route->input_system_type() == 0 && info.input_system_type > 0)
-    route->set_input_system_type(info.input_system_type);
-  if (route->trade_system_type() == 0 && info.trade_system_type > 0)
-    route->set_trade_system_type(info.trade_system_type);
-  if (route->terminal_source().empty()) {
-    size_t n = strnlen(info.terminal_source, sizeof(info.terminal_source));
-    if (n != 0)
-      route->mutable_terminal_source()->assign(info.terminal_source, n);
-    else
-      route->set_terminal_source(impl->GetTerminalSource());
-  }
-  route->mutable_cl_system_id()->assign(info.client_system_id,
-                                        strnlen(info.client_system_id, sizeof(info.client_system_id)));
-  route->set_cl_system_role(impl->GetRole());
+  if (route->input_system_type() == 0 && values.input_system_type > 0)
+    route->set_input_system_type(values.input_system_type);
+  if (route->trade_system_type() == 0 && values.trade_system_type > 0)
+    route->set_trade_system_type(values.trade_system_type);
+  if (route->terminal_source().empty()) route->set_terminal_source(values.terminal_source);
+  route->set_cl_system_id(values.client_system_id);
+  route->set_cl_system_role(values.role);
 
   int rc = HtppPack::encode(env, msg->frame);
   if (rc != 0) {
@@ -238,13 +244,16 @@ int HtppClient::SendMsg(zor::Htpp& env) {
                  env.msg_guid().c_str());
     return kHtppPackFailed;
   }
-  rc = impl->SendMsg(msg);
+  // The frame goes to the queue without another reference count (its
+  // count is shared with the network thread, which drops it).
+  rc = impl->SendMsg(std::move(msg));
   if (rc != 0) {
+    const std::string& user_key = env.route().user_key();
     ZLOG_ERROR("SendMsg failed, ret:{}, msgtype:{}, seqno:{}, cid:{}, msg_guid:{}, user_key:{}", rc,
-               env.msgtype(), env.seqno(), env.cid(), env.msg_guid(), msg->user_key);
+               env.msgtype(), env.seqno(), env.cid(), env.msg_guid(), user_key);
     SetHtppError(rc, "SendMsg failed, ret:%d, msgtype:%d, seqno:%u, cid:%s, msg_guid:%s, user_key:%s", rc,
                  env.msgtype(), static_cast<unsigned>(env.seqno()), env.cid().c_str(),
-                 env.msg_guid().c_str(), msg->user_key.c_str());
+                 env.msg_guid().c_str(), user_key.c_str());
     return rc;
   }
   if (CriticalMsgLog()) {

@@ -166,6 +166,23 @@ void HtppClientImpl::CopySessionId(std::string* out) {
   out->assign(session_id_);
 }
 
+void HtppClientImpl::CopySendValues(SendValues* out) {
+  std::lock_guard<std::mutex> lock(config_mutex_);
+  out->session_id.assign(session_id_);
+  out->input_system_type = login_info_.input_system_type;
+  out->trade_system_type = login_info_.trade_system_type;
+  const size_t n = strnlen(login_info_.terminal_source, sizeof(login_info_.terminal_source));
+  if (n != 0)
+    out->terminal_source.assign(login_info_.terminal_source, n);
+  else
+    out->terminal_source.assign(terminal_source_);
+  out->client_system_id.assign(
+      login_info_.client_system_id,
+      strnlen(login_info_.client_system_id, sizeof(login_info_.client_system_id)));
+  out->role.assign(role_);
+  out->version = values_version_.load(std::memory_order_acquire);
+}
+
 bool HtppClientImpl::WaitLoginGW(int ms) {
   return login_gw_event_.Wait(ms > 0 ? ms : GetLinkTiming().login_wait_ms.load());
 }

@@ -68,6 +68,19 @@ struct LinkCallbacks {
   std::function<void()> on_idle;
 };
 
+// What HtppClient::SendMsg writes into every envelope, as one consistent
+// copy. Senders keep one per thread and copy again only when the transport's
+// ValuesVersion moves.
+struct SendValues {
+  uint64_t version = 0;
+  std::string session_id;
+  int32_t input_system_type = 0;   // login identity's route default
+  int32_t trade_system_type = 0;   // login identity's route default
+  std::string terminal_source;     // the identity's, else the gateway's
+  std::string client_system_id;
+  std::string role;
+};
+
 class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter {
  public:
   enum TaskType : int32_t { kTaskConnect = 1, kTaskDisconnect = 2, kTaskLoginGW = 3, kTaskSend = 4 };
@@ -87,6 +100,11 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   GatewayLoginInfo GetLoginInfo();
   std::string GetSessionId();
   void CopySessionId(std::string* out);
+  // Fills *out under the configuration mutex, with the version that belongs
+  // to exactly those values. The session id is cleared without a version
+  // move when the link goes down, but nothing is sent then until the next
+  // gateway login, which moves the version.
+  void CopySendValues(SendValues* out);
   bool WaitLoginGW(int ms);
 
   bool IsConnected() const { return connected_.load(); }

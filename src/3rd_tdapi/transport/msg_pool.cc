@@ -4,6 +4,11 @@
 
 namespace ZOR {
 
+ControlBlockCache& ControlBlockCache::Instance() {
+  static ControlBlockCache* cache = new ControlBlockCache();
+  return *cache;
+}
+
 std::shared_ptr<GenericObjectPool<Msg>> MsgPool(const char** error_text) {
   ProcessState& ps = Process();
   std::lock_guard<std::mutex> lock(ps.pools_mutex);

@@ -10,6 +10,8 @@
 //   std::shared_ptr<Msg> m = pool->borrowObject();   // null when none can be made
 #pragma once
 
+#include <boost/lockfree/stack.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,56 @@ struct Msg : PoolableObject {
   std::string msg_guid;
   std::string frame;  // header and payload
   std::string user_key;
+};
+
+// Recycled storage for the shared pointers' control blocks of the pool's
+// objects, so that handing out an object allocates nothing in steady
+// traffic. Lock-free: blocks are taken on the borrowing thread and given
+// back on whichever thread drops the last reference. Process-wide and never
+// destroyed, because a control block is freed after its pool may be gone.
+class ControlBlockCache {
+ public:
+  static constexpr size_t kBlockSize = 128;
+  static ControlBlockCache& Instance();
+
+  void* Take() {
+    void* p = nullptr;
+    if (free_.pop(p)) return p;
+    return ::operator new(kBlockSize, std::nothrow);
+  }
+  void Give(void* p) {
+    if (!free_.bounded_push(p)) ::operator delete(p);
+  }
+
+ private:
+  ControlBlockCache() : free_(1024) {}
+  boost::lockfree::stack<void*> free_;
+};
+
+// The allocator handed to std::shared_ptr for a pooled object's control block.
+template <typename U>
+struct ControlBlockAllocator {
+  using value_type = U;
+  ControlBlockAllocator() = default;
+  template <typename V>
+  ControlBlockAllocator(const ControlBlockAllocator<V>&) {}  // NOLINT: rebinding
+  U* allocate(size_t n) {
+    if (n == 1 && sizeof(U) <= ControlBlockCache::kBlockSize && alignof(U) <= alignof(std::max_align_t)) {
+      if (void* p = ControlBlockCache::Instance().Take()) return static_cast<U*>(p);
+      throw std::bad_alloc();
+    }
+    return static_cast<U*>(::operator new(n * sizeof(U)));
+  }
+  void deallocate(U* p, size_t n) {
+    if (n == 1 && sizeof(U) <= ControlBlockCache::kBlockSize && alignof(U) <= alignof(std::max_align_t))
+      ControlBlockCache::Instance().Give(p);
+    else
+      ::operator delete(p);
+  }
+  template <typename V>
+  bool operator==(const ControlBlockAllocator<V>&) const { return true; }
+  template <typename V>
+  bool operator!=(const ControlBlockAllocator<V>&) const { return false; }
 };
 
 template <typename T>
@@ -102,7 +154,8 @@ class GenericObjectPool : public std::enable_shared_from_this<GenericObjectPool<
     }
     if (obj == nullptr) return std::shared_ptr<T>();
     try {
-      return std::shared_ptr<T>(obj, Deleter(this->shared_from_this()));
+      return std::shared_ptr<T>(obj, Deleter(this->shared_from_this()),
+                                ControlBlockAllocator<T>());
     } catch (const std::bad_alloc&) {
       return std::shared_ptr<T>();  // the deleter already took the object back
     }

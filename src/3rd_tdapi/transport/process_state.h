@@ -9,8 +9,6 @@
 #include <spdlog/spdlog.h>
 
 #include <atomic>
-#include <boost/random/mersenne_twister.hpp>
-#include <boost/uuid/random_generator.hpp>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,9 +34,6 @@ struct ProcessState {
 
   std::string htpp_log_dir;   // logger_init_mutex
   std::string htpp_log_file;  // logger_init_mutex
-  std::mutex htpp_uuid_mutex;
-  // Seeded once from the system's entropy at load, then a Mersenne twister.
-  boost::uuids::basic_random_generator<boost::random::mt19937> htpp_uuid_gen;  // htpp_uuid_mutex
   std::mutex seqno_mutex;
   uint32_t seqno;  // seqno_mutex; handed out as int32
   std::mutex logger_init_mutex;

@@ -1,8 +1,7 @@
 #include "3rd_tdapi/transport/seqno.h"
 
-#include <boost/uuid/uuid.hpp>
-
 #include "3rd_tdapi/transport/process_state.h"
+#include "3rd_tdapi/transport/thread_uuid.h"
 
 namespace ZOR {
 
@@ -16,19 +15,8 @@ int32_t SeqnoGenerator() {
 }
 
 std::string NewHtppGuid() {
-  boost::uuids::uuid u;
-  {
-    ProcessState& ps = Process();
-    std::lock_guard<std::mutex> lock(ps.htpp_uuid_mutex);
-    u = ps.htpp_uuid_gen();
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string out(32, '0');
-  size_t i = 0;
-  for (uint8_t b : u) {
-    out[i++] = kHex[b >> 4];
-    out[i++] = kHex[b & 0x0F];
-  }
+  std::string out(kGuidHexLen, '0');
+  WriteUuidHex(ThreadRandomUuid(), &out[0]);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@ namespace {
 using testing_support::Envelope;
 using testing_support::ProtocDecode;
 using testing_support::SessionUnderTest;
+using testing_support::TestAccount;
 
 void SetEntry(SecurityAccount* e, const char* market, const char* secuid, char status, char cls) {
     *e = SecurityAccount{};
@@ -324,6 +326,147 @@ TEST_F(Templates, FillAccountServesBothFieldOrders) {
     EXPECT_STREQ(type_last.account_id, "1234567890123456");
     EXPECT_STREQ(type_last.cust_branchid, "0101");
     EXPECT_EQ(type_last.account_type, -2);
+}
+
+// ---- the order path: the header kept per thread ---------------------------------
+
+OrderReq OrderOn(const char* symbol) {
+    OrderReq o{};
+    snprintf(o.cl_order_id, sizeof(o.cl_order_id), "%s", "CL1");
+    snprintf(o.symbol, sizeof(o.symbol), "%s", symbol);
+    o.order_type = 1;
+    o.side = 1;
+    o.volume = 100;
+    o.price = 1000;
+    return o;
+}
+
+biz_adapter::OrderRequest DecodeOrder(const zor::Htpp& env) {
+    biz_adapter::OrderRequest req;
+    EXPECT_TRUE(req.ParseFromString(env.data()));
+    return req;
+}
+
+// The order path sends the header from bytes kept per thread, in front of
+// its own: they must be exactly what SendReq writes into the request.
+TEST_F(Templates, OrderBytesAreThoseOfTheTemplate) {
+    s_.link->values_version = NextValuesVersion();
+    OrderReq o = OrderOn("SH.600000");
+    for (int round = 0; round < 2; ++round) {  // built, then reused
+        ASSERT_EQ(s_.session->Order(&o, 5), 0);
+        const zor::Htpp by_order = s_.link->LastSent();
+        biz_adapter::OrderRequest plain;
+        *plain.mutable_detail() = DecodeOrder(by_order).detail();
+        ASSERT_EQ(SendReq(s_.session.get(), plain, 900004, 5, by_order.msg_guid().c_str()), 0);
+        const zor::Htpp by_template = s_.link->LastSent();
+        EXPECT_EQ(by_order.data(), by_template.data());
+        EXPECT_EQ(by_order.SerializeAsString(), by_template.SerializeAsString());
+        EXPECT_EQ(plain.detail().secuid(), "A111");  // the "sh" entry
+    }
+}
+
+// A new login block, a new identity from a login call and new link values
+// each reach the next order of a thread that sent with the old ones.
+TEST_F(Templates, ChangedLoginStateReachesTheNextOrder) {
+    s_.link->values_version = NextValuesVersion();
+    OrderReq o = OrderOn("SH.600000");
+    ASSERT_EQ(s_.session->Order(&o, 1), 0);
+    ASSERT_EQ(DecodeOrder(s_.link->LastSent()).fix_param().account_id(), "8001");
+
+    s_.session->UpdateLoginState([](LoginState& st) {
+        snprintf(st.login_rsp.account_id, sizeof(st.login_rsp.account_id), "%s", "9009");
+        st.login_rsp.gt_serverid[0] = '\0';
+        snprintf(st.login_rsp.accounts[1].secuid, sizeof(st.login_rsp.accounts[1].secuid), "%s",
+                 "A999");
+    });
+    ASSERT_EQ(s_.session->Order(&o, 2), 0);
+    zor::Htpp env = s_.link->LastSent();
+    biz_adapter::OrderRequest sent = DecodeOrder(env);
+    EXPECT_EQ(sent.fix_param().account_id(), "9009");
+    EXPECT_EQ(sent.fix_param().secuid(), "A999");
+    EXPECT_EQ(sent.detail().secuid(), "A999");
+    EXPECT_EQ(env.route().user_key(), "12_0101_9009");
+    EXPECT_TRUE(env.gt_serverid().empty());
+    EXPECT_TRUE(env.route().gt_serverid().empty());
+
+    // A login call stores a new identity directly.
+    AccountInfo a = TestAccount();
+    snprintf(a.account_id, sizeof(a.account_id), "%s", "7007");
+    snprintf(a.account_pwd, sizeof(a.account_pwd), "%s", "newpw");
+    ASSERT_EQ(s_.session->Login("127.0.0.1", 9000, &a, "TERM2"), 0);
+    ASSERT_EQ(s_.session->Order(&o, 3), 0);
+    sent = DecodeOrder(s_.link->LastSent());
+    EXPECT_EQ(sent.fix_param().account_id(), "7007");
+    EXPECT_EQ(sent.fix_param().account_pwd(), "newpw");
+    EXPECT_EQ(sent.fix_param().terminal_info(), "TERM2");
+
+    // New link values after a gateway login.
+    s_.link->peer_ip = "172.16.0.9";
+    s_.link->operway = "7";
+    s_.link->values_version = NextValuesVersion();
+    ASSERT_EQ(s_.session->Order(&o, 4), 0);
+    sent = DecodeOrder(s_.link->LastSent());
+    EXPECT_EQ(sent.fix_param().access_sys_info(),
+              "IIP:172.16.0.9;IPORT:40001;LIP:192.168.1.10;MAC:00:11:22:33:44:55");
+    EXPECT_EQ(sent.fix_param().operway(), "7");
+}
+
+// One thread alternating between two sessions sends each one's header.
+TEST_F(Templates, TwoSessionsOnOneThreadKeepTheirOwnHeaders) {
+    SessionUnderTest other;
+    other.session->UpdateLoginState([](LoginState& st) {
+        snprintf(st.login_rsp.account_id, sizeof(st.login_rsp.account_id), "%s", "5005");
+        SetEntry(&st.login_rsp.accounts[0], "SH", "X555", '0', '0');
+    });
+    s_.link->values_version = NextValuesVersion();
+    other.link->values_version = NextValuesVersion();
+    OrderReq o = OrderOn("SH.600000");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(s_.session->Order(&o, 1), 0);
+        ASSERT_EQ(other.session->Order(&o, 1), 0);
+        biz_adapter::OrderRequest mine = DecodeOrder(s_.link->LastSent());
+        biz_adapter::OrderRequest theirs = DecodeOrder(other.link->LastSent());
+        EXPECT_EQ(mine.fix_param().account_id(), "8001");
+        EXPECT_EQ(mine.detail().secuid(), "A111");
+        EXPECT_EQ(theirs.fix_param().account_id(), "5005");
+        EXPECT_EQ(theirs.detail().secuid(), "X555");
+    }
+}
+
+// Orders on several threads while the login block is replaced: every order
+// carries one block whole (header, route and account lookup agree), never
+// a mix of two.
+TEST_F(Templates, OrdersDuringARelogCarryOneBlockWhole) {
+    s_.link->values_version = NextValuesVersion();
+    auto block = [](const char* account, const char* secuid) {
+        return [account, secuid](LoginState& st) {
+            snprintf(st.login_rsp.account_id, sizeof(st.login_rsp.account_id), "%s", account);
+            SetEntry(&st.login_rsp.accounts[1], "SH", secuid, '0', '0');
+        };
+    };
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop.load(); ++i)
+            s_.session->UpdateLoginState(i % 2 ? block("1111", "S1111") : block("2222", "S2222"));
+    });
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t) {
+        senders.emplace_back([&] {
+            OrderReq o = OrderOn("SH.600000");
+            for (int i = 0; i < 300; ++i) ASSERT_EQ(s_.session->Order(&o, 1), 0);
+        });
+    }
+    for (auto& t : senders) t.join();
+    stop = true;
+    writer.join();
+    for (const zor::Htpp& env : s_.link->Sent()) {
+        biz_adapter::OrderRequest sent = DecodeOrder(env);
+        const std::string& account = sent.fix_param().account_id();
+        if (account == "8001") continue;  // sent before the writer's first block
+        EXPECT_EQ(env.route().user_key(), "12_0101_" + account);
+        EXPECT_EQ(sent.fix_param().secuid(), "S" + account);
+        EXPECT_EQ(sent.detail().secuid(), "S" + account);
+    }
 }
 
 }  // namespace

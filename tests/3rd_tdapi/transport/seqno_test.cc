@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "3rd_tdapi/transport/process_state.h"
+#include "3rd_tdapi/transport/thread_uuid.h"
 
 namespace ZOR {
 namespace {
@@ -74,6 +75,43 @@ TEST(GuidTest, ThirtyTwoLowercaseHexDigitsOfAVersion4Uuid) {
     seen.insert(g);
   }
   EXPECT_EQ(1000u, seen.size());
+}
+
+// Every thread draws from its own generator: the draws of many threads are
+// still all different (a generator seeded like another would repeat its
+// sequence), and each is a version-4 UUID in both text forms.
+TEST(GuidTest, ThreadsDrawDistinctVersion4Uuids) {
+  constexpr int kThreads = 16;
+  constexpr int kPerThread = 2000;
+  std::vector<std::vector<std::string>> drawn(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&drawn, t] {
+      for (int i = 0; i < kPerThread; ++i) drawn[t].push_back(NewHtppGuid());
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::set<std::string> all;
+  const std::regex form("[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}");
+  for (const auto& list : drawn) {
+    for (const std::string& g : list) {
+      ASSERT_TRUE(std::regex_match(g, form)) << g;
+      all.insert(g);
+    }
+  }
+  EXPECT_EQ(all.size(), size_t{kThreads} * kPerThread);
+
+  char dashed[kDashedUuidTextLen + 1] = {};
+  char plain[kGuidHexLen + 1] = {};
+  const boost::uuids::uuid u = ThreadRandomUuid();
+  WriteUuidDashed(u, dashed);
+  WriteUuidHex(u, plain);
+  EXPECT_TRUE(std::regex_match(
+      dashed, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+      << dashed;
+  std::string undashed(dashed);
+  undashed.erase(std::remove(undashed.begin(), undashed.end(), '-'), undashed.end());
+  EXPECT_EQ(undashed, plain);
 }
 
 }  // namespace
