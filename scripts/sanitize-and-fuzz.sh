@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project with AddressSanitizer and UBSan (clang, else g++) in its own build
 # directory and runs every test there; builds the tests that race a registration against
-# the network thread with ThreadSanitizer and runs them; then runs each fuzz target for a
+# the network thread, and orders against a changing login block, with ThreadSanitizer and
+# runs them; then runs each fuzz target for a
 # bounded time on its committed corpus (clang only). Exit code is non-zero when a test fails, a fuzz
 # target finds a fault, or a sanitizer reports anything.
 #
@@ -49,10 +50,11 @@ echo "== tests under AddressSanitizer and UBSan"
 ASAN_OPTIONS=$TEST_ASAN_OPTIONS ctest --test-dir "$DIR" --output-on-failure --parallel "$CORES" --timeout 300 \
   --repeat until-pass:3 -E '^SessionTable\.SlotsHandlesAndWrapAround$'
 
-# Registering a callback object while answers arrive must be free of data races.
+# Registering a callback object while answers arrive must be free of data races, and so
+# must orders on several threads while the login block changes (the per-thread header).
 TSAN_DIR=${TSAN_BUILD_DIR:-build-tsan}
-TSAN_TESTS=(tests_3rd_tdapi_ext_ext_register_race_test)
-echo "== registration races under ThreadSanitizer ($CXX) in $TSAN_DIR"
+TSAN_TESTS=(tests_3rd_tdapi_ext_ext_register_race_test tests_3rd_tdapi_session_session_templates_test)
+echo "== races under ThreadSanitizer ($CXX) in $TSAN_DIR"
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_TSAN=ON \
   -DZOR_FUZZ=OFF -DZOR_BUILD_BENCH=OFF >/dev/null
 cmake --build "$TSAN_DIR" --parallel "$CORES" --target "${TSAN_TESTS[@]}"

@@ -10,7 +10,6 @@
 //   std::shared_ptr<Msg> m = pool->borrowObject();   // null when none can be made
 #pragma once
 
-#include <boost/lockfree/stack.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,26 +39,42 @@ struct Msg : PoolableObject {
 
 // Recycled storage for the shared pointers' control blocks of the pool's
 // objects, so that handing out an object allocates nothing in steady
-// traffic. Lock-free: blocks are taken on the borrowing thread and given
-// back on whichever thread drops the last reference. Process-wide and never
-// destroyed, because a control block is freed after its pool may be gone.
+// traffic. Blocks are taken on the borrowing thread and given back on
+// whichever thread drops the last reference, each under the cache's own
+// short lock. Process-wide and never destroyed, because a control block is
+// freed after its pool may be gone.
 class ControlBlockCache {
  public:
   static constexpr size_t kBlockSize = 128;
+  static constexpr size_t kMaxFree = 1024;
   static ControlBlockCache& Instance();
 
   void* Take() {
-    void* p = nullptr;
-    if (free_.pop(p)) return p;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        void* p = free_.back();
+        free_.pop_back();
+        return p;
+      }
+    }
     return ::operator new(kBlockSize, std::nothrow);
   }
   void Give(void* p) {
-    if (!free_.bounded_push(p)) ::operator delete(p);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (free_.size() < kMaxFree) {
+        free_.push_back(p);
+        return;
+      }
+    }
+    ::operator delete(p);
   }
 
  private:
-  ControlBlockCache() : free_(1024) {}
-  boost::lockfree::stack<void*> free_;
+  ControlBlockCache() { free_.reserve(kMaxFree); }
+  std::mutex mutex_;
+  std::vector<void*> free_;  // capacity kMaxFree from the start: pushing never allocates
 };
 
 // The allocator handed to std::shared_ptr for a pooled object's control block.

@@ -248,6 +248,32 @@ TEST_F(HtppClientTest, LostLinkReportsReconnectsBeforeTheNewLoginAndClearsSessio
   EXPECT_EQ(2, client.impl()->connect_count());
 }
 
+// Senders keep the link's send values per thread: after a new gateway login
+// the next envelope of the same thread carries the new session's values.
+TEST_F(HtppClientTest, ASenderThreadTakesTheValuesOfTheNextGatewayLogin) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  ASSERT_TRUE(gw.Command(R"({"cmd":"login","answers":[
+      {"mode":"ok","cid":"CID-A","fields":{"role":"R-A","terminal_source":"TS-A"}},
+      {"mode":"ok","cid":"CID-B","fields":{"role":"R-B","terminal_source":"TS-B"}}]})"));
+  RecordingClient client;
+  LogIn(client, gw);
+  zor::Htpp before;
+  before.set_msgtype(900004);
+  ASSERT_EQ(0, client.SendMsg(before));
+  EXPECT_EQ("CID-A", before.cid());
+  EXPECT_EQ("R-A", before.route().cl_system_role());
+
+  ASSERT_TRUE(gw.Command(R"({"cmd":"drop"})"));
+  ASSERT_TRUE(client.WaitUntil([&] { return client.logins.size() == 2 && client.IsLoginGW(); }));
+  zor::Htpp after;
+  after.set_msgtype(900004);
+  ASSERT_EQ(0, client.SendMsg(after));
+  EXPECT_EQ("CID-B", after.cid());
+  EXPECT_EQ("R-B", after.route().cl_system_role());
+  EXPECT_EQ("TS-B", after.route().terminal_source());
+}
+
 // Reads the back-off waits logged for connections to `port`, once `count`
 // of them reached the log (the logger writes asynchronously).
 std::vector<int> LoggedWaits(int port, size_t count) {
