@@ -2,6 +2,7 @@
 // to the gateway login, to the account-server answer (900183) and to the
 // business login answer (900003), the idle retry and the final refusals.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -450,6 +451,19 @@ void TraderCommonImpl::OnIdle() {
     ++_login_retry_times;
     _last_login_time = LoginClockNow();
     SendPendingStep();
+}
+
+// When the login retry of OnIdle comes due, so that the network thread can
+// sleep until then.
+int TraderCommonImpl::NextIdleMs() {
+    if (_is_login || _login_fatal) return -1;
+    const int limit = LoginRetryCount();
+    if (limit != 0 && _login_retry_times >= limit) return -1;
+    const int64_t last = _last_login_time;
+    if (last <= 0) return -1;
+    const int64_t ms = LoginClockMsUntil(last + LoginRetryInterval());
+    if (ms <= 0) return 0;
+    return ms > INT32_MAX ? INT32_MAX : static_cast<int>(ms);
 }
 
 void TraderCommonImpl::SendPendingStep() {

@@ -18,5 +18,7 @@ SessionTiming& GetSessionTiming();
 
 // Wall-clock time in seam seconds (always above 0).
 int64_t LoginClockNow();
+// Wall-clock milliseconds until seam second `t` begins (negative when past).
+int64_t LoginClockMsUntil(int64_t t);
 
 }  // namespace ZOR

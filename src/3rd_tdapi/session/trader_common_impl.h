@@ -155,6 +155,7 @@ class TraderCommonImpl : public HtppClient {
   void OnReconnected() override {}
   void OnLoginGW(int code, const char* text) override;
   void OnIdle() override;
+  int NextIdleMs() override;
 
   // The common dispatch of one envelope (the body of OnRecvMsg).
   void HandleEnvelope(const zor::Htpp& htpp);

@@ -91,6 +91,7 @@ LinkCallbacks HtppClient::MakeCallbacks() {
   cb.on_reconnected = [this] { OnReconnected(); };
   cb.on_login_gw = [this](int code, const char* text) { OnLoginGW(code, text); };
   cb.on_idle = [this] { OnIdle(); };
+  cb.next_idle_ms = [this] { return NextIdleMs(); };
   return cb;
 }
 

@@ -60,6 +60,10 @@ class HtppClient {
   }
   // One pass of the network thread while logged in to the gateway.
   virtual void OnIdle() {}
+  // Milliseconds until OnIdle has timed work to do (0: now), negative when
+  // none. While logged in, the network thread sleeps until then unless data
+  // or a queued request wakes it sooner, and at most a short while anyway.
+  virtual int NextIdleMs() { return -1; }
 
   // ---- operations (application threads) ----
   // Starts (or restarts) the link to ip:port with the gateway-login identity

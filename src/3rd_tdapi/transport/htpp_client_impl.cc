@@ -1,8 +1,12 @@
 #include "3rd_tdapi/transport/htpp_client_impl.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +50,8 @@ HtppClientImpl::HtppClientImpl(ec::ilog* log, ec::memory* pool, LinkCallbacks ca
       adapters_(LocalAdapters()),
       values_version_(NextValuesVersion()) {
   payload_.Reserve(kBufferReserve);
+  wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wake_fd_ < 0) ZLOG_ERROR("eventfd failed, errno:{}: the network thread polls in 1 ms steps", errno);
   ec::cThread::Start(nullptr, nullptr, nullptr);
 }
 
@@ -58,6 +64,7 @@ HtppClientImpl::~HtppClientImpl() {
   task_data* t = nullptr;
   while (tasks_.pop(t)) delete t;
   while (spare_tasks_.pop(t)) delete t;
+  if (wake_fd_ >= 0) close(wake_fd_);
 }
 
 bool HtppClientImpl::OnStart() {
@@ -77,9 +84,19 @@ bool HtppClientImpl::PushTask(int32_t type, std::shared_ptr<Msg> msg) {
     if (t == nullptr) return false;
   }
   while (!tasks_.push(t)) std::this_thread::yield();
+  // Pairs with the fence in WaitLink: either the thread sees the task before
+  // it blocks, or this sees it blocking and wakes it.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (idle_waiting_.load()) wake_.Set();
+  if (idle_waiting_.load()) Wake();
   return true;
+}
+
+void HtppClientImpl::Wake() {
+  if (wake_fd_ < 0) return;
+  const uint64_t one = 1;
+  // Fails only when the counter is full, and then the thread is woken anyway.
+  ssize_t n = write(wake_fd_, &one, sizeof(one));
+  (void)n;
 }
 
 HtppClientImpl::StartResult HtppClientImpl::Start(const char* ip, uint16_t port,
@@ -225,8 +242,9 @@ void HtppClientImpl::RunOnce() {
     }
     default:
       if (login_gw_ok_) {
-        Poll(0);
-        std::this_thread::sleep_for(std::chrono::microseconds(1));
+        // Sleeps until data, a queued task or the idle callback's next timer:
+        // a queued frame goes out at once without a core spent spinning.
+        WaitLink(ReadyWaitMs());
         if (login_gw_ok_ && cb_.on_idle) cb_.on_idle();
       } else {
         const int64_t resend_ms = int64_t{timing.login_resend_sec.load()} * timing.second_ms.load();
@@ -426,7 +444,7 @@ void HtppClientImpl::PollFor(int ms) {
   for (;;) {
     int64_t left = end - platform::SteadyMs();
     int slice = static_cast<int>(left < kPollSliceMs ? (left > 0 ? left : 0) : kPollSliceMs);
-    Poll(slice);
+    WaitLink(slice);
     if (left <= kPollSliceMs || state() != start_state || stopping_ || !tasks_.empty()) return;
     if (start_state == kConnected && !login_gw_ok_ && connected_) {
       // Keep the resend timing of the login while waiting for its answer.
@@ -440,11 +458,46 @@ void HtppClientImpl::PollFor(int ms) {
 }
 
 // Nothing to do while closed: wait for a task instead of spinning.
-void HtppClientImpl::IdleWait() {
+void HtppClientImpl::IdleWait() { WaitLink(GetLinkTiming().idle_wait_ms.load()); }
+
+int HtppClientImpl::ReadyWaitMs() {
+  int ms = GetLinkTiming().ready_wait_ms.load();
+  if (cb_.next_idle_ms) {
+    const int due = cb_.next_idle_ms();
+    if (due >= 0 && due < ms) ms = due;
+  }
+  return ms < 0 ? 0 : ms;
+}
+
+void HtppClientImpl::WaitLink(int ms) {
+  pollfd fds[2];
+  nfds_t n = 0;
+  const ec::socket_t s = socket();
+  const int32_t st = state();
+  const bool with_socket = s != ec::kInvalidSocket && st != kClosed;
+  if (with_socket) {
+    // A connect completes as writable; everything after it is read.
+    fds[n++] = pollfd{s, static_cast<short>(st == kConnecting ? POLLOUT : POLLIN), 0};
+  }
+  const int wake_index = static_cast<int>(n);
+  if (wake_fd_ >= 0) {
+    fds[n++] = pollfd{wake_fd_, POLLIN, 0};
+  } else if (ms > 1) {
+    ms = 1;  // nothing can wake us: look at the queue every millisecond
+  }
   idle_waiting_ = true;
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (tasks_.empty()) wake_.Wait(GetLinkTiming().idle_wait_ms.load());
+  if (!tasks_.empty()) ms = 0;
+  int r = ::poll(fds, n, ms);
   idle_waiting_ = false;
+  if (r > 0 && wake_fd_ >= 0 && fds[wake_index].revents != 0) {
+    uint64_t count;
+    ssize_t got = read(wake_fd_, &count, sizeof(count));
+    (void)got;
+  }
+  // Ready data or an ended connect is taken now; a connect also needs its
+  // time limit checked when nothing happened.
+  if (with_socket && (st != kConnected || (r > 0 && fds[0].revents != 0))) Poll(0);
 }
 
 void HtppClientImpl::OnConnectFailed() { LinkDown("Connect failed"); }

@@ -66,6 +66,8 @@ struct LinkCallbacks {
   std::function<void()> on_reconnected;
   std::function<void(int, const char*)> on_login_gw;
   std::function<void()> on_idle;
+  // Milliseconds until on_idle has timed work to do; negative: none.
+  std::function<int()> next_idle_ms;
 };
 
 // What HtppClient::SendMsg writes into every envelope, as one consistent
@@ -165,6 +167,11 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   bool ReconnectDue();
   void PollFor(int ms);
   void IdleWait();
+  // Blocks until the socket is ready for the current state, a task is
+  // queued or `ms` pass, then lets the TCP client take its step.
+  void WaitLink(int ms);
+  int ReadyWaitMs();
+  void Wake();
   void LinkDown(const char* what);
   // Gateway login (gateway_login.cc).
   void SendLoginGW();
@@ -193,8 +200,10 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   std::atomic<int64_t> login_gw_sent_at_ms_{0};
   std::atomic<bool> login_gw_fatal_{false};
   ec::event login_gw_event_{true};
-  ec::event wake_{false};          // a task was queued while the thread was idle
   ec::event stop_event_{true};     // set by Stop: cuts a back-off wait short
+  // Written by a producer that queued a task while the network thread may be
+  // blocked in poll (idle_waiting_); -1 when none could be made.
+  int wake_fd_ = -1;
   std::atomic<bool> idle_waiting_{false};
   std::atomic<std::thread::id> thread_id_{};
 

@@ -18,6 +18,9 @@ struct LinkTiming {
   std::atomic<int> login_resend_sec{5};       // gateway-login resend interval
   std::atomic<int> login_wait_ms{5000};       // HtppClient::Start with wait
   std::atomic<int> idle_wait_ms{100};         // nothing to do: wait for a task
+  // Logged in with no timer of the idle callback due: longest sleep of a
+  // pass that no data and no queued task ends sooner.
+  std::atomic<int> ready_wait_ms{100};
   std::atomic<int> destroy_grace_ms{100};     // transport destructor's pause
 };
 

@@ -437,6 +437,31 @@ TEST_F(SessionLogin, IdleRetriesRepeatThePendingStepUpToTheLimit) {
     EXPECT_EQ(L().SentCount(), 7u);
 }
 
+// The network thread sleeps until NextIdleMs: it must name the moment the
+// retry of OnIdle comes due, and no moment when none can come.
+TEST_F(SessionLogin, NextIdleMsIsWhenTheRetryComesDue) {
+    EXPECT_LT(S().NextIdleMs(), 0);  // nothing sent yet
+    LoginNow();
+    const int interval_ms = LoginRetryInterval() * GetSessionTiming().second_ms;
+    int ms = S().NextIdleMs();
+    EXPECT_GT(ms, 0);
+    EXPECT_LE(ms, interval_ms);
+    WaitRetryInterval();
+    EXPECT_EQ(S().NextIdleMs(), 0);
+    S().OnIdle();  // the retry goes out and the next one is a whole interval away
+    EXPECT_EQ(L().SentCount(), 2u);
+    EXPECT_GT(S().NextIdleMs(), 0);
+
+    SetLoginRetryCount(1);  // that retry was the last one
+    EXPECT_LT(S().NextIdleMs(), 0);
+    SetLoginRetryCount(5);
+    Answer(900183,
+           LocateAnswer("[{\"gt_serverid\":\"S1\",\"gt_sysnodeid\":\"9\",\"asset_prop\":\"0\"}]"));
+    Answer(900003, biz_adapter::LoginResponse());
+    ASSERT_TRUE(S().is_login());
+    EXPECT_LT(S().NextIdleMs(), 0);
+}
+
 TEST_F(SessionLogin, RetryOfTheBusinessLoginOnceLocatedAndUnlimitedCount) {
     SetLoginRetryCount(0);
     LoginNow();

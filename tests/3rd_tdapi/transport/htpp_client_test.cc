@@ -107,6 +107,46 @@ TEST_F(HtppClientTest, SendCompletesTheEnvelopeAndTheAnswerComesBack) {
   EXPECT_EQ(FromHex("0a03600102"), client.received[1].data());
 }
 
+// While logged in the network thread sleeps in poll. With its longest sleep
+// made ten minutes, only a wake-up by the queued frame, by the arriving
+// answer or by the idle callback's own timer can move anything along.
+TEST_F(HtppClientTest, LoggedInThreadWakesForQueuedFramesAnswersAndIdleTimers) {
+  class TimedClient : public RecordingClient {
+   public:
+    int NextIdleMs() override { return next_idle_ms.load(); }
+    std::atomic<int> next_idle_ms{-1};
+  };
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  ASSERT_TRUE(gw.Command(R"({"cmd":"answer","msgtype":900004,"reply":{"data":"0a00"}})"));
+  ZOR::GetLinkTiming().ready_wait_ms = 600000;
+  TimedClient client;
+  LogIn(client, gw);
+
+  auto round_trip = [&](int32_t seqno) {
+    zor::Htpp env;
+    env.set_msgtype(900004);
+    env.set_seqno(seqno);
+    ASSERT_EQ(0, client.SendMsg(env));
+    ASSERT_TRUE(client.WaitUntil([&] { return client.received.size() == static_cast<size_t>(seqno); }))
+        << seqno;
+    EXPECT_EQ(seqno, client.received.back().seqno());
+  };
+  for (int32_t seqno : {1, 2, 3}) round_trip(seqno);  // each one finds the thread asleep
+
+  // The idle callback's timer ends the sleep: it runs again and again. The
+  // thread reads the timer when it goes to sleep, as it is only ever set
+  // from the thread's own callbacks or along with a queued request.
+  const int before = client.idles.load();
+  client.next_idle_ms = 5;
+  round_trip(4);
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (client.idles.load() < before + 5 && Clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_GE(client.idles.load(), before + 5);
+  client.next_idle_ms = -1;
+}
+
 TEST_F(HtppClientTest, FramesCutAtEveryByteOrMergedArriveInOrder) {
   StandinGateway gw;
   ASSERT_TRUE(gw.ok());

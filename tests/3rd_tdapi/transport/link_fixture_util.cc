@@ -41,6 +41,7 @@ FastTiming::~FastTiming() {
   t.login_wait_ms = defaults.login_wait_ms.load();
   t.destroy_grace_ms = defaults.destroy_grace_ms.load();
   t.idle_wait_ms = defaults.idle_wait_ms.load();
+  t.ready_wait_ms = defaults.ready_wait_ms.load();
   ec::TcpTiming() = ec::tcp_timing{};
 }
 
