@@ -113,6 +113,7 @@ TEST_F(HtppClientTest, SendCompletesTheEnvelopeAndTheAnswerComesBack) {
 TEST_F(HtppClientTest, LoggedInThreadWakesForQueuedFramesAnswersAndIdleTimers) {
   class TimedClient : public RecordingClient {
    public:
+    ~TimedClient() override { Shutdown(); }  // NextIdleMs runs on the network thread
     int NextIdleMs() override { return next_idle_ms.load(); }
     std::atomic<int> next_idle_ms{-1};
   };
