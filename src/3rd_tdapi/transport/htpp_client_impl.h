@@ -4,7 +4,9 @@
 // Application threads queue tasks (Start, Stop, SendMsg) on a lock-free
 // queue and read the accessors; the network thread runs everything else:
 // connect, TLS, the gateway login, sending, receiving, decoding and every
-// callback. Link states:
+// callback. Between passes the thread sleeps in poll on its socket and an
+// eventfd that a queued task writes; logged in, the sleep also ends when the
+// idle callback's next timer comes due. Link states:
 //
 //   | state       | TCP        | connected | login_gw_ok | left by                                  |
 //   |-------------|------------|-----------|-------------|------------------------------------------|
