@@ -31,7 +31,11 @@ std::string Markets(const std::string& names) {
   return codes;
 }
 
-char CreditChar(int64_t digit) { return static_cast<char>('0' + digit); }
+// The credit digit as a character; any value a peer sends keeps its low byte
+// (computed unsigned: '0' plus a huge digit must not overflow).
+char CreditChar(int64_t digit) {
+  return static_cast<char>(static_cast<unsigned char>(static_cast<uint64_t>(digit) + '0'));
+}
 
 }  // namespace
 

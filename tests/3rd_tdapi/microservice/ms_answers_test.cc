@@ -604,6 +604,17 @@ TEST(MsAnswers, RecordConversions) {
   o->set_creditdigestid(2);
   t.Deliver(MsAnswer(910011, 6, MsRsp(orders)));
   EXPECT_EQ(t.spi.Named("OnQueryHisOrderListRsp")[0].sno, 20);
+  // A digit far outside 0..9 keeps its low byte: the largest one reads as -1.
+  microservice::QueryHisOrderListResponse odd;
+  for (int64_t digit : {int64_t{-1}, INT64_MAX}) {
+    auto* r = odd.add_responselistfirst();
+    r->set_bsflag("B");
+    r->set_creditdigestid(digit);
+  }
+  t.Deliver(MsAnswer(910011, 7, MsRsp(odd)));
+  calls = t.spi.Named("OnQueryHisOrderListRsp");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].sno, calls[1].sno);
 }
 
 }  // namespace
