@@ -23,6 +23,7 @@ CMsgClient::CMsgClient() { recv_frame_.Reserve(kFrameHeaderSize + kCodecBufferSi
 CMsgClient::~CMsgClient() {
     Close();
     std::free(staged_);
+    std::free(unpacked_);
 }
 
 int CMsgClient::SendMessage(const void* payload, size_t length) {
@@ -128,6 +129,12 @@ bool CMsgClient::StoreStaged() {
     return true;
 }
 
+bool CMsgClient::AwaitedReply(const FrameHeader& h) {
+    if (!(h.flags & kFlagSyncReply)) return false;
+    std::lock_guard<std::mutex> g(sync_mu_);
+    return h.sequence == awaited_sequence_;
+}
+
 bool CMsgClient::DeliverFrames() {
     const uint8_t* frame;
     size_t size;
@@ -141,6 +148,16 @@ bool CMsgClient::DeliverFrames() {
         if (!staged_) staged_ = static_cast<RingEntry*>(std::malloc(sizeof(RingEntry)));
         if (!staged_) {
             OnFrameError("no memory for a received frame, frame dropped");
+            continue;
+        }
+        FrameHeader raw = ReadFrameHeader(frame);
+        if ((raw.flags & kFlagCompressed) && size <= sizeof staged_->data &&
+            !AwaitedReply(raw)) {
+            // Inflated by the event thread (see OnEvent).
+            std::memcpy(staged_->data, frame, size);
+            staged_->type = kEvPackedMessage;
+            staged_->length = static_cast<int32_t>(size);
+            if (!StoreStaged()) return true;
             continue;
         }
         size_t decoded = 0;
@@ -189,6 +206,24 @@ void CMsgClient::OnEvent(RingEntry& e) {
             size_t payload = LoadU16(e.data + 6);
             if (kFrameHeaderSize + payload > static_cast<size_t>(e.length)) break;
             OnMessage(e.data + kFrameHeaderSize, payload);
+            break;
+        }
+        case kEvPackedMessage: {
+            if (!unpacked_) unpacked_ = static_cast<RingEntry*>(std::malloc(sizeof(RingEntry)));
+            if (!unpacked_) {
+                OnFrameError("no memory for a received frame, frame dropped");
+                break;
+            }
+            size_t size = e.length > 0 ? static_cast<size_t>(e.length) : 0;
+            size_t decoded = 0;
+            if (!codec_.Decode(e.data, size, unpacked_->data, sizeof unpacked_->data, &decoded)) {
+                char what[96];
+                std::snprintf(what, sizeof what, "undecodable frame dropped (%zu bytes, flags %u)",
+                              size, size >= 6 ? static_cast<unsigned>(LoadU16(e.data + 4)) : 0u);
+                OnFrameError(what);
+                break;
+            }
+            OnMessage(unpacked_->data + kFrameHeaderSize, decoded - kFrameHeaderSize);
             break;
         }
         default:

@@ -5,7 +5,12 @@
 // Received bytes are read straight into the reassembly buffer on the receive thread;
 // every whole frame is decoded into a ring entry, which then takes its place in the
 // event ring as a type 10000 entry, and the event thread calls OnMessage(payload,
-// length) on that entry, with a payload valid only during the call.
+// length) on that entry, with a payload valid only during the call. A compressed
+// frame that fits an entry (all but the awaited synchronous reply) goes into the
+// ring as it came, as a type 10001 entry, and the event thread inflates it into a
+// buffer of its own before the call: the few compressed bytes pass between the
+// threads instead of up to 30 KiB of inflated ones, and the event thread reads
+// the records from its own cache.
 // A frame whose bytes do not start with the magic or whose header CRC is wrong ends
 // the connection (connection-lost event); the owner's normal re-login recovers. A
 // frame that does not decode (bad LZO, inflating beyond 30720 bytes, uncompressed
@@ -59,12 +64,15 @@ protected:
     virtual void OnErrorText(const RingEntry& entry) = 0;
     virtual void OnConnected(int code) = 0;
     virtual void OnConnectFailed(int code) = 0;
-    // Receive thread: a frame was dropped or ended the connection (for logging).
+    // Receive thread (or the event thread, for a frame it inflates): a frame was
+    // dropped or ended the connection (for logging).
     virtual void OnFrameError(const char* /*what*/) {}
 
 private:
     uint32_t NextSequence() { return sequence_.fetch_add(1) + 1; }
     bool DeliverFrames();  // false when the stream is broken
+    // Whether a frame with this header is the awaited synchronous reply.
+    bool AwaitedReply(const FrameHeader& h);
     // Stores the message entry staged_ holds, waiting for room; false when the client
     // stops or the connection is gone meanwhile (the message is dropped).
     bool StoreStaged();
@@ -80,6 +88,8 @@ private:
     // Receive thread: the entry the next frame is decoded into; it then changes
     // places with a ring slot, so a message is not copied again on its way.
     RingEntry* staged_ = nullptr;
+    // Event thread: where a compressed frame taken from the ring is inflated.
+    RingEntry* unpacked_ = nullptr;
     // Synchronous-reply slot: no operation awaits a reply, so only a frame with the
     // reply flag and sequence 0 lands here.
     std::mutex sync_mu_;

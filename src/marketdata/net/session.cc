@@ -364,7 +364,7 @@ void CUiCls::OnConnectFailed(int code) {
     PassEvent(16, name ? name : "NULL");
 }
 
-// Receive thread. Outside the multicast modes there is no file log: the line
+// Receive or event thread. Outside the multicast modes there is no file log: the line
 // goes to the application's log as well, so no frame is dropped unseen.
 void CUiCls::OnFrameError(const char* what) {
     Log(10, "%s", what);

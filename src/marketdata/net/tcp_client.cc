@@ -102,9 +102,27 @@ CEventRing::~CEventRing() { FreeSlots(); }
 
 void CEventRing::FreeSlots() {
     for (uint32_t i = 0; i < capacity_; ++i) std::free(slots_[i]);
+    for (uint32_t i = 0; i < spare_count_; ++i) std::free(spares_[i]);
     std::free(slots_);
+    std::free(spares_);
     slots_ = nullptr;
+    spares_ = nullptr;
+    spare_count_ = 0;
     capacity_ = 0;
+}
+
+// Entries exist only in the slots, in the spares, and one each with the producer and
+// the consumer (their staged and popped entries), so capacity + 4 places always do;
+// the check is a safety net.
+RingEntry* CEventRing::TakeSpareLocked() { return spare_count_ ? spares_[--spare_count_] : nullptr; }
+
+void CEventRing::KeepSpareLocked(RingEntry* e) {
+    if (!e) return;
+    if (spare_count_ < capacity_ + 4) {
+        spares_[spare_count_++] = e;
+    } else {
+        std::free(e);
+    }
 }
 
 bool CEventRing::Resize(uint32_t capacity) {
@@ -112,7 +130,16 @@ bool CEventRing::Resize(uint32_t capacity) {
     read_ = write_ = 0;
     if (capacity == capacity_ && slots_) return true;
     FreeSlots();
-    if (capacity) slots_ = static_cast<RingEntry**>(std::calloc(capacity, sizeof(RingEntry*)));
+    if (capacity) {
+        slots_ = static_cast<RingEntry**>(std::calloc(capacity, sizeof(RingEntry*)));
+        spares_ = static_cast<RingEntry**>(std::calloc(capacity + size_t{4}, sizeof(RingEntry*)));
+        if (!slots_ || !spares_) {
+            std::free(slots_);
+            std::free(spares_);
+            slots_ = nullptr;
+            spares_ = nullptr;
+        }
+    }
     capacity_ = slots_ ? capacity : 0;
     return slots_ != nullptr;
 }
@@ -136,6 +163,7 @@ bool CEventRing::StoreLocked(uint32_t type, const void* data, int32_t length) {
     if (length < 0) length = 0;
     if (length > static_cast<int32_t>(kRingDataSize)) length = kRingDataSize;
     RingEntry*& e = slots_[write_];
+    if (!e) e = TakeSpareLocked();
     if (!e) e = static_cast<RingEntry*>(std::malloc(sizeof(RingEntry)));
     if (!e) return false;
     e->type = type;
@@ -175,9 +203,16 @@ bool CEventRing::StoreSwap(RingEntry** entry, uint32_t reserve) {
     {
         std::lock_guard<std::mutex> g(lock_);
         if (!*entry || !HasRoomLocked(reserve)) return false;
-        std::swap(slots_[write_], *entry);
-        write_ = (write_ + 1) % capacity_;
+        RingEntry* former = slots_[write_];
+        slots_[write_] = *entry;
+        *entry = TakeSpareLocked();
+        if (!*entry) {
+            *entry = former;
+        } else {
+            KeepSpareLocked(former);
         }
+        write_ = (write_ + 1) % capacity_;
+    }
     event_.Set();
     return true;
 }
@@ -217,7 +252,9 @@ bool CEventRing::PopSwap(RingEntry** entry) {
     {
         std::lock_guard<std::mutex> g(lock_);
         if (!slots_ || read_ == write_) return false;
-        std::swap(slots_[read_], *entry);
+        KeepSpareLocked(*entry);
+        *entry = slots_[read_];
+        slots_[read_] = nullptr;
         read_ = (read_ + 1) % capacity_;
         more = read_ != write_;
         room = RoomWantedLocked();

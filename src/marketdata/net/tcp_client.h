@@ -12,6 +12,7 @@
 //   1 connection lost  "DISCONNECT"          4 connected (length 0)
 //   2 error text       "TCPC_ERR_CONNECT"    5 connect failed (int32 code)
 //                      or "LOGINERR"         10000 message (decoded frame)
+//                                            10001 message (compressed frame)
 //   3 connect request (handled by the event thread itself)
 // Connection events (1..5) overwrite the oldest entry when the ring is full; messages
 // need 4 free slots, so delivery applies back-pressure instead of dropping.
@@ -107,6 +108,7 @@ constexpr uint32_t kEvConnectRequest = 3;
 constexpr uint32_t kEvConnected = 4;
 constexpr uint32_t kEvConnectFailed = 5;
 constexpr uint32_t kEvMessage = 10000;
+constexpr uint32_t kEvPackedMessage = 10001;
 
 struct RingEntry {
     uint32_t type;
@@ -121,6 +123,12 @@ struct RingEntry {
 // swapping StoreSwap and PopSwap exchange a whole entry with the caller under the
 // lock, so that a 32 KiB message is written once by its producer and read in place
 // by its consumer.
+//
+// An entry the consumer is done with goes onto a stack of spare entries, and a
+// producer swapping a message in gets the top one back: the most recently read, whose
+// lines are still in a cache. Left in its slot, it would come back only after a full
+// lap of the ring, and a busy stream would cycle through every entry of the ring
+// (32 MiB for 1024 slots) instead of the few that are in flight.
 class CEventRing {
 public:
     explicit CEventRing(uint32_t capacity);
@@ -136,13 +144,14 @@ public:
     bool Store(uint32_t type, const void* data, int32_t length, uint32_t reserve);
     // The same refusals as Store for an entry the caller has filled (type, length and
     // data, length within 0..32768): on success the entry belongs to the ring and
-    // *entry is the slot's former entry, possibly null.
+    // *entry is another one to fill next (the newest spare, else the slot's former
+    // entry), possibly null.
     bool StoreSwap(RingEntry** entry, uint32_t reserve);
     // Drops the oldest entry when full, then stores.
     void StoreOverwrite(uint32_t type, const void* data, int32_t length);
     bool Pop(RingEntry* out);
     // Pops the oldest entry into *entry without copying it; the caller's former entry
-    // (possibly null) goes to the freed slot.
+    // (possibly null) becomes a spare.
     bool PopSwap(RingEntry** entry);
     // After a refused store: waits until pops have freed half the ring, at most
     // `timeout_ms`. True when woken by a pop.
@@ -156,6 +165,10 @@ private:
     bool HasRoomLocked(uint32_t reserve);
     // After a pop under the lock: whether a waiting producer should be woken.
     bool RoomWantedLocked();
+    // An entry for the caller: the newest spare, else null.
+    RingEntry* TakeSpareLocked();
+    // Keeps `e` (may be null) as a spare; frees it when the stack is full.
+    void KeepSpareLocked(RingEntry* e);
     void FreeSlots();
 
     std::mutex lock_;
@@ -163,6 +176,8 @@ private:
     CEvent room_;
     RingEntry** slots_ = nullptr;
     uint32_t capacity_ = 0;
+    RingEntry** spares_ = nullptr;  // capacity_ + 4 places
+    uint32_t spare_count_ = 0;
     uint32_t read_ = 0;
     uint32_t write_ = 0;
     bool wants_room_ = false;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -133,6 +134,44 @@ TEST(EventRing, SwappedEntriesKeepOrderAndStayTheirHoldersOwn) {
     EXPECT_EQ(NumberOf(held), kept);
     std::free(held);
     std::free(staged);
+}
+
+// The entries a steady stream passes through are the few in flight, handed back
+// newest first, and never one that someone else still holds.
+TEST(EventRing, SwappedEntriesComeBackNewestFirst) {
+    ZAV::CEventRing ring(1024);
+    ZAV::RingEntry* held = nullptr;
+    ZAV::RingEntry* staged = nullptr;
+    std::set<ZAV::RingEntry*> seen;
+    uint32_t next_out = 0;
+    for (uint32_t n = 0; n < 5000; ++n) {
+        if (!staged) staged = Message(n);
+        staged->length = 4;
+        std::memcpy(staged->data, &n, 4);
+        ASSERT_TRUE(ring.StoreSwap(&staged, 4));
+        seen.insert(staged);
+        if (n % 3 == 2) {  // the consumer takes three at a time
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(ring.PopSwap(&held));
+                ASSERT_NE(held, staged);
+                EXPECT_EQ(NumberOf(held), next_out++);
+            }
+        }
+    }
+    while (ring.PopSwap(&held)) EXPECT_EQ(NumberOf(held), next_out++);
+    EXPECT_EQ(next_out, 5000u);
+    EXPECT_LE(seen.size(), 8u);  // not one per slot of the ring
+    // The producer's next entry is the one the consumer let go last.
+    if (!staged) staged = Message(0);
+    ASSERT_TRUE(ring.StoreSwap(&staged, 4));
+    ZAV::RingEntry* let_go = held;
+    ASSERT_TRUE(ring.PopSwap(&held));
+    ZAV::RingEntry* next = Message(1);
+    ASSERT_TRUE(ring.StoreSwap(&next, 4));
+    EXPECT_EQ(next, let_go);
+    std::free(held);
+    std::free(staged);
+    std::free(next);
 }
 
 // A producer refused for want of room is woken once the consumer has freed half the
