@@ -44,15 +44,19 @@ cPkgProc::Result cPkgProc::Process(const uint8_t* dgram, size_t len, const t_mcb
     }
     if (cb_ == nullptr) return kFiltered;
     if (plen < kBatchHeader) return kDropped;
-    size_t limit = LoadLe<uint16_t>(p + 2);
+    const size_t total = LoadLe<uint16_t>(p + 2);
+    size_t limit = total;
     if (limit > plen) limit = plen;
     uint32_t count = LoadLe<uint32_t>(p + 4);
     uint32_t flags = flags_.load(std::memory_order_relaxed);
     uint32_t value = value_.load(std::memory_order_relaxed);
     batch_.Reset();
+    // While every record passes, none is copied: a payload that is already the batch
+    // the copies would make goes to the callback as it is.
+    bool whole = true;
     size_t off = kBatchHeader;
-    for (uint32_t walked = 0; off < limit && walked < count && walked < kBatchMaxRecords;
-         ++walked) {
+    uint32_t walked = 0;
+    for (; off < limit && walked < count && walked < kBatchMaxRecords; ++walked) {
         if (limit - off < kRecHeader) return kDropped;
         const uint8_t* rec = p + off;
         size_t size = kRecHeader + LoadLe<uint16_t>(rec + 38);
@@ -61,15 +65,38 @@ cPkgProc::Result cPkgProc::Process(const uint8_t* dgram, size_t len, const t_mcb
         char key[kKeySize];
         std::memcpy(key, rec, kKeySize);
         key[kKeySize - 1] = '\0';
-        if (!MatchSubscription(filter, key)) continue;
-        if (key[0] == '0' && key[1] == '.' && (flags & 0x100) == 0) {
-            if (size < kRecHeader + 4 || LoadLe<uint32_t>(rec + kRecHeader) != value) continue;
+        bool keep = MatchSubscription(filter, key);
+        if (keep && key[0] == '0' && key[1] == '.' && (flags & 0x100) == 0) {
+            keep = size >= kRecHeader + 4 && LoadLe<uint32_t>(rec + kRecHeader) == value;
         }
-        batch_.AddRaw(rec, size);
+        if (keep && whole) continue;
+        if (whole) {
+            whole = false;
+            CopyRecords(p + kBatchHeader, rec);
+        }
+        if (keep) batch_.AddRaw(rec, size);
+    }
+    if (whole) {
+        // The copies would repeat the payload byte for byte only when its header
+        // says what they would: type, length and count of exactly these records.
+        if (walked > 0 && LoadLe<uint16_t>(p) == kBatchType && off == total &&
+            walked == count && total <= kBatchCap) {
+            cb_(p, user_);
+            return kDelivered;
+        }
+        CopyRecords(p + kBatchHeader, p + off);
     }
     if (batch_.Empty()) return kFiltered;
     cb_(batch_.Data(), user_);
     return kDelivered;
+}
+
+void cPkgProc::CopyRecords(const uint8_t* from, const uint8_t* to) {
+    while (from < to) {
+        size_t size = kRecHeader + LoadLe<uint16_t>(from + 38);
+        batch_.AddRaw(from, size);
+        from += size;
+    }
 }
 
 }  // namespace mcb

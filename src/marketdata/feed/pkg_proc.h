@@ -6,6 +6,9 @@
 // a record above 8208 bytes or running past the payload abandons the whole
 // package. Records whose key the subscription filter accepts are copied into
 // a new batch (at most 30688 bytes and 255 records) handed to the callback.
+// When every record passes and the payload's own header (type 10014, total,
+// count) describes exactly the records walked, that batch would be the payload
+// byte for byte: the payload itself goes to the callback, uncopied.
 // A key beginning "0." is kept only when the filter flags have bit 0x100 or
 // its body starts with the filter value.
 //
@@ -48,6 +51,10 @@ public:
     Result Process(const uint8_t* dgram, size_t len, const t_mcbfilter* filter);
 
 private:
+    // Copies the records from `from` up to `to` (walked and checked already) into the
+    // batch.
+    void CopyRecords(const uint8_t* from, const uint8_t* to);
+
     bool lzo_ok_;
     alignas(16) uint8_t out_[kLzoOut];
     cBatchWriter batch_;

@@ -3,6 +3,7 @@
 #include "marketdata/feed/pkg_proc.h"
 
 #include <gtest/gtest.h>
+#include <lz4.h>
 
 #include <cstring>
 #include <memory>
@@ -177,6 +178,101 @@ TEST(PkgProcWalk, LimitsAndMalformedPayloads) {
             EXPECT_EQ(CountOf(got[0]), static_cast<uint32_t>(b.want_records)) << b.what;
         }
     }
+}
+
+// A payload whose records all pass is handed on uncopied: what the callback gets must
+// still be the batch the copies would have made, whatever the payload's header says
+// and wherever a filtered record stands.
+TEST(PkgProcWalk, BatchOfPassingRecordsIsTheOneTheCopiesMake) {
+    mcb::t_mcbfilter only_sh = feedtest::MakeFilter({{"SH", "*"}});
+    // Records 0..n-1 of PlainPackage(n, 20), keys SH.<i>.L2; `sz` turns keys to SZ.
+    auto package = [](size_t n, std::vector<size_t> sz) {
+        Bytes pkg = PlainPackage(n, 20);
+        for (size_t i : sz) pkg[8 + 8 + i * 60 + 1] = 'Z';
+        return pkg;
+    };
+    auto batch_of = [](const Bytes& pkg, size_t n, std::vector<size_t> keep) {
+        Bytes b(8, 0);
+        for (size_t i : keep) {
+            if (i >= n) continue;
+            const uint8_t* r = pkg.data() + 16 + i * 60;
+            b.insert(b.end(), r, r + 60);
+        }
+        uint16_t t = 10014, total = static_cast<uint16_t>(b.size());
+        uint32_t count = static_cast<uint32_t>(keep.size());
+        std::memcpy(b.data(), &t, 2);
+        std::memcpy(b.data() + 2, &total, 2);
+        std::memcpy(b.data() + 4, &count, 4);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes pkg;
+        std::vector<size_t> keep;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"all pass", package(5, {}), {0, 1, 2, 3, 4}});
+    cases.push_back({"first filtered", package(5, {0}), {1, 2, 3, 4}});
+    cases.push_back({"last filtered", package(5, {4}), {0, 1, 2, 3}});
+    cases.push_back({"middle filtered", package(5, {1, 3}), {0, 2, 4}});
+    {
+        Case c{"another batch type is sent as 10014", package(5, {}), {0, 1, 2, 3, 4}};
+        uint16_t t = 10034;
+        std::memcpy(c.pkg.data() + 8, &t, 2);
+        cases.push_back(c);
+    }
+    {
+        Case c{"count larger than the records", package(5, {}), {0, 1, 2, 3, 4}};
+        uint32_t count = 9;
+        std::memcpy(c.pkg.data() + 12, &count, 4);
+        cases.push_back(c);
+    }
+    {
+        Case c{"bytes after the batch total", package(5, {}), {0, 1, 2, 3, 4}};
+        c.pkg.insert(c.pkg.end(), 7, 0xee);
+        uint16_t len = static_cast<uint16_t>(c.pkg.size());
+        std::memcpy(c.pkg.data() + 2, &len, 2);
+        cases.push_back(c);
+    }
+    {
+        Case c{"count smaller than the records", package(5, {}), {0, 1, 2}};
+        uint32_t count = 3;
+        std::memcpy(c.pkg.data() + 12, &count, 4);
+        cases.push_back(c);
+    }
+    for (int compression : {0, 2}) {
+        for (const Case& c : cases) {
+            Bytes pkg = c.pkg;
+            if (compression == 2) {
+                Bytes packed(LZ4_compressBound(static_cast<int>(pkg.size() - 8)));
+                int n = LZ4_compress_default(reinterpret_cast<const char*>(pkg.data() + 8),
+                                             reinterpret_cast<char*>(packed.data()),
+                                             static_cast<int>(pkg.size() - 8),
+                                             static_cast<int>(packed.size()));
+                ASSERT_GT(n, 0);
+                pkg.resize(8);
+                pkg.insert(pkg.end(), packed.begin(), packed.begin() + n);
+                pkg[1] = 2;
+                uint16_t len = static_cast<uint16_t>(pkg.size());
+                std::memcpy(pkg.data() + 2, &len, 2);
+            }
+            Collector col;
+            auto proc = std::make_unique<mcb::cPkgProc>();
+            proc->SetCallback(&Collector::Callback, &col);
+            EXPECT_EQ(proc->Process(pkg.data(), pkg.size(), &only_sh), mcb::cPkgProc::kDelivered)
+                << c.what;
+            std::vector<Bytes> got = col.Take();
+            ASSERT_EQ(got.size(), 1u) << c.what;
+            EXPECT_EQ(got[0], batch_of(c.pkg, 5, c.keep)) << c.what << ", compression " << compression;
+        }
+    }
+    // Nothing passes: nothing is delivered.
+    Collector col;
+    auto proc = std::make_unique<mcb::cPkgProc>();
+    proc->SetCallback(&Collector::Callback, &col);
+    Bytes none = package(3, {0, 1, 2});
+    EXPECT_EQ(proc->Process(none.data(), none.size(), &only_sh), mcb::cPkgProc::kFiltered);
+    EXPECT_TRUE(col.Take().empty());
 }
 
 TEST(PkgProcWalk, OutputBatchStaysWithinItsSize) {
