@@ -2,8 +2,28 @@
 // with one server (direct calls) and two servers (queues, de-duplication, dispatch
 // threads, one queue busy or all six); heap allocations per record in steady state;
 // records per second from a native TCP sender's socket, and from its multicast
-// packages, to a counting callback beside a bare reader of the same stream; latency
+// packages, to a counting callback beside bare readers of the same streams; latency
 // from the stand-in server's send to the callback (p50, p99) with one and two servers.
+//
+// The library's rows and the baselines they are compared with:
+//   BM_TcpFeedToCallback lzo:L servers:1    BM_TcpFeedBareReader lzo:L
+//       one thread reads the socket in 1 MiB reads and walks every frame: header
+//       magic and CRC, LZO inflation of a compressed payload into a buffer of its
+//       own, every record header of the batch (counted, not delivered).
+//   BM_TcpFeedToCallback lzo:L servers:2    BM_TcpFeedBareReaderTwoStreams lzo:L
+//       two such readers, a thread per socket, the two senders sending the same
+//       stream; records seen once = the further reader's count (the streams are
+//       alike). The one-stream reader above stays as a second reference.
+//   BM_McastFeedToCallback compression:C servers:1    BM_McastFeedBareReceiver C
+//       one thread receives the datagrams, checks each package header, inflates an
+//       LZ4 payload and walks every record header of the batch.
+//   BM_McastFeedToCallback compression:C servers:2
+//                                          BM_McastFeedBareReceiverTwoStreams C
+//       two such receivers on two groups carrying the same packages, a thread each;
+//       records seen once = the further receiver's count.
+// No baseline does what a library adds on top: sequence reordering, subscription
+// filtering, copies into record blocks, de-duplication, the callbacks. Every sender
+// keeps a window of frames (packages) ahead of what its receiving side reports.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -298,6 +318,51 @@ BENCHMARK(BM_TcpFeedBareReader)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The baseline of two servers: both streams read as a simple client would, one bare
+// reader thread per socket, each walking every frame of its stream as above; the
+// streams carry the same records in the same order, so the records seen once are as
+// many as the further reader has got. Both senders keep their window ahead of that,
+// and the run ends once every record has been seen, as with the library. Items: the
+// stream's records (each arrives twice).
+void BM_TcpFeedBareReaderTwoStreams(benchmark::State& state) {
+    const bool lzo = state.range(0) != 0;
+    const std::vector<uint8_t>& stream = Stream(lzo);
+    TimedRounds(state, [&]() -> double {
+        mdbench::Sender a(&stream), b(&stream);
+        long long got[2] = {0, 0};
+        std::atomic<long long> progress[2];
+        progress[0] = 0;
+        progress[1] = 0;
+        std::thread ra([&] { got[0] = mdbench::BareRead(a.Port(), kStreamRecords, &progress[0]); });
+        std::thread rb([&] { got[1] = mdbench::BareRead(b.Port(), kStreamRecords, &progress[1]); });
+        WaitFor([&] { return a.LoggedIn() && b.LoggedIn(); }, 10000);
+        auto seen = [&] {
+            return std::max(progress[0].load(std::memory_order_relaxed),
+                            progress[1].load(std::memory_order_relaxed));
+        };
+        auto t0 = std::chrono::steady_clock::now();
+        a.Go(seen, kWindowTwoServers);
+        b.Go(seen, kWindowTwoServers);
+        bool all = WaitFor([&] { return seen() >= kStreamRecords; }, 60000);
+        auto t1 = std::chrono::steady_clock::now();
+        ra.join();
+        rb.join();
+        if (!all || got[0] != kStreamRecords || got[1] != kStreamRecords) {
+            state.SkipWithError("a bare reader lost records");
+            return -1;
+        }
+        return std::chrono::duration<double>(t1 - t0).count();
+    });
+    state.SetItemsProcessed(state.iterations() * kStreamRecords);
+}
+BENCHMARK(BM_TcpFeedBareReaderTwoStreams)
+    ->ArgName("lzo")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 constexpr int kMcastPackages = 3000;
 constexpr long long kMcastRecords = static_cast<long long>(kMcastPackages) * mdbench::kRecordsPerFrame;
 
@@ -422,6 +487,52 @@ void BM_McastFeedBareReceiver(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMcastRecords);
 }
 BENCHMARK(BM_McastFeedBareReceiver)
+    ->ArgName("compression")
+    ->Arg(0)
+    ->Arg(2)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The baseline of two servers: the same packages sent to two groups, taken by two bare
+// receivers (a thread each) that do what the one above does; the records seen once
+// are as many as the further receiver has counted. Both senders keep their window
+// ahead of that, and the run ends once every record has been seen, as with the
+// library. Items: the packages' records (each arrives twice).
+void BM_McastFeedBareReceiverTwoStreams(benchmark::State& state) {
+    const int compression = static_cast<int>(state.range(0));
+    const auto& pkgs = Packages(compression);
+    static int group_round = 0;
+    TimedRounds(state, [&]() -> double {
+        std::string group[2];
+        uint16_t port[2];
+        for (int s = 0; s < 2; ++s) mdbench::PickGroup(200 + group_round * 2 + s, &group[s], &port[s]);
+        ++group_round;
+        mdbench::BareMcastReceiver ra(group[0], port[0]), rb(group[1], port[1]);
+        if (!ra.Ok() || !rb.Ok()) {
+            state.SkipWithError("a bare receiver could not join");
+            return -1;
+        }
+        auto seen = [&] { return std::max(ra.Records(), rb.Records()); };
+        auto t0 = std::chrono::steady_clock::now();
+        std::vector<std::thread> senders;
+        for (int s = 0; s < 2; ++s) {
+            senders.emplace_back([&, s] {
+                mdbench::SendPackages(pkgs, group[s], port[s], seen, kWindowTwoServers);
+            });
+        }
+        bool all = WaitFor([&] { return seen() >= kMcastRecords; }, 60000);
+        auto t1 = std::chrono::steady_clock::now();
+        for (std::thread& t : senders) t.join();
+        if (!all || ra.Failed() || rb.Failed()) {
+            state.SkipWithError("the bare receivers lost records or saw a broken package");
+            return -1;
+        }
+        return std::chrono::duration<double>(t1 - t0).count();
+    });
+    state.SetItemsProcessed(state.iterations() * kMcastRecords);
+}
+BENCHMARK(BM_McastFeedBareReceiverTwoStreams)
     ->ArgName("compression")
     ->Arg(0)
     ->Arg(2)

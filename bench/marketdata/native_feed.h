@@ -109,6 +109,7 @@ inline std::vector<uint8_t> MakeBatch(int index) {
 // The whole stream after the login answer: `frames` frames, sequences from 2.
 inline std::vector<uint8_t> MakeStream(int frames, bool lzo) {
     std::vector<uint8_t> s;
+    s.reserve(static_cast<size_t>(frames) * (24 + 8 + kRecordsPerFrame * kRecordSize));
     for (int i = 0; i < frames; ++i) {
         std::vector<uint8_t> f = MakeFrame(MakeBatch(i), static_cast<uint32_t>(i + 2), lzo);
         s.insert(s.end(), f.begin(), f.end());
