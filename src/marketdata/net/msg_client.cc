@@ -215,6 +215,9 @@ void CMsgClient::OnEvent(RingEntry& e) {
                 break;
             }
             size_t size = e.length > 0 ? static_cast<size_t>(e.length) : 0;
+            // The frame was written on the receive thread's core: ask for all its lines
+            // at once, rather than one miss after another as the inflation reaches them.
+            for (size_t at = 0; at < size; at += 64) __builtin_prefetch(e.data + at);
             size_t decoded = 0;
             if (!codec_.Decode(e.data, size, unpacked_->data, sizeof unpacked_->data, &decoded)) {
                 char what[96];
