@@ -53,7 +53,8 @@ ASAN_OPTIONS=$TEST_ASAN_OPTIONS ctest --test-dir "$DIR" --output-on-failure --pa
 # Registering a callback object while answers arrive must be free of data races, and so
 # must orders on several threads while the login block changes (the per-thread header).
 TSAN_DIR=${TSAN_BUILD_DIR:-build-tsan}
-TSAN_TESTS=(tests_3rd_tdapi_ext_ext_register_race_test tests_3rd_tdapi_session_session_templates_test)
+TSAN_TESTS=(tests_3rd_tdapi_ext_ext_register_race_test tests_3rd_tdapi_session_session_templates_test
+            tests_3rd_tdapi_transport_task_queue_test tests_3rd_tdapi_transport_msg_pool_test)
 echo "== races under ThreadSanitizer ($CXX) in $TSAN_DIR"
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_TSAN=ON \
   -DZOR_FUZZ=OFF -DZOR_BUILD_BENCH=OFF >/dev/null

@@ -202,12 +202,31 @@ struct Rig {
         envelope.mutable_route()->set_cl_system_role(session->GetRole());
         request.ParseFromString(envelope.data());
         envelope.clear_data();
+        frames_base = session->impl()->FramesDone();
     }
     ~Rig() { session.reset(); }
 
-    // Every queued frame sent and back in the pool.
+    // Orders queued so far, one counter per calling thread (each written
+    // by its own thread only, so counting adds no shared line to the path).
+    struct alignas(64) Queued {
+        std::atomic<uint64_t> n{0};
+    };
+    Queued queued[8];
+    uint64_t frames_base = 0;
+
+    int Order(int slot, OrderReq* o) {
+        int rc = session->Order(o, 1);
+        if (rc == 0) queued[slot].n.store(queued[slot].n.load(std::memory_order_relaxed) + 1,
+                                          std::memory_order_release);
+        return rc;
+    }
+
+    // Every frame queued before the call (by any thread) is sent: the
+    // network thread finishes frames in queue order.
     void Drain() const {
-        while (pool->numActive() != pool->numIdle())
+        uint64_t target = frames_base;
+        for (const Queued& q : queued) target += q.n.load(std::memory_order_acquire);
+        while (session->impl()->FramesDone() < target)
             std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
 };
@@ -232,9 +251,10 @@ void OrdersInBatches(benchmark::State& state, bool log_line) {
     }
     if (state.thread_index() == 0) SetCriticalMsgLogFlag(log_line);
     OrderReq o = BenchOrder();
+    const int slot = state.thread_index();
     // The thread's first order makes its per-thread state (GUID generator,
-    // header snapshot, request storage): not counted.
-    if (rig.session->Order(&o, 1) != 0) {
+    // header snapshot, request storage, stock of frames): not counted.
+    if (rig.Order(slot, &o) != 0) {
         state.SkipWithError("order refused");
         return;
     }
@@ -244,7 +264,7 @@ void OrdersInBatches(benchmark::State& state, bool log_line) {
     t_allocs = 0;
     t_counting = true;
     for (auto _ : state) {
-        if (rig.session->Order(&o, 1) != 0) {
+        if (rig.Order(slot, &o) != 0) {
             state.SkipWithError("order refused");
             break;
         }
@@ -306,11 +326,11 @@ void BM_OrderToWire(benchmark::State& state) {
     }
     SetCriticalMsgLogFlag(false);
     OrderReq o = BenchOrder();
-    rig.session->Order(&o, 1);
+    rig.Order(0, &o);
     rig.Drain();
     int in_batch = 0;
     for (auto _ : state) {
-        if (rig.session->Order(&o, 1) != 0) {
+        if (rig.Order(0, &o) != 0) {
             state.SkipWithError("order refused");
             break;
         }

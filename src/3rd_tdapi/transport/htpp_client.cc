@@ -210,8 +210,8 @@ int HtppClient::SendMsg(zor::Htpp& env) {
     SetHtppErrorCode(code);
     return code;
   }
-  std::shared_ptr<Msg> msg = _pool->borrowObject();
-  if (!msg) {
+  Msg* msg = TakeFrame(_pool);
+  if (msg == nullptr) {
     SetHtppError(kHtppNoMemory, "New Msg object failed");
     return kHtppNoMemory;
   }
@@ -243,20 +243,12 @@ int HtppClient::SendMsg(zor::Htpp& env) {
     SetHtppError(kHtppPackFailed, "HtppPack::encode failed, ret:%d, msgtype:%d, seqno:%u, cid:%s, msg_guid:%s",
                  rc, env.msgtype(), static_cast<unsigned>(env.seqno()), env.cid().c_str(),
                  env.msg_guid().c_str());
+    KeepFrame(msg);
     return kHtppPackFailed;
   }
-  // The frame goes to the queue without another reference count (its
-  // count is shared with the network thread, which drops it).
-  rc = impl->SendMsg(std::move(msg));
-  if (rc != 0) {
-    const std::string& user_key = env.route().user_key();
-    ZLOG_ERROR("SendMsg failed, ret:{}, msgtype:{}, seqno:{}, cid:{}, msg_guid:{}, user_key:{}", rc,
-               env.msgtype(), env.seqno(), env.cid(), env.msg_guid(), user_key);
-    SetHtppError(rc, "SendMsg failed, ret:%d, msgtype:%d, seqno:%u, cid:%s, msg_guid:%s, user_key:%s", rc,
-                 env.msgtype(), static_cast<unsigned>(env.seqno()), env.cid().c_str(),
-                 env.msg_guid().c_str(), user_key.c_str());
-    return rc;
-  }
+  // The frame is its own send task: queuing it allocates nothing and cannot
+  // fail, and the network thread gives it back to the pool.
+  impl->SendMsg(msg);
   if (CriticalMsgLog()) {
     ZLOG_INFO("SendMsg succ, msgtype:{}, seqno:{}, cid:{}, msg_guid:{}, user_key:{}", env.msgtype(),
               env.seqno(), env.cid(), env.msg_guid(), env.route().user_key());

@@ -47,6 +47,7 @@ HtppClientImpl::HtppClientImpl(ec::ilog* log, ec::memory* pool, LinkCallbacks ca
       cb_(std::move(callbacks)),
       reassembly_(kBufferReserve),
       payload_(pool),
+      spent_frames_(MsgPool()),
       adapters_(LocalAdapters()),
       values_version_(NextValuesVersion()) {
   payload_.Reserve(kBufferReserve);
@@ -58,12 +59,19 @@ HtppClientImpl::HtppClientImpl(ec::ilog* log, ec::memory* pool, LinkCallbacks ca
 HtppClientImpl::~HtppClientImpl() {
   stopping_ = true;
   stop_event_.Set();
-  PushTask(kTaskDisconnect, nullptr);
+  PushTask(kTaskDisconnect);
   std::this_thread::sleep_for(std::chrono::milliseconds(GetLinkTiming().destroy_grace_ms.load()));
   ec::cThread::Stop();
-  task_data* t = nullptr;
-  while (tasks_.pop(t)) delete t;
-  while (spare_tasks_.pop(t)) delete t;
+  // Frames still queued go back to the pool unsent, as before the link
+  // existed; every push has linked its node by now (the object is not used
+  // by any other thread any more).
+  while (TaskNode* t = tasks_.Pop()) {
+    if (t->task_type == kTaskSend)
+      spent_frames_.Add(static_cast<Msg*>(t));
+    else
+      delete t;
+  }
+  spent_frames_.Flush();
   if (wake_fd_ >= 0) close(wake_fd_);
 }
 
@@ -74,21 +82,20 @@ bool HtppClientImpl::OnStart() {
 
 // ---- application threads ------------------------------------------------------
 
-bool HtppClientImpl::PushTask(int32_t type, std::shared_ptr<Msg> msg) {
-  task_data* t = nullptr;
-  if (spare_tasks_.pop(t)) {
-    t->type = type;
-    t->msg = std::move(msg);
-  } else {
-    t = new (std::nothrow) task_data{type, std::move(msg)};
-    if (t == nullptr) return false;
-  }
-  while (!tasks_.push(t)) std::this_thread::yield();
+bool HtppClientImpl::PushTask(int32_t type) {
+  TaskNode* t = new (std::nothrow) TaskNode;
+  if (t == nullptr) return false;
+  t->task_type = type;
+  QueueTask(t);
+  return true;
+}
+
+void HtppClientImpl::QueueTask(TaskNode* task) {
+  tasks_.Push(task);
   // Pairs with the fence in WaitLink: either the thread sees the task before
   // it blocks, or this sees it blocking and wakes it.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (idle_waiting_.load()) Wake();
-  return true;
+  if (idle_waiting_.load(std::memory_order_relaxed)) Wake();
 }
 
 void HtppClientImpl::Wake() {
@@ -126,7 +133,7 @@ HtppClientImpl::StartResult HtppClientImpl::Start(const char* ip, uint16_t port,
   if (!connected_) {
     // The object's connection budget: once spent, no start can connect again.
     if (!socket_open_ && connect_count_.load() > max_connect) return kStartNoAttemptsLeft;
-    if (!PushTask(kTaskConnect, nullptr)) {
+    if (!PushTask(kTaskConnect)) {
       ZLOG_ERROR("HtppClientImpl::Start new task data failed");
       return kStartNoMemory;
     }
@@ -134,7 +141,7 @@ HtppClientImpl::StartResult HtppClientImpl::Start(const char* ip, uint16_t port,
     // A new login is asked for: a waiting start waits for its outcome, not
     // for the one of an earlier refusal.
     login_gw_event_.Reset();
-    if (!PushTask(kTaskLoginGW, nullptr)) {
+    if (!PushTask(kTaskLoginGW)) {
       ZLOG_ERROR("HtppClientImpl::Start new task data failed");
       return kStartNoMemory;
     }
@@ -145,15 +152,12 @@ HtppClientImpl::StartResult HtppClientImpl::Start(const char* ip, uint16_t port,
 void HtppClientImpl::Stop() {
   stopping_ = true;
   stop_event_.Set();
-  PushTask(kTaskDisconnect, nullptr);
+  PushTask(kTaskDisconnect);
 }
 
-int HtppClientImpl::SendMsg(std::shared_ptr<Msg> msg) {
-  if (!PushTask(kTaskSend, std::move(msg))) {
-    ZLOG_ERROR("HtppClientImpl::SendMsg new task data failed");
-    return kHtppNoMemory;
-  }
-  return 0;
+void HtppClientImpl::SendMsg(Msg* msg) {
+  msg->task_type = kTaskSend;
+  QueueTask(msg);
 }
 
 void HtppClientImpl::SetLoginInfo(const GatewayLoginInfo& info) {
@@ -259,24 +263,22 @@ void HtppClientImpl::RunOnce() {
 }
 
 void HtppClientImpl::DrainTasks() {
-  task_data* t = nullptr;
-  while (tasks_.pop(t)) {
-    if (t == nullptr) {
-      ZLOG_ERROR("Exist task_data is nullptr");
-      continue;
-    }
+  uint64_t done = frames_done_.load(std::memory_order_relaxed);
+  const uint64_t before = done;
+  while (TaskNode* t = tasks_.Pop()) {
     RunTask(*t);
-    RecycleTask(t);
+    if (t->task_type == kTaskSend) {
+      spent_frames_.Add(static_cast<Msg*>(t));  // the frame returns to the pool
+      frames_done_.store(++done, std::memory_order_release);
+    } else {
+      delete t;
+    }
   }
+  if (done != before) spent_frames_.Flush();
 }
 
-void HtppClientImpl::RecycleTask(task_data* t) {
-  t->msg.reset();  // drops the frame reference: the frame returns to the pool
-  if (!spare_tasks_.bounded_push(t)) delete t;
-}
-
-void HtppClientImpl::RunTask(task_data& task) {
-  switch (task.type) {
+void HtppClientImpl::RunTask(TaskNode& task) {
+  switch (task.task_type) {
     case kTaskConnect: {
       if (address_replaced_.exchange(false)) CloseReplacedLink();
       const int max_connect = Reconnect().max_connect.load();
@@ -293,10 +295,10 @@ void HtppClientImpl::RunTask(task_data& task) {
       if (!login_gw_fatal_ && connected_) SendLoginGW();
       break;
     case kTaskSend:
-      if (task.msg) SendFrame(task.msg);
+      SendFrame(static_cast<Msg&>(task));
       break;
     default:
-      ZLOG_ERROR("Bug, unsupported task_data.type:{}", task.type);
+      ZLOG_ERROR("Bug, unsupported task_data.type:{}", task.task_type);
       break;
   }
 }
@@ -312,20 +314,20 @@ int HtppClientImpl::ExpectedWireBytes(size_t n) const {
   return static_cast<int>(total);
 }
 
-void HtppClientImpl::SendFrame(const std::shared_ptr<Msg>& msg) {
+void HtppClientImpl::SendFrame(Msg& msg) {
   // A frame queued while the link was down or its handshake is still running
   // never touches the socket: the connection being set up stays untouched.
   if (!connected_ || state() != kConnected || tls_state() != kTlsEstablished) {
-    AnswerLocally(*msg, -1);
+    AnswerLocally(msg, -1);
     return;
   }
-  const int size = static_cast<int>(msg->frame.size());
-  const int expected = ExpectedWireBytes(msg->frame.size());
-  int r = Send(msg->frame.data(), size);
+  const int size = static_cast<int>(msg.frame.size());
+  const int expected = ExpectedWireBytes(msg.frame.size());
+  int r = Send(msg.frame.data(), size);
   if (r == expected) return;
   // A record that went out in part leaves the stream unusable: drop the link.
   if (r >= 0 && socket() != ec::kInvalidSocket) Close();
-  AnswerLocally(*msg, r);
+  AnswerLocally(msg, r);
 }
 
 void HtppClientImpl::AnswerLocally(const Msg& msg, int sent) {
@@ -445,7 +447,7 @@ void HtppClientImpl::PollFor(int ms) {
     int64_t left = end - platform::SteadyMs();
     int slice = static_cast<int>(left < kPollSliceMs ? (left > 0 ? left : 0) : kPollSliceMs);
     WaitLink(slice);
-    if (left <= kPollSliceMs || state() != start_state || stopping_ || !tasks_.empty()) return;
+    if (left <= kPollSliceMs || state() != start_state || stopping_ || !tasks_.Idle()) return;
     if (start_state == kConnected && !login_gw_ok_ && connected_) {
       // Keep the resend timing of the login while waiting for its answer.
       const LinkTiming& t = GetLinkTiming();
@@ -487,7 +489,7 @@ void HtppClientImpl::WaitLink(int ms) {
   }
   idle_waiting_ = true;
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (!tasks_.empty()) ms = 0;
+  if (!tasks_.Idle()) ms = 0;
   int r = ::poll(fds, n, ms);
   idle_waiting_ = false;
   if (r > 0 && wake_fd_ >= 0 && fds[wake_index].revents != 0) {

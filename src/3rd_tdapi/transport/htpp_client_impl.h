@@ -2,7 +2,7 @@
 // and one network thread that owns it (internal).
 //
 // Application threads queue tasks (Start, Stop, SendMsg) on a lock-free
-// queue and read the accessors; the network thread runs everything else:
+// queue (task_queue.h) and read the accessors; the network thread runs everything else:
 // connect, TLS, the gateway login, sending, receiving, decoding and every
 // callback. Between passes the thread sleeps in poll on its socket and an
 // eventfd that a queued task writes; logged in, the sleep also ends when the
@@ -30,8 +30,6 @@
 #pragma once
 
 #include <atomic>
-#include <boost/lockfree/queue.hpp>
-#include <boost/lockfree/stack.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +40,7 @@
 #include "3rd_tdapi/transport/htpp_pack.h"
 #include "3rd_tdapi/transport/local_adapters.h"
 #include "3rd_tdapi/transport/msg_pool.h"
+#include "3rd_tdapi/transport/task_queue.h"
 #include "ec/bytes.h"
 #include "ec/event.h"
 #include "ec/thread.h"
@@ -99,7 +98,9 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   // Application threads.
   StartResult Start(const char* ip, uint16_t port, const char* cert_file);
   void Stop();
-  int SendMsg(std::shared_ptr<Msg> msg);  // 0 or 14007
+  // Queues an encoded frame of the process-wide pool (TakeFrame); the
+  // network thread owns it from here on and gives it back to the pool.
+  void SendMsg(Msg* msg);
   void SetLoginInfo(const GatewayLoginInfo& info);
   GatewayLoginInfo GetLoginInfo();
   std::string GetSessionId();
@@ -129,16 +130,16 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   uint64_t ValuesVersion() const { return values_version_.load(std::memory_order_acquire); }
   const AdapterList* adapters() const { return adapters_; }
 
+  // Frames the network thread has finished with (sent or answered locally),
+  // in queue order: a sender that queued its n-th frame of all can wait for
+  // it to be gone.
+  uint64_t FramesDone() const { return frames_done_.load(std::memory_order_acquire); }
+
   // True on the network thread (inside a callback).
   bool OnNetworkThread() const { return std::this_thread::get_id() == thread_id_.load(); }
   int connect_count() const { return connect_count_.load(); }
 
  private:
-  struct task_data {
-    int32_t type;
-    std::shared_ptr<Msg> msg;
-  };
-
   // ec::cThread
   bool OnStart() override;
   void RunOnce() override;
@@ -153,11 +154,12 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   void OnLoginGWError(const zor::GWErrorRsp& err) override;
   void OnRecvEnvelope(const HtppMsg& msg) override;
 
-  bool PushTask(int32_t type, std::shared_ptr<Msg> msg);
-  void RecycleTask(task_data* t);
+  // Queues a task without a frame; false when it cannot be made.
+  bool PushTask(int32_t type);
+  void QueueTask(TaskNode* task);
   void DrainTasks();
-  void RunTask(task_data& task);
-  void SendFrame(const std::shared_ptr<Msg>& msg);
+  void RunTask(TaskNode& task);
+  void SendFrame(Msg& msg);
   void AnswerLocally(const Msg& msg, int sent);
   void OpenConnection();
   void RetryConnection();
@@ -184,10 +186,9 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   LinkCallbacks cb_;
   CSession_PkgMsg reassembly_;
   ec::bytes payload_;
-  boost::lockfree::queue<task_data*> tasks_{1024};
-  // Spent tasks for reuse, so that queuing a send allocates nothing in
-  // steady traffic (any thread pops, the network thread pushes).
-  boost::lockfree::stack<task_data*> spare_tasks_{1024};
+  TaskQueue tasks_;
+  FrameReturns spent_frames_;  // network thread
+  std::atomic<uint64_t> frames_done_{0};  // written by the network thread only
   std::atomic<bool> connected_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<int> connect_count_{0};

@@ -1,15 +1,20 @@
 // Pooled outgoing frames (internal).
 //
-// An outgoing frame (`Msg`) is borrowed from the process-wide pool by
-// `HtppClient::SendMsg` on an application thread, travels to the network
-// thread as a shared pointer inside a send task, and returns to the pool when
-// the last owner lets go. A returned frame keeps its strings' capacity, so
-// encoding a request of a size seen before allocates nothing.
+// An outgoing frame (`Msg`) comes from the process-wide pool. On the send
+// path `HtppClient::SendMsg` takes it from the calling thread's own stock
+// (`TakeFrame`), which is filled from the pool a batch at a time; the frame
+// is itself the send task that the network thread pops, and the network
+// thread gives spent frames back to the pool a batch at a time. So an order
+// takes no lock and touches no line shared with other threads but the task
+// queue's tail. A returned frame keeps its strings' capacity, so encoding a
+// request of a size seen before allocates nothing.
 //
 //   auto pool = std::make_shared<GenericObjectPool<Msg>>(factory, 128, UINT64_MAX);
 //   std::shared_ptr<Msg> m = pool->borrowObject();   // null when none can be made
+//   Msg* f = TakeFrame(pool);                        // the thread's stock; null when none
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,9 +31,23 @@ struct PoolableObject {
   int32_t activate_count = 0;  // times handed out
 };
 
+// A task waiting for the network thread, linked into its queue. A frame is
+// its own send task; the other tasks are bare nodes.
+struct TaskNode {
+  TaskNode() = default;
+  // A copy is a node of its own, in no queue.
+  TaskNode(const TaskNode& other) : task_type(other.task_type) {}
+  TaskNode& operator=(const TaskNode& other) {
+    task_type = other.task_type;
+    return *this;
+  }
+  std::atomic<TaskNode*> next_task{nullptr};
+  int32_t task_type = 0;
+};
+
 // One outgoing frame. Only `frame` goes on the wire; the copies serve the
 // logs and the locally built failure answer.
-struct Msg : PoolableObject {
+struct Msg : PoolableObject, TaskNode {
   int32_t seqno = 0;
   int32_t msgtype = 0;
   std::string cid;
@@ -179,16 +198,39 @@ class GenericObjectPool : public std::enable_shared_from_this<GenericObjectPool<
   void returnObject(T* obj) {
     if (obj == nullptr) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    factory_->passivateObject(obj);
-    if (!obj->valid || numIdle_ >= maxIdle_) {
-      factory_->destroyObject(obj);
-      --numActive_;
-      return;
+    ReturnLocked(obj);
+  }
+
+  // Up to `n` activated objects under one lock: idle ones, or one new one
+  // when none is idle. How many were put into `out` (0: none can be made).
+  // Each is given back by returnObject or returnBatch.
+  size_t borrowBatch(T** out, size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t got = 0;
+    while (got < n && numIdle_ != 0) {
+      out[got] = PopIdle();
+      // Returned objects were last touched on another thread: ask for all of
+      // them before activating any, so that their lines arrive together.
+      __builtin_prefetch(out[got], 1, 3);
+      ++got;
     }
-    if (!PushIdle(obj)) {
-      factory_->destroyObject(obj);
-      --numActive_;
+    for (size_t i = 0; i < got; ++i) factory_->activateObject(out[i]);
+    if (got == 0 && n != 0 && numActive_ < maxActive_) {
+      T* obj = factory_->makeObject();
+      if (obj != nullptr) {
+        ++numActive_;
+        factory_->activateObject(obj);
+        out[got++] = obj;
+      }
     }
+    return got;
+  }
+
+  // Gives back `n` objects under one lock, as returnObject gives back each.
+  void returnBatch(T* const* objs, size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < n; ++i)
+      if (objs[i] != nullptr) ReturnLocked(objs[i]);
   }
 
   uint64_t numActive() const {
@@ -201,6 +243,14 @@ class GenericObjectPool : public std::enable_shared_from_this<GenericObjectPool<
   }
 
  private:
+  void ReturnLocked(T* obj) {
+    factory_->passivateObject(obj);
+    if (!obj->valid || numIdle_ >= maxIdle_ || !PushIdle(obj)) {
+      factory_->destroyObject(obj);
+      --numActive_;
+    }
+  }
+
   // The idle list is a FIFO ring that grows only when it is full, so that
   // steady traffic borrows and returns without touching the heap.
   T* PopIdle() {
@@ -239,5 +289,37 @@ class GenericObjectPool : public std::enable_shared_from_this<GenericObjectPool<
 // created with its factory on first call. Null when memory is exhausted;
 // `error_text` then names what failed.
 std::shared_ptr<GenericObjectPool<Msg>> MsgPool(const char** error_text = nullptr);
+
+// The calling thread's stock of frames, borrowed from `pool` a batch at a
+// time: an activated frame, or null when the pool can make none. The frame
+// goes to the network thread (HtppClientImpl::SendMsg), back to the stock
+// (KeepFrame) or to its pool.
+Msg* TakeFrame(const std::shared_ptr<GenericObjectPool<Msg>>& pool);
+// A frame taken by this thread and not sent: back into its stock.
+void KeepFrame(Msg* frame);
+// Gives the calling thread's stock back to its pool (also done when the
+// thread ends).
+void ReturnFrameStock();
+
+// Spent frames on their way back to `pool`, given back a batch at a time.
+// Used by one thread.
+class FrameReturns {
+ public:
+  explicit FrameReturns(std::shared_ptr<GenericObjectPool<Msg>> pool) : pool_(std::move(pool)) {}
+  ~FrameReturns() { Flush(); }
+  FrameReturns(const FrameReturns&) = delete;
+  FrameReturns& operator=(const FrameReturns&) = delete;
+  void Add(Msg* frame) {
+    items_[n_++] = frame;
+    if (n_ == kBatch) Flush();
+  }
+  void Flush();
+
+ private:
+  static constexpr size_t kBatch = 32;
+  std::shared_ptr<GenericObjectPool<Msg>> pool_;  // null: frames are deleted
+  Msg* items_[kBatch];
+  size_t n_ = 0;
+};
 
 }  // namespace ZOR

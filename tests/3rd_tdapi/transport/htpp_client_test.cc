@@ -107,6 +107,47 @@ TEST_F(HtppClientTest, SendCompletesTheEnvelopeAndTheAnswerComesBack) {
   EXPECT_EQ(FromHex("0a03600102"), client.received[1].data());
 }
 
+// Frames from several sending threads all reach the gateway; each one goes
+// back to the pool once the network thread is done with it, and the threads'
+// stocks go back when the threads end.
+TEST_F(HtppClientTest, FramesOfManySendersAreSentAndAllGoBackToThePool) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  RecordingClient client;
+  LogIn(client, gw);
+  constexpr int kThreads = 3, kEach = 40;
+  const uint64_t done_before = client.impl()->FramesDone();
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&client, t] {
+      for (int i = 0; i < kEach; ++i) {
+        zor::Htpp env;
+        env.set_msgtype(900004);
+        env.set_seqno(t * 1000 + i + 1);
+        env.set_data(std::string(static_cast<size_t>(50 + 37 * i), 'd'));
+        EXPECT_EQ(0, client.SendMsg(env));
+      }
+    });
+  }
+  for (auto& s : senders) s.join();
+  ASSERT_TRUE(client.WaitUntil(
+      [&] { return client.impl()->FramesDone() == done_before + kThreads * kEach; }));
+  ASSERT_TRUE(gw.WaitEnvelopes(900004, kThreads * kEach));
+  auto pool = ZOR::MsgPool();
+  EXPECT_EQ(pool->numActive(), pool->numIdle());
+  // Each sender's frames arrived in the order it sent them.
+  std::vector<int> last(kThreads, 0);
+  for (const auto& e : gw.Envelopes(900004)) {
+    zor::Htpp got;
+    ASSERT_TRUE(got.ParseFromString(FromHex((*e)["payload"].GetString())));
+    const int t = got.seqno() / 1000, i = got.seqno() % 1000;
+    ASSERT_LT(t, kThreads);
+    EXPECT_EQ(last[t] + 1, i);
+    EXPECT_EQ(static_cast<size_t>(50 + 37 * (i - 1)), got.data().size());
+    last[t] = i;
+  }
+}
+
 // While logged in the network thread sleeps in poll. With its longest sleep
 // made ten minutes, only a wake-up by the queued frame, by the arriving
 // answer or by the idle callback's own timer can move anything along.
@@ -216,13 +257,14 @@ TEST_F(HtppClientTest, FrameQueuedWhileTheLinkIsDownIsAnsweredWithoutTouchingThe
   client.on_disconnect_hook = [&] {
     if (injected.exchange(true)) return;
     for (int32_t t : {900004, 920006, 910010}) {
-      auto msg = ZOR::MsgPool()->borrowObject();
+      ZOR::Msg* msg = ZOR::TakeFrame(ZOR::MsgPool());
+      ASSERT_NE(nullptr, msg);
       msg->seqno = t % 1000;
       msg->msgtype = t;
       zor::Htpp env;
       env.set_msgtype(t);
       ZOR::HtppPack::encode(env, msg->frame);
-      EXPECT_EQ(0, client.impl()->SendMsg(msg));
+      client.impl()->SendMsg(msg);
     }
   };
   ASSERT_TRUE(gw.Command(R"({"cmd":"drop"})"));
@@ -251,14 +293,14 @@ TEST_F(HtppClientTest, FrameQueuedDuringTheHandshakeIsAnsweredAndTheHandshakeGoe
     for (auto& e : evs) n += e.find("\"connected\"") != std::string::npos;
     return n >= 2;
   }));
-  auto msg = ZOR::MsgPool()->borrowObject();
+  ZOR::Msg* msg = ZOR::TakeFrame(ZOR::MsgPool());
+  ASSERT_NE(nullptr, msg);
   msg->seqno = 12;
   msg->msgtype = 900004;
   zor::Htpp env;
   env.set_msgtype(900004);
   ZOR::HtppPack::encode(env, msg->frame);
-  ASSERT_EQ(0, client.impl()->SendMsg(msg));
-  msg.reset();
+  client.impl()->SendMsg(msg);
   ASSERT_TRUE(client.WaitUntil([&] { return !client.received.empty(); }));
   EXPECT_EQ(900005, client.received[0].msgtype());
   EXPECT_EQ(12, client.received[0].seqno());

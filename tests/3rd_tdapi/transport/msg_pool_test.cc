@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace ZOR {
@@ -90,6 +91,97 @@ TEST(MsgPoolTest, ProcessPoolIsSharedAndMadeOnce) {
   auto b = MsgPool();
   ASSERT_TRUE(a);
   EXPECT_EQ(a.get(), b.get());
+}
+
+
+TEST(MsgPoolTest, BatchesBorrowAndReturnUnderTheSameRulesAsSingleFrames) {
+  auto factory = std::make_shared<CountingFactory>();
+  auto pool = std::make_shared<GenericObjectPool<Msg>>(factory, 4, 7);
+  Msg* got[8] = {};
+  // Nothing idle: one new frame, not a batch of new ones.
+  ASSERT_EQ(1u, pool->borrowBatch(got, 8));
+  got[0]->seqno = 9;
+  pool->returnBatch(got, 1);
+  EXPECT_EQ(1u, pool->numIdle());
+  {
+    std::vector<std::shared_ptr<Msg>> held;
+    for (int i = 0; i < 6; ++i) held.push_back(pool->borrowObject());
+  }
+  EXPECT_EQ(4u, pool->numIdle());  // two beyond the idle limit were destroyed
+  EXPECT_EQ(2, factory->destroyed);
+  // Idle frames only, each activated.
+  ASSERT_EQ(4u, pool->borrowBatch(got, 8));
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(0, got[i]->seqno);
+    EXPECT_GE(got[i]->activate_count, 1);
+  }
+  EXPECT_EQ(0u, pool->numIdle());
+  EXPECT_EQ(4u, pool->numActive());
+  got[1]->valid = false;  // destroyed on return, like a single invalid frame
+  got[4] = nullptr;       // a null entry is skipped
+  pool->returnBatch(got, 5);
+  EXPECT_EQ(3u, pool->numIdle());
+  EXPECT_EQ(3u, pool->numActive());
+  EXPECT_EQ(3, factory->destroyed);
+  // The active limit holds for batches too.
+  std::vector<std::shared_ptr<Msg>> held;
+  for (int i = 0; i < 7; ++i) held.push_back(pool->borrowObject());
+  EXPECT_EQ(0u, pool->borrowBatch(got, 8));
+}
+
+// A sending thread keeps a stock of frames, taken from the pool a batch at a
+// time; the stock goes back when asked and when the thread ends.
+TEST(MsgPoolTest, ThreadStockTakesBatchesAndGivesEverythingBack) {
+  auto factory = std::make_shared<CountingFactory>();
+  auto pool = std::make_shared<GenericObjectPool<Msg>>(factory, 128, UINT64_MAX);
+  {
+    std::vector<std::shared_ptr<Msg>> held;
+    for (int i = 0; i < 100; ++i) held.push_back(pool->borrowObject());
+  }
+  ASSERT_EQ(100u, pool->numIdle());
+  std::thread([&] {
+    Msg* a = TakeFrame(pool);
+    ASSERT_NE(nullptr, a);
+    EXPECT_LT(pool->numIdle(), 99u);  // more than one frame left the pool at once
+    const uint64_t idle_after_batch = pool->numIdle();
+    KeepFrame(a);  // not sent: back into the stock
+    EXPECT_EQ(a, TakeFrame(pool));
+    for (int i = 0; i < 10; ++i) KeepFrame(TakeFrame(pool));
+    EXPECT_EQ(idle_after_batch, pool->numIdle());  // served from the stock
+    KeepFrame(a);
+  }).join();
+  EXPECT_EQ(100u, pool->numIdle());  // the ended thread gave its stock back
+  EXPECT_EQ(100u, pool->numActive());
+
+  Msg* b = TakeFrame(pool);
+  ASSERT_NE(nullptr, b);
+  KeepFrame(b);
+  ReturnFrameStock();
+  EXPECT_EQ(100u, pool->numIdle());
+  EXPECT_EQ(nullptr, TakeFrame(nullptr));  // no pool: no frame
+  EXPECT_EQ(0, factory->destroyed);
+}
+
+// The network thread's spent frames go back a batch at a time, and all of
+// them once flushed or gone.
+TEST(MsgPoolTest, FrameReturnsGiveBackInBatches) {
+  auto pool = std::make_shared<GenericObjectPool<Msg>>(nullptr, 128, UINT64_MAX);
+  std::vector<Msg*> frames(40);
+  size_t n = 0;
+  while (n < frames.size()) n += pool->borrowBatch(frames.data() + n, frames.size() - n);
+  {
+    FrameReturns returns(pool);
+    for (Msg* m : frames) returns.Add(m);
+    EXPECT_GE(pool->numIdle(), 1u);  // a full batch went back on its own
+    EXPECT_LT(pool->numIdle(), 40u);
+    returns.Flush();
+    EXPECT_EQ(40u, pool->numIdle());
+    n = 0;
+    while (n < 3) n += pool->borrowBatch(frames.data() + n, 3 - n);
+    for (size_t i = 0; i < 3; ++i) returns.Add(frames[i]);
+  }
+  EXPECT_EQ(40u, pool->numIdle());  // the rest went back when it was destroyed
+  EXPECT_EQ(40u, pool->numActive());
 }
 
 }  // namespace
