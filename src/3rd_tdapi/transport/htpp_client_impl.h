@@ -187,9 +187,11 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   CSession_PkgMsg reassembly_;
   ec::bytes payload_;
   TaskQueue tasks_;
-  FrameReturns spent_frames_;  // network thread
-  std::atomic<uint64_t> frames_done_{0};  // written by the network thread only
-  std::atomic<bool> connected_{false};
+  // Written by the network thread for every frame: on lines of their own,
+  // so that the link state every send reads stays in the senders' caches.
+  alignas(64) std::atomic<uint64_t> frames_done_{0};
+  FrameReturns spent_frames_;
+  alignas(64) std::atomic<bool> connected_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<int> connect_count_{0};
   std::atomic<bool> socket_open_{false};  // an attempt or a link is under way
@@ -205,10 +207,11 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   ec::event login_gw_event_{true};
   ec::event stop_event_{true};     // set by Stop: cuts a back-off wait short
   // Written by a producer that queued a task while the network thread may be
-  // blocked in poll (idle_waiting_); -1 when none could be made.
-  int wake_fd_ = -1;
+  // blocked in poll (idle_waiting_); -1 when none could be made. The flag
+  // changes on every pass of the thread: apart from the link state.
+  alignas(64) int wake_fd_ = -1;
   std::atomic<bool> idle_waiting_{false};
-  std::atomic<std::thread::id> thread_id_{};
+  alignas(64) std::atomic<std::thread::id> thread_id_{};
 
   mutable std::mutex config_mutex_;  // guards every member below
   GatewayLoginInfo login_info_{};

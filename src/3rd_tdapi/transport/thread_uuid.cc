@@ -2,18 +2,65 @@
 
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/uuid/random_generator.hpp>
+#include <sys/random.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace ZOR {
 namespace {
 const char kHex[] = "0123456789abcdef";
 }  // namespace
 
+namespace {
+
+// A Mersenne twister whose whole state (624 words) comes from the system's
+// random source.
+struct SeededTwister {
+  boost::random::mt19937 engine;
+  SeededTwister() {
+    uint32_t state[boost::random::mt19937::state_size];
+    if (!FillRandom(state, sizeof(state))) {
+      // No getrandom: the generator boost seeds from the same source.
+      boost::uuids::random_generator fallback;
+      for (size_t i = 0; i < boost::random::mt19937::state_size; i += 4) {
+        boost::uuids::uuid u = fallback();
+        memcpy(&state[i], u.data, sizeof(u.data));
+      }
+    }
+    uint32_t* first = state;
+    engine.seed(first, state + boost::random::mt19937::state_size);
+  }
+  static bool FillRandom(void* out, size_t n) {
+    auto* p = static_cast<char*>(out);
+    while (n != 0) {
+      ssize_t got = getrandom(p, n, 0);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      p += got;
+      n -= static_cast<size_t>(got);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
 boost::uuids::uuid ThreadRandomUuid() {
-  // Default construction seeds the twister's whole state from the system's
-  // random source (getrandom); made on the thread's first draw.
-  thread_local boost::uuids::basic_random_generator<boost::random::mt19937> gen;
-  return gen();
+  // Made on the thread's first draw. Four 32-bit draws give the 128 bits
+  // directly, without a distribution in between.
+  thread_local SeededTwister gen;
+  boost::uuids::uuid u;
+  for (size_t i = 0; i < sizeof(u.data); i += 4) {
+    const uint32_t w = gen.engine();
+    memcpy(u.data + i, &w, 4);
+  }
+  u.data[6] = static_cast<uint8_t>((u.data[6] & 0x0F) | 0x40);  // version 4
+  u.data[8] = static_cast<uint8_t>((u.data[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  return u;
 }
 
 void WriteUuidHex(const boost::uuids::uuid& u, char* out) {
