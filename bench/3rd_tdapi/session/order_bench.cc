@@ -7,8 +7,11 @@
 //   Htpp and the envelope serialized, both into storage kept from call to
 //   call: the floor the session is measured against. (The order path through
 //   the real link is order_path_bench.)
-// BM_OrderRoundTrip: Order to OnOrderRsp over loopback TLS with the stand-in
-//   order desk; p50 and p99 in microseconds.
+// BM_OrderRoundTrip: Order to OnOrderRsp over loopback TLS with the python
+//   stand-in order desk; p50 and p99 in microseconds. The desk's own time
+//   (hundreds of microseconds) dominates: it shows the whole integration
+//   path, not the library. The library's round trip is measured against the
+//   native gateway in round_trip_bench.
 // BM_TcpRoundTrip: the same request and answer bytes over a plain TCP
 //   loopback connection (echoing peer thread); p50 and p99.
 #include <arpa/inet.h>
