@@ -133,7 +133,10 @@ TEST_F(SessionEndToEnd, LoginReachesOnLoginWithTheMappedAnswer) {
     // The digest as openssl computes SM3 over the same texts.
     EXPECT_EQ(std::string(r.password_digest), Sm3Hex(Sm3Hex("UC1") + "pw123456"));
 
-    // The query body as python's json.dumps writes the same values.
+    // The query body as python's json.dumps writes the same values. (The
+    // stand-in's record of a request may trail its answer.)
+    ASSERT_TRUE(backend_.WaitEvents("locate_query", 1));
+    ASSERT_TRUE(backend_.WaitEvents("business_login", 1));
     auto queries = backend_.Events("locate_query");
     ASSERT_EQ(queries.size(), 1u);
     std::string body = JsonString(queries[0], "body");
@@ -255,6 +258,9 @@ TEST_F(SessionEndToEnd, AfterADroppedLinkTheSessionLogsInAgain) {
     ASSERT_TRUE(WaitLogins(c, 2));
     EXPECT_EQ(c.spi.LastLogin().err.errcode, 0);
     EXPECT_TRUE(c.session->is_login());
+    // The stand-in's record of a request may trail its answer.
+    ASSERT_TRUE(backend_.WaitEvents("locate_query", 2));
+    ASSERT_TRUE(backend_.WaitEvents("business_login", 2));
     EXPECT_EQ(backend_.Events("locate_query").size(), 2u);
     EXPECT_EQ(backend_.Events("business_login").size(), 2u);
     EXPECT_EQ(c.session->login_retry_times(), 0);
