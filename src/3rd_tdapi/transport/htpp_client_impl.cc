@@ -91,11 +91,12 @@ bool HtppClientImpl::PushTask(int32_t type) {
 }
 
 void HtppClientImpl::QueueTask(TaskNode* task) {
+  // The push's exchange and this load are sequentially consistent, as are the
+  // network thread's store of its flag and its look at the queue (WaitLink):
+  // either it sees the task before it blocks, or this sees it blocking and
+  // wakes it.
   tasks_.Push(task);
-  // Pairs with the fence in WaitLink: either the thread sees the task before
-  // it blocks, or this sees it blocking and wakes it.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (idle_waiting_.load(std::memory_order_relaxed)) Wake();
+  if (idle_waiting_.load(std::memory_order_seq_cst)) Wake();
 }
 
 void HtppClientImpl::Wake() {

@@ -27,7 +27,9 @@ class TaskQueue {
 
   void Push(TaskNode* node) {
     node->next_task.store(nullptr, std::memory_order_relaxed);
-    TaskNode* prev = tail_.exchange(node, std::memory_order_acq_rel);
+    // Sequentially consistent: a producer's following check whether the
+    // consumer sleeps is ordered after it without a fence of its own.
+    TaskNode* prev = tail_.exchange(node, std::memory_order_seq_cst);
     prev->next_task.store(node, std::memory_order_release);
   }
 

@@ -135,6 +135,13 @@ bool CMsgClient::AwaitedReply(const FrameHeader& h) {
     return h.sequence == awaited_sequence_;
 }
 
+void CMsgClient::ReportUndecodable(const uint8_t* frame, size_t size) {
+    char what[96];
+    std::snprintf(what, sizeof what, "undecodable frame dropped (%zu bytes, flags %u)", size,
+                  size >= 6 ? static_cast<unsigned>(LoadU16(frame + 4)) : 0u);
+    OnFrameError(what);
+}
+
 bool CMsgClient::DeliverFrames() {
     const uint8_t* frame;
     size_t size;
@@ -162,10 +169,7 @@ bool CMsgClient::DeliverFrames() {
         }
         size_t decoded = 0;
         if (!codec_.Decode(frame, size, staged_->data, sizeof staged_->data, &decoded)) {
-            char what[96];
-            std::snprintf(what, sizeof what, "undecodable frame dropped (%zu bytes, flags %u)",
-                          size, static_cast<unsigned>(LoadU16(frame + 4)));
-            OnFrameError(what);
+            ReportUndecodable(frame, size);
             continue;
         }
         FrameHeader h = ReadFrameHeader(staged_->data);
@@ -220,10 +224,7 @@ void CMsgClient::OnEvent(RingEntry& e) {
             for (size_t at = 0; at < size; at += 64) __builtin_prefetch(e.data + at);
             size_t decoded = 0;
             if (!codec_.Decode(e.data, size, unpacked_->data, sizeof unpacked_->data, &decoded)) {
-                char what[96];
-                std::snprintf(what, sizeof what, "undecodable frame dropped (%zu bytes, flags %u)",
-                              size, size >= 6 ? static_cast<unsigned>(LoadU16(e.data + 4)) : 0u);
-                OnFrameError(what);
+                ReportUndecodable(e.data, size);
                 break;
             }
             OnMessage(unpacked_->data + kFrameHeaderSize, decoded - kFrameHeaderSize);

@@ -73,6 +73,7 @@ private:
     bool DeliverFrames();  // false when the stream is broken
     // Whether a frame with this header is the awaited synchronous reply.
     bool AwaitedReply(const FrameHeader& h);
+    void ReportUndecodable(const uint8_t* frame, size_t size);
     // Stores the message entry staged_ holds, waiting for room; false when the client
     // stops or the connection is gone meanwhile (the message is dropped).
     bool StoreStaged();
