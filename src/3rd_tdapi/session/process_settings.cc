@@ -1,6 +1,9 @@
 #include "3rd_tdapi/session/process_settings.h"
 
+#include <strings.h>
+
 #include <cctype>
+#include <cstring>
 
 #include "3rd_tdapi/session/request_guid.h"
 #include "3rd_tdapi/transport/logger.h"
@@ -10,9 +13,13 @@
 namespace ZOR {
 namespace {
 
+constexpr size_t TextLen(const char* s) { return *s == '\0' ? 0 : 1 + TextLen(s + 1); }
+
 struct MarketRow {
+  constexpr MarketRow(const char* n, int num) : name(n), number(num), len(TextLen(n)) {}
   const char* name;
   int number;
+  size_t len;
 };
 constexpr MarketRow kMarkets[] = {
     {"SH", 1},     {"SZ", 2},     {"CFFEX", 3},  {"CZCE", 4},    {"DCE", 5},
@@ -59,19 +66,17 @@ void SetLoginRetryInterval(int seconds) {
 
 void SetCriticalMsgLog(bool enable) { SetCriticalMsgLogFlag(enable); }
 
-void MarketCodeTable() {
-  auto& codes = SessionProcess().market_codes;
-  for (const MarketRow& r : kMarkets) codes.emplace(r.name, r.number);
+void MarketCodeTable() { SessionProcess().market_codes.MakeReady(); }
+
+int MarketNumberOfName(const char* name, size_t len) {
+  for (const MarketRow& r : kMarkets)
+    if (r.len == len && strncasecmp(r.name, name, len) == 0) return r.number;
+  return 0;
 }
 
 int GetMarketCode(const char* name) {
-  if (name == nullptr || *name == '\0') return 0;
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  const auto& codes = SessionProcess().market_codes;
-  auto it = codes.find(upper);
-  return it == codes.end() ? 0 : it->second;
+  if (name == nullptr || SessionProcess().market_codes.empty()) return 0;
+  return MarketNumberOfName(name, strlen(name));
 }
 
 const char* GetMarketName(int number) {

@@ -19,9 +19,20 @@ namespace ZOR {
 // Target system of the library's micro-service calls.
 constexpr const char* kMicroServiceTarget = "27";
 
+// Whether names map to market numbers yet: they do from the first login on.
+// Readers on other threads see the flag, never a table being filled.
+class MarketCodes {
+ public:
+  bool empty() const { return !ready_.load(std::memory_order_acquire); }
+  void MakeReady() { ready_.store(true, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> ready_{false};
+};
+
 struct SessionProcessState {
   std::mutex login_mutex;                            // serializes every login
-  std::unordered_map<std::string, int> market_codes;  // written once, by the first login
+  MarketCodes market_codes;                          // made ready once, by the first login
   std::string log_path;                               // SetLogConfig
   std::string log_level;                              // SetLogConfig; "info" put in by the first login
   std::set<int> login_fail_codes;                     // login_mutex
@@ -51,6 +62,9 @@ void SetCriticalMsgLog(bool enable);
 void MarketCodeTable();              // fills market_codes; call under login_mutex
 int GetMarketCode(const char* name);  // 0 when unknown (and before the first login)
 const char* GetMarketName(int number);  // "" when unknown
+// The number of the market named by the `len` characters at `name` (any case),
+// 0 for none; needs no login.
+int MarketNumberOfName(const char* name, size_t len);
 
 // Folder of the host executable, ending in one '/'.
 std::string GetExeDir();
