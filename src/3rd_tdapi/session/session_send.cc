@@ -82,30 +82,55 @@ public:
         }
     }
     ~SendEnvelope() {
+        if (lent_) {
+            // The lent route goes back to its owner; the envelope's own is kept.
+            env_->unsafe_arena_release_route();
+            if (kept_route_ != nullptr) env_->set_allocated_route(kept_route_);
+        }
         if (reused_) t_busy = false;
     }
     SendEnvelope(const SendEnvelope&) = delete;
     SendEnvelope& operator=(const SendEnvelope&) = delete;
     zor::Htpp* get() { return env_; }
 
+    // Sends with `route` as the envelope's route, without copying it, when the
+    // envelope is the thread's reused one; else copies it. The link completes
+    // the route in place, so `route` must outlive this object and be the
+    // calling thread's.
+    void UseRoute(zor::RouteParam* route) {
+        if (!reused_) {
+            env_->mutable_route()->CopyFrom(*route);
+            return;
+        }
+        kept_route_ = env_->has_route() ? env_->release_route() : nullptr;
+        env_->unsafe_arena_set_allocated_route(route);
+        lent_ = true;
+    }
+
 private:
     static thread_local zor::Htpp t_env;
     static thread_local bool t_busy;
     zor::Htpp own_;
     zor::Htpp* env_ = nullptr;
+    zor::RouteParam* kept_route_ = nullptr;
     bool reused_ = false;
+    bool lent_ = false;
 };
 thread_local zor::Htpp SendEnvelope::t_env;
 thread_local bool SendEnvelope::t_busy = false;
 
 // Envelope fields and route values every request shares.
-void FillEnvelopeHead(const LinkValues& lv, zor::Htpp* env, int32_t msgtype,
-                      int32_t request_id) {
+void FillEnvelopeFields(zor::Htpp* env, int32_t msgtype, int32_t request_id) {
     env->set_msgtype(msgtype);
     env->set_seqno(request_id);
     env->set_fid(zor::Htpp::get);
     env->set_encode(zor::Htpp::bin);
     env->set_destid(kBusinessDestination);
+}
+
+void FillEnvelopeHead(const LinkValues& lv, zor::Htpp* env, int32_t msgtype,
+                      int32_t request_id) {
+    FillEnvelopeFields(env, msgtype, request_id);
     zor::RouteParam* route = env->mutable_route();
     route->set_input_system_type(kInputSystemType);
     route->set_terminal_source(lv.terminal_source);
@@ -173,6 +198,8 @@ void FillSecuidInfo(TraderCommonImpl* /*session*/, biz_common::FixParam* fix,
 // when the session's login version, the link's version or the back-end
 // system type moves, so that a request reads no lock of the session and
 // serializes the header only once per change.
+constexpr size_t kSnapshotAccounts = 10;
+
 struct HeaderSnapshot {
     uint64_t login_version = 0;  // 0: the slot is empty
     uint64_t link_version = 0;
@@ -184,8 +211,14 @@ struct HeaderSnapshot {
     // serialized as field 1 of a request (FixParamHeader).
     biz_common::FixParamHeader header;
     std::string header_bytes;
-    // The first shareholder list, for the order items' account lookup.
-    SecurityAccount accounts[10];
+    // The envelope's route as every request of this snapshot carries it; lent
+    // to the thread's envelope, where the link completes it in place (with
+    // the same values every time).
+    mutable zor::RouteParam route;
+    // The first shareholder list, for the order items' account lookup, and
+    // the market number of each entry with a shareholder account (0: none).
+    SecurityAccount accounts[kSnapshotAccounts];
+    int32_t account_market[kSnapshotAccounts];
 };
 
 namespace {
@@ -225,11 +258,26 @@ void BuildSnapshot(TraderCommonImpl* session, const LinkValues& lv, uint64_t lin
         AssignField(fix->mutable_secuid(), b.accounts[1].secuid);
     FillSecuidInfo(session, fix, b);
     snap->link = lv;
+    zor::RouteParam* route = &snap->route;
+    route->Clear();
+    route->set_input_system_type(kInputSystemType);
+    route->set_terminal_source(lv.terminal_source);
+    route->set_cl_system_id(lv.cl_system_id);
+    route->set_cl_system_role(lv.role);
+    route->set_sys_shbond_type(lv.sys_shbond_type);
+    route->set_trade_system_type(trade_system_type);
+    route->set_user_key(snap->user_key);
+    if (!snap->gt_serverid.empty()) route->set_gt_serverid(snap->gt_serverid);
     fix->set_operway(lv.operway);
     fix->set_access_sys_info(lv.access_sys_info);
     snap->header.SerializeToString(&snap->header_bytes);
     static_assert(sizeof(snap->accounts) == sizeof(b.accounts), "one shareholder list");
     memcpy(snap->accounts, b.accounts, sizeof(snap->accounts));
+    for (size_t i = 0; i < kSnapshotAccounts; ++i) {
+        const SecurityAccount& a = snap->accounts[i];
+        snap->account_market[i] =
+            a.secuid[0] == '\0' ? 0 : MarketNumberOfName(a.market, FieldLen(a.market));
+    }
     snap->trade_system_type = trade_system_type;
     snap->link_version = link_version;
     snap->login_version = login_version;
@@ -265,18 +313,13 @@ namespace {
 zor::Htpp* StartEnvelope(SendEnvelope* scoped, const HeaderSnapshot& snap, int32_t msgtype,
                          int32_t request_id, const char* msg_guid) {
     zor::Htpp* env = scoped->get();
-    FillEnvelopeHead(snap.link, env, msgtype, request_id);
+    FillEnvelopeFields(env, msgtype, request_id);
+    scoped->UseRoute(&snap.route);  // FillEnvelopeHead's route and the session's values
     if (msg_guid != nullptr && msg_guid[0] != '\0')
         env->set_msg_guid(msg_guid);
     else
         AssignRequestGuid(env->mutable_msg_guid());
-    zor::RouteParam* route = env->mutable_route();
-    route->set_trade_system_type(snap.trade_system_type);
-    route->set_user_key(snap.user_key);
-    if (!snap.gt_serverid.empty()) {
-        env->set_gt_serverid(snap.gt_serverid);
-        route->set_gt_serverid(snap.gt_serverid);
-    }
+    if (!snap.gt_serverid.empty()) env->set_gt_serverid(snap.gt_serverid);
     return env;
 }
 
@@ -329,17 +372,16 @@ int SendWithSharedHeader(TraderCommonImpl* session, const HeaderSnapshot& snap,
 
 bool FindSecuidOfMarket(const HeaderSnapshot& snap, int32_t market, std::string* secuid) {
     secuid->clear();
-    const char* name = GetMarketName(market);
-    if (name[0] == '\0') return false;
-    bool found = false;
+    if (market == 0) return false;
     // The last entry of that market wins, as in GetSecuid.
-    for (const SecurityAccount& a : snap.accounts) {
-        if (a.secuid[0] != '\0' && strncasecmp(a.market, name, sizeof(a.market)) == 0) {
+    for (size_t i = kSnapshotAccounts; i-- > 0;) {
+        if (snap.account_market[i] == market) {
+            const SecurityAccount& a = snap.accounts[i];
             secuid->assign(a.secuid, FieldLen(a.secuid));
-            found = true;
+            return true;
         }
     }
-    return found;
+    return false;
 }
 
 template <>
