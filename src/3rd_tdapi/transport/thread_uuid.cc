@@ -11,26 +11,40 @@
 namespace ZOR {
 namespace {
 const char kHex[] = "0123456789abcdef";
+
+// The two digits of every byte value, so that a byte is one two-byte copy.
+struct HexPairs {
+  char digits[256][2];
+  constexpr HexPairs() : digits() {
+    for (int b = 0; b < 256; ++b) {
+      digits[b][0] = kHex[b >> 4];
+      digits[b][1] = kHex[b & 0x0F];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
 }  // namespace
 
 namespace {
 
-// A Mersenne twister whose whole state (624 words) comes from the system's
-// random source.
+// A 64-bit Mersenne twister whose whole state (312 words) comes from the
+// system's random source.
 struct SeededTwister {
-  boost::random::mt19937 engine;
+  boost::random::mt19937_64 engine;
   SeededTwister() {
-    uint32_t state[boost::random::mt19937::state_size];
+    // The engine's seed takes 32 bits per element, two per state word.
+    constexpr size_t kWords = 2 * boost::random::mt19937_64::state_size;
+    uint32_t state[kWords];
     if (!FillRandom(state, sizeof(state))) {
       // No getrandom: the generator boost seeds from the same source.
       boost::uuids::random_generator fallback;
-      for (size_t i = 0; i < boost::random::mt19937::state_size; i += 4) {
+      for (size_t i = 0; i < kWords; i += 4) {
         boost::uuids::uuid u = fallback();
         memcpy(&state[i], u.data, sizeof(u.data));
       }
     }
     uint32_t* first = state;
-    engine.seed(first, state + boost::random::mt19937::state_size);
+    engine.seed(first, state + kWords);
   }
   static bool FillRandom(void* out, size_t n) {
     auto* p = static_cast<char*>(out);
@@ -50,13 +64,13 @@ struct SeededTwister {
 }  // namespace
 
 boost::uuids::uuid ThreadRandomUuid() {
-  // Made on the thread's first draw. Four 32-bit draws give the 128 bits
+  // Made on the thread's first draw. Two 64-bit draws give the 128 bits
   // directly, without a distribution in between.
   thread_local SeededTwister gen;
   boost::uuids::uuid u;
-  for (size_t i = 0; i < sizeof(u.data); i += 4) {
-    const uint32_t w = gen.engine();
-    memcpy(u.data + i, &w, 4);
+  for (size_t i = 0; i < sizeof(u.data); i += 8) {
+    const uint64_t w = gen.engine();
+    memcpy(u.data + i, &w, 8);
   }
   u.data[6] = static_cast<uint8_t>((u.data[6] & 0x0F) | 0x40);  // version 4
   u.data[8] = static_cast<uint8_t>((u.data[8] & 0x3F) | 0x80);  // RFC 4122 variant
@@ -65,8 +79,8 @@ boost::uuids::uuid ThreadRandomUuid() {
 
 void WriteUuidHex(const boost::uuids::uuid& u, char* out) {
   for (uint8_t b : u) {
-    *out++ = kHex[b >> 4];
-    *out++ = kHex[b & 0x0F];
+    memcpy(out, kHexPairs.digits[b], 2);
+    out += 2;
   }
 }
 
