@@ -3,6 +3,9 @@
 #include <time.h>
 
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ec/md/mem_pool.h"
 #include "marketdata/md_api_timing.h"
@@ -369,6 +372,44 @@ namespace {
 // and enter each queue as one run.
 constexpr size_t kChunk = 128;
 
+// Room a record takes in its block: its size rounded up to 16 bytes, the unit of
+// CopyIntoBlock (never past a pool class, whose sizes are multiples of 16).
+size_t BlockBytes(size_t size) { return (size + 15) & ~static_cast<size_t>(15); }
+
+// Copies a record of `size` bytes into a block of at least BlockBytes(size) bytes.
+// The block's lines were last used on other cores (the dispatch thread read them,
+// or another delivering thread wrote them), and reading each one for ownership
+// before writing it cost more than the copy itself; streaming stores write whole
+// lines without reading them. They are weakly ordered: the caller fences
+// (FenceCopies) before it publishes the blocks.
+void CopyIntoBlock(uint8_t* block, const uint8_t* rec, size_t size) {
+#if defined(__SSE2__)
+    if ((reinterpret_cast<uintptr_t>(block) & 15) == 0) {
+        size_t k = 0;
+        for (; k + 16 <= size; k += 16) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(block + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec + k)));
+        }
+        if (k < size) {
+            // The record's last bytes, padded: the source ends with the record.
+            alignas(16) uint8_t tail[16] = {};
+            std::memcpy(tail, rec + k, size - k);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(block + k),
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
+        }
+        return;
+    }
+#endif
+    std::memcpy(block, rec, size);
+}
+
+// Orders the streaming stores of CopyIntoBlock before the stores that follow.
+void FenceCopies() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 }  // namespace
 
 void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int servers,
@@ -400,7 +441,7 @@ void Dispatcher::QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_
     ec::cMemPool& pool = ec::GlobalPool();
     size_t sizes[kChunk];
     void* blocks[kChunk];
-    for (size_t i = 0; i < n; ++i) sizes[i] = recs[i].Size();
+    for (size_t i = 0; i < n; ++i) sizes[i] = BlockBytes(recs[i].Size());
     pool.AllocManyLocked(sizes, n, blocks);
     // Per queue, in record order.
     uint8_t* run[kQueueCount][kChunk];
@@ -410,10 +451,12 @@ void Dispatcher::QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_
             Log(10, tag, "push data error");
             continue;
         }
-        std::memcpy(blocks[i], recs[i].rec, sizes[i]);
+        CopyIntoBlock(static_cast<uint8_t*>(blocks[i]), recs[i].rec, recs[i].Size());
         int q = queue_of[i];
         run[q][run_len[q]++] = static_cast<uint8_t*>(blocks[i]);
     }
+    // The ring's release store must not pass the copies.
+    FenceCopies();
     for (int q = 0; q < kQueueCount; ++q) {
         size_t len = run_len[q];
         if (len == 0) continue;

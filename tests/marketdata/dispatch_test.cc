@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -335,6 +337,54 @@ TEST_F(TwoServerDispatch, ManyProducersEachNewerRecordOnce) {
     EXPECT_LE(calls.size(), static_cast<size_t>(kRecords));
     for (size_t i = 1; i < calls.size(); ++i) ASSERT_GT(calls[i].volume, calls[i - 1].volume);
     EXPECT_EQ(calls.back().volume, kRecords);
+}
+
+// Records of every length modulo 16 and of every pool class (a class-1 block filled
+// to its last byte, the smallest class-2 record, class 2 and 3 exactly, one beyond
+// the classes from the heap) reach the callback byte for byte through the queues.
+TEST_F(TwoServerDispatch, QueuedRecordsArriveByteForByte) {
+    std::vector<uint16_t> lengths;
+    for (uint16_t len = 52; len < 68; ++len) lengths.push_back(len);
+    for (uint16_t len : {280, 281, 600, 2008, 3000}) lengths.push_back(len);
+
+    class BodySpi : public api::CIxoMdSpi {
+    public:
+        explicit BodySpi(const std::vector<uint16_t>& lengths) : lengths_(lengths) {}
+        void OnSHTrade(const char*, const char* body) override {
+            std::lock_guard<std::mutex> g(mu_);
+            bodies_.emplace_back(body, lengths_.at(bodies_.size()));
+        }
+        std::vector<std::string> Bodies() {
+            std::lock_guard<std::mutex> g(mu_);
+            return bodies_;
+        }
+
+    private:
+        const std::vector<uint16_t>& lengths_;
+        std::mutex mu_;
+        std::vector<std::string> bodies_;
+    } spi(lengths);
+
+    static uint8_t buf[16000];
+    md::MdBatchBuilder b(buf, sizeof buf);
+    std::vector<std::string> sent;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        char key[24];
+        std::snprintf(key, sizeof key, "SH.%06zu.ZC", 600000 + i);
+        uint8_t* body = b.AddRecord(key, 1001, lengths[i]);
+        ASSERT_NE(body, nullptr);
+        for (size_t k = 0; k < lengths[i]; ++k) body[k] = static_cast<uint8_t>(k * 7 + i + 1);
+        sent.emplace_back(reinterpret_cast<const char*>(body), lengths[i]);
+    }
+    md::Dispatcher d(&spi, nullptr, nullptr);
+    d.Start();
+    d.DispatchBatch(b.Data(), b.Size(), 2, "a:1");
+    for (int i = 0; i < 500 && spi.Bodies().size() < sent.size(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    d.Stop();
+    std::vector<std::string> got = spi.Bodies();
+    ASSERT_EQ(got.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(got[i], sent[i]) << "body of " << lengths[i];
 }
 
 }  // namespace

@@ -15,9 +15,13 @@ bool cMemPool::Make(Class* c) {
     c->tried = true;
     if (c->size == 0 || c->count == 0) return false;
     if (c->size > SIZE_MAX / c->count) return false;
-    // malloc of a large slab maps fresh pages: nothing is touched until a
-    // block is used.
-    c->slab = static_cast<char*>(std::malloc(c->size * c->count));
+    // A large slab is fresh pages: nothing is touched until a block is used. It
+    // starts on a cache line, so a block whose size is a multiple of 64 has lines
+    // of its own: blocks are written on one core and read on another, and a line
+    // shared with the neighbouring block would move between cores for both.
+    void* slab = nullptr;
+    if (posix_memalign(&slab, 64, c->size * c->count) != 0) slab = nullptr;
+    c->slab = static_cast<char*>(slab);
     c->stack = static_cast<void**>(std::malloc(sizeof(void*) * c->count));
     if (c->slab == nullptr || c->stack == nullptr) {
         std::free(c->slab);

@@ -1,10 +1,11 @@
 // ec::cMemPool: three pre-sized block classes with a heap fallback.
 //
-// Each class is one slab (block size x count, allocated untouched, so unused
-// blocks cost no memory) and a LIFO stack of its free blocks. Class 1 is made
-// by Create(); classes 2 and 3 on first use. Alloc(size) picks a class by size
-// (see Alloc) and falls back to an exact heap allocation; Free() returns a
-// block to the class whose slab holds it, any other block to the heap.
+// Each class is one slab (block size x count, starting on a cache line, allocated
+// untouched, so unused blocks cost no memory) and a LIFO stack of its free
+// blocks. Class 1 is made by Create(); classes 2 and 3 on first use. Alloc(size)
+// picks a class by size (see Alloc) and falls back to an exact heap allocation;
+// Free() returns a block to the class whose slab holds it, any other block to
+// the heap.
 //
 // Thread-safety: the pool itself is not thread-safe. A shared pool is used only
 // through AllocLocked()/FreeLocked(), which take the critical section given to

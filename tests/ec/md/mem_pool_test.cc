@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,12 @@ TEST_F(MdEcPoolTest, SizesRoundUpAndClassOneAscends) {
         }
         prev = p;
     }
+    // Slabs start on a cache line: the 64-byte blocks of class 2 each have one.
+    size_t granted = 0;
+    void* q = pool.Alloc(64, &granted);
+    ASSERT_EQ(granted, 64u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 64, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(prev - 3 * 32) % 64, 0u);
 }
 
 TEST_F(MdEcPoolTest, ClassSelectionByRequestSize) {
