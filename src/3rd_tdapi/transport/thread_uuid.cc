@@ -10,7 +10,7 @@
 
 namespace ZOR {
 namespace {
-const char kHex[] = "0123456789abcdef";
+constexpr char kHex[] = "0123456789abcdef";
 
 // The two digits of every byte value, so that a byte is one two-byte copy.
 struct HexPairs {
