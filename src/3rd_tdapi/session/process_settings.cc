@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "3rd_tdapi/session/request_guid.h"
 #include "3rd_tdapi/transport/logger.h"
@@ -13,10 +14,8 @@
 namespace ZOR {
 namespace {
 
-constexpr size_t TextLen(const char* s) { return *s == '\0' ? 0 : 1 + TextLen(s + 1); }
-
 struct MarketRow {
-  constexpr MarketRow(const char* n, int num) : name(n), number(num), len(TextLen(n)) {}
+  constexpr MarketRow(const char* n, int num) : name(n), number(num), len(std::char_traits<char>::length(n)) {}
   const char* name;
   int number;
   size_t len;
@@ -68,16 +67,14 @@ void SetCriticalMsgLog(bool enable) { SetCriticalMsgLogFlag(enable); }
 
 void MarketCodeTable() { SessionProcess().market_codes.MakeReady(); }
 
-int MarketNumberOfName(const char* name, size_t len) {
+int GetMarketCode(const char* name, size_t len) {
+  if (name == nullptr || SessionProcess().market_codes.empty()) return 0;
   for (const MarketRow& r : kMarkets)
     if (r.len == len && strncasecmp(r.name, name, len) == 0) return r.number;
   return 0;
 }
 
-int GetMarketCode(const char* name) {
-  if (name == nullptr || SessionProcess().market_codes.empty()) return 0;
-  return MarketNumberOfName(name, strlen(name));
-}
+int GetMarketCode(const char* name) { return GetMarketCode(name, name == nullptr ? 0 : strlen(name)); }
 
 const char* GetMarketName(int number) {
   for (const MarketRow& r : kMarkets)

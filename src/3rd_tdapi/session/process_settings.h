@@ -59,12 +59,11 @@ void SetLoginRetryInterval(int seconds);
 void SetCriticalMsgLog(bool enable);
 
 // Market names and numbers.
-void MarketCodeTable();              // fills market_codes; call under login_mutex
+void MarketCodeTable();              // makes market_codes ready; call under login_mutex
 int GetMarketCode(const char* name);  // 0 when unknown (and before the first login)
+// The same for the `len` characters at `name`, which need no terminator.
+int GetMarketCode(const char* name, size_t len);
 const char* GetMarketName(int number);  // "" when unknown
-// The number of the market named by the `len` characters at `name` (any case),
-// 0 for none; needs no login.
-int MarketNumberOfName(const char* name, size_t len);
 
 // Folder of the host executable, ending in one '/'.
 std::string GetExeDir();

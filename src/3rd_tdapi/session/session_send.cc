@@ -128,15 +128,18 @@ void FillEnvelopeFields(zor::Htpp* env, int32_t msgtype, int32_t request_id) {
     env->set_destid(kBusinessDestination);
 }
 
-void FillEnvelopeHead(const LinkValues& lv, zor::Htpp* env, int32_t msgtype,
-                      int32_t request_id) {
-    FillEnvelopeFields(env, msgtype, request_id);
-    zor::RouteParam* route = env->mutable_route();
+void FillRouteValues(const LinkValues& lv, zor::RouteParam* route) {
     route->set_input_system_type(kInputSystemType);
     route->set_terminal_source(lv.terminal_source);
     route->set_cl_system_id(lv.cl_system_id);
     route->set_cl_system_role(lv.role);
     route->set_sys_shbond_type(lv.sys_shbond_type);
+}
+
+void FillEnvelopeHead(const LinkValues& lv, zor::Htpp* env, int32_t msgtype,
+                      int32_t request_id) {
+    FillEnvelopeFields(env, msgtype, request_id);
+    FillRouteValues(lv, env->mutable_route());
 }
 
 // Serializes into the envelope and hands it to the link; the calling
@@ -151,34 +154,6 @@ int SerializeAndSend(TraderCommonImpl* session, const google::protobuf::MessageL
     return rc;
 }
 
-// GetMarketCode for a shareholder entry's market name, remembered per
-// thread: the process table does not change once filled, so a known name
-// keeps its number (an unknown one, 0, is looked up again each time).
-template <size_t N>
-int32_t MarketCodeOf(const char (&name)[N]) {
-    struct Known {
-        char name[N];
-        int32_t code;
-    };
-    thread_local Known known[8];
-    thread_local size_t count = 0;
-    char key[N] = {};
-    memcpy(key, name, FieldLen(name));
-    for (size_t i = 0; i < count; ++i)
-        if (memcmp(known[i].name, key, N) == 0) return known[i].code;
-    char text[N + 1];
-    memcpy(text, key, N);
-    text[N] = '\0';
-    const int32_t code = GetMarketCode(text);
-    if (code != 0) {
-        if (count == 8) count = 0;  // more names than slots: start over
-        memcpy(known[count].name, key, N);
-        known[count].code = code;
-        ++count;
-    }
-    return code;
-}
-
 }  // namespace
 
 void FillSecuidInfo(TraderCommonImpl* /*session*/, biz_common::FixParam* fix,
@@ -186,7 +161,7 @@ void FillSecuidInfo(TraderCommonImpl* /*session*/, biz_common::FixParam* fix,
     for (const SecurityAccount& a : login_rsp.accounts) {
         if (a.secuid[0] == '\0') continue;
         biz_common::SecuidInfo* info = fix->add_secuid_info();
-        info->set_market(MarketCodeOf(a.market));
+        info->set_market(GetMarketCode(a.market, FieldLen(a.market)));
         AssignField(info->mutable_secuid(), a.secuid);
         info->mutable_stkholder_status()->assign(1, a.stkholder_status);
         info->mutable_gt_secucls()->assign(1, a.gt_secucls);
@@ -260,11 +235,7 @@ void BuildSnapshot(TraderCommonImpl* session, const LinkValues& lv, uint64_t lin
     snap->link = lv;
     zor::RouteParam* route = &snap->route;
     route->Clear();
-    route->set_input_system_type(kInputSystemType);
-    route->set_terminal_source(lv.terminal_source);
-    route->set_cl_system_id(lv.cl_system_id);
-    route->set_cl_system_role(lv.role);
-    route->set_sys_shbond_type(lv.sys_shbond_type);
+    FillRouteValues(lv, route);
     route->set_trade_system_type(trade_system_type);
     route->set_user_key(snap->user_key);
     if (!snap->gt_serverid.empty()) route->set_gt_serverid(snap->gt_serverid);
@@ -276,7 +247,7 @@ void BuildSnapshot(TraderCommonImpl* session, const LinkValues& lv, uint64_t lin
     for (size_t i = 0; i < kSnapshotAccounts; ++i) {
         const SecurityAccount& a = snap->accounts[i];
         snap->account_market[i] =
-            a.secuid[0] == '\0' ? 0 : MarketNumberOfName(a.market, FieldLen(a.market));
+            a.secuid[0] == '\0' ? 0 : GetMarketCode(a.market, FieldLen(a.market));
     }
     snap->trade_system_type = trade_system_type;
     snap->link_version = link_version;
@@ -314,7 +285,7 @@ zor::Htpp* StartEnvelope(SendEnvelope* scoped, const HeaderSnapshot& snap, int32
                          int32_t request_id, const char* msg_guid) {
     zor::Htpp* env = scoped->get();
     FillEnvelopeFields(env, msgtype, request_id);
-    scoped->UseRoute(&snap.route);  // FillEnvelopeHead's route and the session's values
+    scoped->UseRoute(&snap.route);  // the link's route values and the session's
     if (msg_guid != nullptr && msg_guid[0] != '\0')
         env->set_msg_guid(msg_guid);
     else
