@@ -153,13 +153,52 @@ bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r) {
 
 // ---- DedupTables -------------------------------------------------------------------
 
-uint64_t DedupTables::Hash(const char* key, size_t len) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (size_t i = 0; i < len; ++i) {
-        h ^= static_cast<uint8_t>(key[i]);
-        h *= 1099511628211ull;
+void DedupTables::LoadKey(const char* key, KeyImage* out) {
+    static_assert(sizeof(KeyImage) >= kMdKeySize && kMdKeySize == 36, "five words hold a key");
+    uint32_t last;  // bytes 32..35
+    std::memcpy(&last, key + 32, 4);
+#if defined(__SSE2__)
+    // Two 16-byte loads find the terminator and keep what lies before it in one go.
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + 16));
+    const __m128i zero = _mm_setzero_si128();
+    const uint32_t zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, zero))) |
+                           static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, zero))) << 16;
+    size_t len = zeros != 0 ? static_cast<size_t>(__builtin_ctz(zeros)) : 32;
+    const __m128i below = _mm_set1_epi8(static_cast<char>(len));
+    const __m128i at_lo = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i at_hi = _mm_add_epi8(at_lo, _mm_set1_epi8(16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out->w[0]),
+                     _mm_and_si128(lo, _mm_cmpgt_epi8(below, at_lo)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out->w[2]),
+                     _mm_and_si128(hi, _mm_cmpgt_epi8(below, at_hi)));
+#else
+    size_t len = strnlen(key, 32);
+    std::memset(out->w, 0, 32);
+    std::memcpy(out->w, key, len);
+#endif
+    out->w[4] = 0;
+    if (len == 32) {
+        // The terminator (if any) is among the last four bytes.
+        unsigned char tail[4];
+        std::memcpy(tail, &last, 4);
+        size_t n = 0;
+        while (n < 4 && tail[n] != 0) ++n;
+        std::memcpy(&out->w[4], tail, n);
     }
-    return h | 1;  // 0 marks an empty slot
+}
+
+uint64_t DedupTables::Hash(const KeyImage& key) {
+    // Products of the words folded to 64 bits; the three products are independent,
+    // so a key costs a few cycles whatever its length.
+    auto mix = [](uint64_t a, uint64_t b) {
+        const unsigned __int128 m = static_cast<unsigned __int128>(a ^ 0xa0761d6478bd642full) *
+                                    (b ^ 0xe7037ed1a0b428dbull);
+        return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
+    };
+    const uint64_t h = mix(key.w[0], key.w[1]) ^ mix(key.w[2] ^ 0x8ebc6af09c88c6e3ull, key.w[3]) ^
+                       mix(key.w[4], 0x589965cc75374cc3ull);
+    return mix(h, 0x1d8e4e27c47d124full) | 1;  // 0 marks an empty slot
 }
 
 DedupTables::DedupTables() {}
@@ -169,8 +208,10 @@ DedupTables::~DedupTables() {
 }
 
 bool DedupTables::Grow(Table* t, size_t capacity) {
-    Slot* slots = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
-    if (!slots) return false;
+    void* mem = nullptr;
+    if (posix_memalign(&mem, alignof(Slot), capacity * sizeof(Slot)) != 0) return false;
+    Slot* slots = static_cast<Slot*>(mem);
+    std::memset(static_cast<void*>(slots), 0, capacity * sizeof(Slot));
     Table bigger{slots, capacity - 1, 0};
     for (size_t i = 0; t->slots && i <= t->mask; ++i) {
         const Slot& old = t->slots[i];
@@ -185,7 +226,7 @@ bool DedupTables::Grow(Table* t, size_t capacity) {
     return true;
 }
 
-DedupTables::Slot* DedupTables::Find(Table* t, uint64_t hash, const char* key, size_t len) {
+DedupTables::Slot* DedupTables::Find(Table* t, uint64_t hash, const KeyImage& key) {
     // At most half full, so every probe ends at an empty slot.
     if (t->slots == nullptr || (t->used + 1) * 2 > t->mask + 1) {
         size_t capacity = t->slots ? (t->mask + 1) * 2 : 4096;
@@ -195,9 +236,12 @@ DedupTables::Slot* DedupTables::Find(Table* t, uint64_t hash, const char* key, s
     for (;;) {
         Slot& s = t->slots[i];
         if (s.hash == 0) return &s;
-        if (s.hash == hash && std::memcmp(s.key, key, len) == 0 &&
-            (len == kMdKeySize || s.key[len] == '\0'))
-            return &s;
+        if (s.hash == hash) {
+            const uint64_t* a = s.key.w;
+            const uint64_t* b = key.w;
+            if (((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3]) | (a[4] ^ b[4])) == 0)
+                return &s;
+        }
         i = (i + 1) & t->mask;
     }
 }
@@ -218,15 +262,15 @@ bool DedupTables::Admit(const MdRecView& r) {
         now.first = ReadValue(r.body, rule.first_off, rule.first_width);
         now.second = rule.second_off >= 0 ? ReadValue(r.body, rule.second_off, 4) : 0;
     }
-    const size_t len = MdKeyLen(r.key);
-    const uint64_t hash = Hash(r.key, len);
+    KeyImage key;
+    LoadKey(r.key, &key);
+    const uint64_t hash = Hash(key);
     Table& t = tables_[fam];
-    Slot* s = Find(&t, hash, r.key, len);
+    Slot* s = Find(&t, hash, key);
     if (s == nullptr) return true;  // no memory to remember it: deliver rather than lose
     if (s->hash == 0) {
         s->hash = hash;
-        std::memset(s->key, 0, sizeof s->key);
-        std::memcpy(s->key, r.key, len);
+        s->key = key;
         s->stamp = now;
         ++t.used;
         return true;

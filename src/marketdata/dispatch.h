@@ -76,23 +76,29 @@ private:
         int64_t first;
         int64_t second;
     };
-    // An open-addressing table (linear probing, never shrinks, no deletion): the key
-    // text is kept in the slot, so a lookup reads one or two cache lines and copies
-    // nothing.
-    struct Slot {
+    // A record key as the tables hold and compare it: its bytes up to the terminator
+    // (all 36 when there is none), zero after them, as five words.
+    struct KeyImage {
+        uint64_t w[5];
+    };
+    // An open-addressing table (linear probing, never shrinks, no deletion) of
+    // one-line slots: the key is kept in the slot, so a lookup reads one line, and
+    // compares and copies five words.
+    struct alignas(64) Slot {
         uint64_t hash;  // 0: empty
         Stamp stamp;
-        char key[kMdKeySize];
+        KeyImage key;
     };
     struct Table {
         Slot* slots = nullptr;
         size_t mask = 0;
         size_t used = 0;
     };
-    static uint64_t Hash(const char* key, size_t len);
+    static void LoadKey(const char* key, KeyImage* out);
+    static uint64_t Hash(const KeyImage& key);
     // The slot of the key, or the empty slot where it belongs (null when the table
     // could not grow).
-    Slot* Find(Table* t, uint64_t hash, const char* key, size_t len);
+    Slot* Find(Table* t, uint64_t hash, const KeyImage& key);
     bool Grow(Table* t, size_t capacity);
 
     Table tables_[kDedupFamilies];

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -175,6 +176,46 @@ TEST(Dedup, SnapshotsComparedByVolumeThenTime) {
     md::DedupTables t;
     const bool want[] = {true, false, true, false, true, true};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(t.Admit(View(b, i)), want[i]) << i;
+}
+
+// A key is its bytes up to the terminator, whatever follows it in the 36-byte field;
+// lengths around the tables' 16- and 32-byte steps, and a key without a terminator.
+TEST(Dedup, KeysAreTheirBytesUpToTheTerminator) {
+    const std::string text = "SH.600000.L2-abcdefghijklmnopqrstuvwxyz";
+    const size_t lengths[] = {4, 12, 15, 16, 17, 31, 32, 33, 35, 36};
+    auto record = [&](size_t len, uint8_t filler, int64_t volume) {
+        std::vector<uint8_t> rec(md::kMdRecHeaderSize + 276, 0);
+        std::memcpy(rec.data(), text.data(), len);
+        for (size_t i = len; i < md::kMdKeySize; ++i) rec[i] = i == len ? 0 : filler;
+        md::MdStore<uint16_t>(rec.data() + 36, 1004);
+        md::MdStore<uint16_t>(rec.data() + 38, 276);
+        md::MdStore<int64_t>(rec.data() + md::kMdRecHeaderSize + 192, volume);
+        return rec;
+    };
+    auto admit = [](md::DedupTables& t, const std::vector<uint8_t>& rec) {
+        md::MdRecView v;
+        EXPECT_TRUE(md::MdParseRecord(rec.data(), rec.size(), &v));
+        return t.Admit(v);
+    };
+    md::DedupTables t;
+    for (size_t len : lengths) EXPECT_TRUE(admit(t, record(len, 0x5a, 1))) << "first of " << len;
+    for (size_t len : lengths) EXPECT_FALSE(admit(t, record(len, 0xa7, 1))) << "again " << len;
+    for (size_t len : lengths) EXPECT_TRUE(admit(t, record(len, 0x01, 2))) << "newer " << len;
+}
+
+// Thousands of keys: the tables grow and keep every key's last value.
+TEST(Dedup, ManyKeysSurviveGrowth) {
+    md::DedupTables t;
+    char key[32];
+    for (int pass = 1; pass <= 2; ++pass) {
+        for (int i = 0; i < 5000; ++i) {
+            Batch b;
+            std::snprintf(key, sizeof key, "SH.%06d.L2", i);
+            b.L2(key, pass, 1).L2(key, pass, 1);
+            EXPECT_TRUE(t.Admit(View(b, 0))) << key;
+            EXPECT_FALSE(t.Admit(View(b, 1))) << key;
+        }
+    }
 }
 
 TEST(Dedup, FamiliesReadTheirOwnFields) {
