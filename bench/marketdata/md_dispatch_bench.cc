@@ -177,10 +177,11 @@ class CountingSpi : public api::CIxoMdSpi {
 public:
     explicit CountingSpi(int64_t final_volume) : final_volume_(final_volume) {}
     void OnL2Snapshot(int, const char*, const char* body) override {
-        count.fetch_add(1, std::memory_order_relaxed);
+        // One thread delivers all of them (the session's, or the one dispatch queue):
+        // counting needs no locked add, which the bare readers do not pay either.
+        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         int64_t volume;
         std::memcpy(&volume, body + 192, 8);
-        // One thread delivers all of them (the session's, or the one dispatch queue).
         if (volume > newest.load(std::memory_order_relaxed))
             newest.store(volume, std::memory_order_relaxed);
         if (volume == final_volume_) finals.fetch_add(1, std::memory_order_relaxed);

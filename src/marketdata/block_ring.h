@@ -68,6 +68,9 @@ public:
         if (c.seq.load(std::memory_order_acquire) != head_local_ + k + 1) return nullptr;
         return c.data;
     }
+    // Asks for the line of the cell `k` places after the next one (a producer wrote
+    // it last), so that a later PeekAhead finds it.
+    void PrefetchCell(size_t k) const { __builtin_prefetch(&cells_[(head_local_ + k) & mask_]); }
     // Hands the cell of the last Peek() back to the producers.
     void PopRelease() {
         Cell& c = cells_[head_local_ & mask_];

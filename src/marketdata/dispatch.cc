@@ -189,16 +189,13 @@ void DedupTables::LoadKey(const char* key, KeyImage* out) {
 }
 
 uint64_t DedupTables::Hash(const KeyImage& key) {
-    // Products of the words folded to 64 bits; the three products are independent,
-    // so a key costs a few cycles whatever its length.
-    auto mix = [](uint64_t a, uint64_t b) {
-        const unsigned __int128 m = static_cast<unsigned __int128>(a ^ 0xa0761d6478bd642full) *
-                                    (b ^ 0xe7037ed1a0b428dbull);
-        return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
-    };
-    const uint64_t h = mix(key.w[0], key.w[1]) ^ mix(key.w[2] ^ 0x8ebc6af09c88c6e3ull, key.w[3]) ^
-                       mix(key.w[4], 0x589965cc75374cc3ull);
-    return mix(h, 0x1d8e4e27c47d124full) | 1;  // 0 marks an empty slot
+    // The words folded into two, then one product folded to 64 bits: a few cycles
+    // whatever the key's length. Keys that collide are told apart by the comparison.
+    const uint64_t a = key.w[0] ^ (key.w[2] << 17 | key.w[2] >> 47) ^ (key.w[4] << 41 | key.w[4] >> 23);
+    const uint64_t b = key.w[1] ^ (key.w[3] << 29 | key.w[3] >> 35);
+    const unsigned __int128 m = static_cast<unsigned __int128>(a ^ 0xa0761d6478bd642full) *
+                                (b ^ 0xe7037ed1a0b428dbull);
+    return (static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64)) | 1;  // 0: empty slot
 }
 
 DedupTables::DedupTables() {}
@@ -246,44 +243,65 @@ DedupTables::Slot* DedupTables::Find(Table* t, uint64_t hash, const KeyImage& ke
     }
 }
 
-bool DedupTables::Admit(const MdRecView& r) {
-    int fam = DedupFamilyOfType(r.type);
-    if (fam < 0) return true;
-    const FamilyRule& rule = kFamilies[fam];
-    Stamp now;
+void DedupTables::Prepare(const MdRecView& r, Judgement* j) {
+    j->family = static_cast<int8_t>(DedupFamilyOfType(r.type));
+    if (j->family < 0) {
+        j->verdict = kTake;
+        return;
+    }
+    j->verdict = kLookUp;
+    const FamilyRule& rule = kFamilies[j->family];
     if (rule.daily) {
-        now.first = TodayYmd();
-        now.second = 0;
+        j->now.first = TodayYmd();
+        j->now.second = 0;
     } else {
         size_t need = static_cast<size_t>(rule.first_off + rule.first_width);
         if (rule.second_off >= 0 && need < static_cast<size_t>(rule.second_off + 4))
             need = static_cast<size_t>(rule.second_off + 4);
-        if (r.length < need) return false;  // cannot be judged: never delivered twice
-        now.first = ReadValue(r.body, rule.first_off, rule.first_width);
-        now.second = rule.second_off >= 0 ? ReadValue(r.body, rule.second_off, 4) : 0;
+        if (r.length < need) {
+            j->verdict = kDrop;  // cannot be judged: never delivered twice
+            return;
+        }
+        j->now.first = ReadValue(r.body, rule.first_off, rule.first_width);
+        j->now.second = rule.second_off >= 0 ? ReadValue(r.body, rule.second_off, 4) : 0;
     }
-    KeyImage key;
-    LoadKey(r.key, &key);
-    const uint64_t hash = Hash(key);
-    Table& t = tables_[fam];
-    Slot* s = Find(&t, hash, key);
+    LoadKey(r.key, &j->key);
+    j->hash = Hash(j->key);
+}
+
+void DedupTables::Prefetch(const Judgement& j) const {
+    if (j.verdict != kLookUp) return;
+    const Table& t = tables_[j.family];
+    if (t.slots != nullptr) __builtin_prefetch(&t.slots[j.hash & t.mask], 1);
+}
+
+bool DedupTables::Judge(const Judgement& j) {
+    if (j.verdict != kLookUp) return j.verdict == kTake;
+    Table& t = tables_[j.family];
+    Slot* s = Find(&t, j.hash, j.key);
     if (s == nullptr) return true;  // no memory to remember it: deliver rather than lose
     if (s->hash == 0) {
-        s->hash = hash;
-        s->key = key;
-        s->stamp = now;
+        s->hash = j.hash;
+        s->key = j.key;
+        s->stamp = j.now;
         ++t.used;
         return true;
     }
     Stamp& last = s->stamp;
     bool newer;
-    if (rule.daily) {
-        newer = last.first < now.first;
+    if (kFamilies[j.family].daily) {
+        newer = last.first < j.now.first;
     } else {
-        newer = now.first > last.first || (now.first == last.first && now.second > last.second);
+        newer = j.now.first > last.first || (j.now.first == last.first && j.now.second > last.second);
     }
-    if (newer) last = now;
+    if (newer) last = j.now;
     return newer;
+}
+
+bool DedupTables::Admit(const MdRecView& r) {
+    Judgement j;
+    Prepare(r, &j);
+    return Judge(j);
 }
 
 // ---- QueueLoop ---------------------------------------------------------------------
@@ -291,13 +309,18 @@ bool DedupTables::Admit(const MdRecView& r) {
 namespace {
 
 // Blocks the dispatch thread returns to the pool under one lock.
-constexpr size_t kFreeRun = 64;
+constexpr size_t kFreeRun = 256;
 // Empty polls (each a pause) before the dispatch thread sleeps: a few tens of
 // microseconds, longer than the gap between two frames of a busy feed.
 constexpr int kSpinBeforeSleep = 20000;
 // Records ahead of the one being dispatched whose first five lines (a level-2
-// snapshot record) are prefetched.
-constexpr size_t kPrefetchDistance = 4;
+// snapshot record) are prefetched; the ring cells that name them are asked for
+// further ahead still, since a cell must arrive before its record can be asked for.
+constexpr size_t kPrefetchDistance = 8;
+constexpr size_t kCellPrefetchDistance = 32;
+// Records ahead of the one being dispatched whose keys are hashed and whose
+// de-duplication slots are prefetched.
+constexpr size_t kJudgeAhead = 4;
 
 }  // namespace
 
@@ -326,17 +349,40 @@ void QueueLoop::RunOnce() {
     void* to_free[kFreeRun];
     size_t nfree = 0;
     int done = 0;
+    // The records a few places ahead are read and their de-duplication slots asked
+    // for while earlier ones are dispatched: ahead[(done + k) % 8] holds the record k
+    // places after the next one, for k < prepared.
+    struct Ahead {
+        bool ok;
+        MdRecView r;
+        DedupTables::Judgement j;
+    };
+    static_assert(kJudgeAhead < 8, "the current record and those ahead fit the ring");
+    Ahead ahead[8];
+    size_t prepared = 0;
     uint8_t* block;
     while (done < 1024 && (block = ring_.Peek()) != nullptr) {
         // The records were written on another core: ask for a later one's lines now so
         // that they are on their way while this one is dispatched.
+        ring_.PrefetchCell(kCellPrefetchDistance);
         if (uint8_t* later = ring_.PeekAhead(kPrefetchDistance)) {
             for (int line = 0; line < 5; ++line) __builtin_prefetch(later + 64 * line);
         }
+        while (prepared <= kJudgeAhead) {
+            uint8_t* b = prepared == 0 ? block : ring_.PeekAhead(prepared);
+            if (b == nullptr) break;
+            Ahead& a = ahead[(done + prepared) & 7];
+            a.ok = MdParseRecord(b, kMdRecHeaderSize + MdLoad<uint16_t>(b + 38), &a.r);
+            if (a.ok) {
+                DedupTables::Prepare(a.r, &a.j);
+                tables_.Prefetch(a.j);
+            }
+            ++prepared;
+        }
         ring_.PopRelease();
-        MdRecView r;
-        uint16_t length = MdLoad<uint16_t>(block + 38);
-        if (MdParseRecord(block, kMdRecHeaderSize + length, &r)) owner_->DispatchRecord(r, 2, &tables_);
+        const Ahead& cur = ahead[done & 7];
+        --prepared;
+        if (cur.ok && tables_.Judge(cur.j)) owner_->Deliver(cur.r);
         to_free[nfree++] = block;
         if (nfree == kFreeRun) {
             pool.FreeManyLocked(to_free, nfree);

@@ -71,7 +71,6 @@ public:
     // of its key; records of types without a family are always newer.
     bool Admit(const MdRecView& r);
 
-private:
     struct Stamp {
         int64_t first;
         int64_t second;
@@ -81,6 +80,22 @@ private:
     struct KeyImage {
         uint64_t w[5];
     };
+    // Admit in steps, so that a slot can be asked for before it is needed: Prepare
+    // reads the record (no table), Prefetch asks for the slot's line, Judge decides
+    // as Admit does and stores the value.
+    enum Verdict : int8_t { kLookUp, kTake, kDrop };
+    struct Judgement {
+        KeyImage key;
+        Stamp now;
+        uint64_t hash;
+        int8_t family;
+        Verdict verdict;
+    };
+    static void Prepare(const MdRecView& r, Judgement* j);
+    void Prefetch(const Judgement& j) const;
+    bool Judge(const Judgement& j);
+
+private:
     // An open-addressing table (linear probing, never shrinks, no deletion) of
     // one-line slots: the key is kept in the slot, so a lookup reads one line, and
     // compares and copies five words.
@@ -161,6 +176,8 @@ public:
     // Type switch, de-duplication (servers >= 2, with `tables`) and callback of one
     // record. Returns true when a callback was called.
     bool DispatchRecord(const MdRecView& r, int servers, DedupTables* tables);
+    // The callback of a record already judged (a queued one).
+    bool Deliver(const MdRecView& r) { return DeliverRecord(spi_, r); }
 
     void Start();  // starts each dispatch thread that does not run
     void Stop();   // stops them; queued records stay

@@ -30,6 +30,12 @@ bool cMemPool::Make(Class* c) {
         c->stack = nullptr;
         return false;
     }
+    // The product is exact while offset * error < 2^48 / size, error < 1: true for
+    // every offset when size * size * count < 2^48.
+    const unsigned __int128 span = static_cast<unsigned __int128>(c->size) * c->size * c->count;
+    c->index_mul = span < (static_cast<unsigned __int128>(1) << 48)
+                       ? ((uint64_t{1} << 48) + c->size - 1) / c->size
+                       : 0;
     // Highest block at the bottom, lowest on top: pops ascend.
     for (uint32_t i = 0; i < c->count; ++i) c->stack[i] = c->slab + c->size * (c->count - 1 - i);
     c->top = c->count;
@@ -113,7 +119,11 @@ void cMemPool::Free(void* block) {
     if (block == nullptr) return;
     for (Class& c : cls_) {
         if (!Owns(c, block)) continue;
-        const size_t idx = static_cast<size_t>(static_cast<char*>(block) - c.slab) / c.size;
+        const size_t off = static_cast<size_t>(static_cast<char*>(block) - c.slab);
+        // Returned blocks are counted in the hundreds of thousands a second: no divide.
+        const size_t idx = c.index_mul != 0
+                               ? static_cast<size_t>((static_cast<unsigned __int128>(off) * c.index_mul) >> 48)
+                               : off / c.size;
         // A stack that is already full means a double free; dropping it keeps
         // the stack within bounds.
         if (c.top < c.count) c.stack[c.top++] = c.slab + idx * c.size;

@@ -83,6 +83,9 @@ private:
         void** stack = nullptr;  // free blocks; top is the next to hand out
         uint32_t top = 0;
         bool tried = false;  // creation attempted (success or not)
+        // ceil(2^48 / size) when (offset * it) >> 48 is the exact block index of
+        // every offset in the slab; 0: divide.
+        uint64_t index_mul = 0;
     };
 
     static bool Make(Class* c);
