@@ -115,22 +115,65 @@ void* cMemPool::Alloc(size_t size, size_t* granted) {
     return p;
 }
 
+char* cMemPool::BlockStart(const Class& c, const void* p) {
+    const size_t off = static_cast<size_t>(static_cast<const char*>(p) - c.slab);
+    // Returned blocks are counted in the millions a second: no divide.
+    const size_t idx = c.index_mul != 0
+                           ? static_cast<size_t>((static_cast<unsigned __int128>(off) * c.index_mul) >> 48)
+                           : off / c.size;
+    return c.slab + idx * c.size;
+}
+
 void cMemPool::Free(void* block) {
     if (block == nullptr) return;
     for (Class& c : cls_) {
         if (!Owns(c, block)) continue;
-        const size_t off = static_cast<size_t>(static_cast<char*>(block) - c.slab);
-        // Returned blocks are counted in the hundreds of thousands a second: no divide.
-        const size_t idx = c.index_mul != 0
-                               ? static_cast<size_t>((static_cast<unsigned __int128>(off) * c.index_mul) >> 48)
-                               : off / c.size;
         // A stack that is already full means a double free; dropping it keeps
         // the stack within bounds.
-        if (c.top < c.count) c.stack[c.top++] = c.slab + idx * c.size;
+        if (c.top < c.count) c.stack[c.top++] = BlockStart(c, block);
         return;
     }
     std::free(block);
     --heap_count_;
+}
+
+size_t cMemPool::AllocManyLocked(const size_t* sizes, size_t n, void** out) {
+    cOptLock g(cs_);
+    // The requests class 1 serves come off its stack in one run, as Alloc would give them.
+    Class& c1 = cls_[0];
+    size_t i = 0;
+    while (i < n && sizes[i] <= c1.size && c1.top > 0) out[i++] = c1.stack[--c1.top];
+    size_t got = i;
+    for (; i < n; ++i) got += (out[i] = Alloc(sizes[i])) != nullptr;
+    return got;
+}
+
+void cMemPool::FreeManyLocked(void* const* blocks, size_t n) {
+    // Class 1 is made with the pool and does not change while it is shared: its
+    // blocks are found before the lock. Classes 2 and 3 are made under the lock.
+    constexpr size_t kStep = 256;
+    const Class& c1 = cls_[0];
+    char* ones[kStep];
+    void* others[kStep];
+    for (size_t at = 0; at < n; at += kStep) {
+        const size_t m = n - at < kStep ? n - at : kStep;
+        size_t n1 = 0, n2 = 0;
+        for (size_t i = 0; i < m; ++i) {
+            void* p = blocks[at + i];
+            if (p == nullptr) continue;
+            if (Owns(c1, p)) {
+                ones[n1++] = BlockStart(c1, p);
+            } else {
+                others[n2++] = p;
+            }
+        }
+        cOptLock g(cs_);
+        Class& c = cls_[0];
+        for (size_t k = 0; k < n1; ++k) {
+            if (c.top < c.count) c.stack[c.top++] = ones[k];
+        }
+        for (size_t k = 0; k < n2; ++k) Free(others[k]);
+    }
 }
 
 uint32_t cMemPool::FreeBlocks(int cls) const {

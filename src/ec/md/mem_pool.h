@@ -57,16 +57,10 @@ public:
 
     // Batch forms: one lock for `n` blocks. AllocManyLocked fills out[i] with a block
     // of sizes[i] bytes (null where none could be had) and returns how many it got.
-    size_t AllocManyLocked(const size_t* sizes, size_t n, void** out) {
-        cOptLock g(cs_);
-        size_t got = 0;
-        for (size_t i = 0; i < n; ++i) got += (out[i] = Alloc(sizes[i])) != nullptr;
-        return got;
-    }
-    void FreeManyLocked(void* const* blocks, size_t n) {
-        cOptLock g(cs_);
-        for (size_t i = 0; i < n; ++i) Free(blocks[i]);
-    }
+    // Both keep the lock only for the stack moves: a shared pool's lock is wanted by
+    // every thread that passes blocks on.
+    size_t AllocManyLocked(const size_t* sizes, size_t n, void** out);
+    void FreeManyLocked(void* const* blocks, size_t n);
 
     cCritSec* Lock() const { return cs_; }
     // Blocks currently out on the heap.
@@ -91,6 +85,8 @@ private:
     static bool Make(Class* c);
     static void* Pop(Class* c);
     static bool Owns(const Class& c, const void* p);
+    // The start of the block of c's slab that holds p.
+    static char* BlockStart(const Class& c, const void* p);
 
     Class cls_[3];
     cCritSec* cs_ = nullptr;
