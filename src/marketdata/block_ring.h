@@ -46,12 +46,18 @@ public:
     // Puts blocks[0..n) into the ring as one run. Returns how many went in: all of
     // them, or - when the ring cannot take the whole run - as many as fit one by one
     // (the rest are the caller's to free).
-    size_t PushRun(uint8_t* const* blocks, size_t n) {
+    // `claimed` is called after each claim of positions, before their cells are
+    // written (the claim is a sequentially consistent exchange on the tail).
+    template <class OnClaim>
+    size_t PushRun(uint8_t* const* blocks, size_t n, OnClaim&& claimed) {
         if (n == 0) return 0;
-        if (n <= Capacity() && ClaimRun(blocks, n)) return n;
+        if (n <= Capacity() && ClaimRun(blocks, n, claimed)) return n;
         size_t done = 0;
-        while (done < n && ClaimRun(blocks + done, 1)) ++done;
+        while (done < n && ClaimRun(blocks + done, 1, claimed)) ++done;
         return done;
+    }
+    size_t PushRun(uint8_t* const* blocks, size_t n) {
+        return PushRun(blocks, n, [] {});
     }
 
     // The consumer's next block, or null when the ring is empty (or the next cell
@@ -81,6 +87,9 @@ public:
     void PublishHead() { head_.store(head_local_, std::memory_order_relaxed); }
 
     bool Empty() const { return Peek() == nullptr; }
+    // True when a producer has claimed a place the consumer has not reached, written
+    // or not (consumer only).
+    bool Claimed() const { return tail_.load(std::memory_order_seq_cst) != head_local_; }
     // Blocks in the ring (claimed runs included), as of the last PublishHead().
     size_t Size() const {
         size_t t = tail_.load(std::memory_order_relaxed);
@@ -94,7 +103,8 @@ private:
         uint8_t* data;
     };
 
-    bool ClaimRun(uint8_t* const* blocks, size_t n) {
+    template <class OnClaim>
+    bool ClaimRun(uint8_t* const* blocks, size_t n, OnClaim& claimed) {
         size_t pos = tail_.load(std::memory_order_relaxed);
         for (;;) {
             // The consumer frees cells in order: when the run's last cell is free for
@@ -103,13 +113,16 @@ private:
             size_t seq = last.seq.load(std::memory_order_acquire);
             intptr_t dif = static_cast<intptr_t>(seq) - static_cast<intptr_t>(pos + n - 1);
             if (dif == 0) {
-                if (tail_.compare_exchange_weak(pos, pos + n, std::memory_order_relaxed)) break;
+                if (tail_.compare_exchange_weak(pos, pos + n, std::memory_order_seq_cst,
+                                                std::memory_order_relaxed))
+                    break;
             } else if (dif < 0) {
                 return false;  // full
             } else {
                 pos = tail_.load(std::memory_order_relaxed);
             }
         }
+        claimed();
         for (size_t i = 0; i < n; ++i) {
             Cell& c = cells_[(pos + i) & mask_];
             c.data = blocks[i];

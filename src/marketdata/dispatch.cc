@@ -332,16 +332,15 @@ QueueLoop::~QueueLoop() {
 }
 
 size_t QueueLoop::PushRun(uint8_t* const* blocks, size_t n) {
-    size_t done = ring_.PushRun(blocks, n);
-    if (done > 0) WakeIfSleeping();
+    // Read right after each claim of the ring's tail, a locked exchange that already
+    // orders it: either the consumer sees the claim before it sleeps (and waits for
+    // the run instead), or we see it sleeping and wake it once the run is in. No
+    // fence of its own, which would wait for the cells' lines to come from the
+    // consumer's core.
+    bool sleeping = false;
+    size_t done = ring_.PushRun(blocks, n, [&] { sleeping |= sleeping_.load(std::memory_order_seq_cst); });
+    if (sleeping) event_.Set();
     return done;
-}
-
-void QueueLoop::WakeIfSleeping() {
-    // Pairs with the fence in RunOnce: either the consumer sees the run before it
-    // sleeps, or we see it sleeping and wake it.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (sleeping_.load(std::memory_order_relaxed)) event_.Set();
 }
 
 void QueueLoop::RunOnce() {
@@ -407,9 +406,10 @@ void QueueLoop::RunOnce() {
             __builtin_ia32_pause();
         }
     }
-    sleeping_.store(true, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (ring_.Empty() && !halting_.load()) event_.WaitMs(ApiTiming().queue_wait_ms.load());
+    // A claimed run not written yet keeps the thread awake: its producer read
+    // sleeping_ before it wrote the cells (see PushRun).
+    sleeping_.store(true, std::memory_order_seq_cst);
+    if (!ring_.Claimed() && !halting_.load()) event_.WaitMs(ApiTiming().queue_wait_ms.load());
     sleeping_.store(false, std::memory_order_relaxed);
 }
 

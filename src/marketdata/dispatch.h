@@ -152,7 +152,6 @@ public:
     size_t Pending() const { return ring_.Size(); }
 
 private:
-    void WakeIfSleeping();
 
     Dispatcher* owner_;
     BlockRing ring_{kCapacity};
