@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace md {
 
@@ -123,7 +124,19 @@ struct MdRecView {
 bool MdParseRecord(const uint8_t* p, size_t avail, MdRecView* out);
 
 // Characters of the key before its terminator; 36 when unterminated.
-inline size_t MdKeyLen(const char* key) { return strnlen(key, kMdKeySize); }
+// `key` is the start of a whole record header (MdParseRecord checked its 40
+// bytes), so three 16-byte loads at 0, 16 and 20 stay inside it; this runs
+// once per record on the dispatch path, where a library call per key showed.
+inline size_t MdKeyLen(const char* key) {
+    static_assert(kMdKeySize == 36 && kMdRecHeaderSize >= 36, "loads stay in the header");
+    const __m128i zero = _mm_setzero_si128();
+    const auto zeros = [&](size_t at) -> uint64_t {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + at));
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+    };
+    const uint64_t at = zeros(0) | zeros(16) << 16 | zeros(20) << 20;
+    return at == 0 ? kMdKeySize : static_cast<size_t>(__builtin_ctzll(at));
+}
 
 // Why a record cannot be used, or null when it can: unterminated key, a key
 // shorter than its market prefix plus ".XX", or a body too short for its type.

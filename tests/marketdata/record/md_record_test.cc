@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -534,5 +535,20 @@ TEST(MdRecordKey, CodeStripsMarketPrefixByTypeAndKind) {
     EXPECT_STREQ(small, "0123");
 }
 
+// The key's length is found with wide loads: the terminator at every place,
+// with characters after it, and none at all; the header ends its allocation,
+// so a load past the 40 bytes shows under AddressSanitizer.
+TEST(MdRecordKey, LengthAtEveryPlace) {
+    for (size_t at = 0; at <= kMdKeySize; ++at) {
+        std::unique_ptr<char[]> header(new char[kMdRecHeaderSize]);
+        std::memset(header.get(), 'K', kMdRecHeaderSize);
+        if (at < kMdKeySize) header[at] = '\0';
+        if (at + 2 < kMdKeySize) header[at + 2] = '\0';
+        EXPECT_EQ(MdKeyLen(header.get()), at) << at;
+        EXPECT_EQ(MdKeyLen(header.get()), strnlen(header.get(), kMdKeySize)) << at;
+    }
+}
+
 }  // namespace
 }  // namespace md
+
