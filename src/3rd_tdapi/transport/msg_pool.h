@@ -25,6 +25,14 @@
 
 namespace ZOR {
 
+// Asks for the line at `p` in writable state without waiting. Without a
+// target flag the compiler emits a read prefetch for a write hint, which
+// brings a line another core holds as shared and leaves the write to ask
+// again; PREFETCHW takes it over at once (a no-op on cores without it).
+inline void PrefetchLineForWrite(const void* p) {
+  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+}
+
 struct PoolableObject {
   virtual ~PoolableObject() = default;
   bool valid = true;           // a returned object whose flag is false is destroyed
@@ -211,7 +219,7 @@ class GenericObjectPool : public std::enable_shared_from_this<GenericObjectPool<
       out[got] = PopIdle();
       // Returned objects were last touched on another thread: ask for all of
       // them before activating any, so that their lines arrive together.
-      __builtin_prefetch(out[got], 1, 3);
+      PrefetchLineForWrite(out[got]);
       ++got;
     }
     for (size_t i = 0; i < got; ++i) factory_->activateObject(out[i]);
