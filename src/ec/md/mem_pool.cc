@@ -1,6 +1,7 @@
 #include "ec/md/mem_pool.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace ec {
 inline namespace ixomd {
@@ -142,11 +143,23 @@ size_t cMemPool::AllocManyLocked(const size_t* sizes, size_t n, void** out) {
     // The requests class 1 serves come off its stack in one run, as Alloc would give them.
     Class& c1 = cls_[0];
     size_t i = 0;
-    while (i < n && sizes[i] <= c1.size && c1.top > 0) out[i++] = c1.stack[--c1.top];
+    uint32_t top = c1.top;
+    while (i < n && sizes[i] <= c1.size && top > 0) out[i++] = c1.stack[--top];
+    c1.top = top;
     size_t got = i;
     for (; i < n; ++i) got += (out[i] = Alloc(sizes[i])) != nullptr;
     return got;
 }
+
+namespace {
+
+// Asks for the line at `p` in writable state without waiting (PREFETCHW; the
+// compiler's own write hint without a target flag is a read prefetch).
+inline void PrefetchLineForWrite(const void* p) {
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+}
+
+}  // namespace
 
 void cMemPool::FreeManyLocked(void* const* blocks, size_t n) {
     // Class 1 is made with the pool and does not change while it is shared: its
@@ -169,9 +182,16 @@ void cMemPool::FreeManyLocked(void* const* blocks, size_t n) {
         }
         cOptLock g(cs_);
         Class& c = cls_[0];
-        for (size_t k = 0; k < n1; ++k) {
-            if (c.top < c.count) c.stack[c.top++] = ones[k];
-        }
+        // The stack's top lines were last read by the threads that took blocks:
+        // all of them are asked for at once, before any is written.
+        const uint32_t top = c.top;
+        const size_t room = c.count - top;
+        const size_t put = n1 < room ? n1 : room;
+        void** dst = c.stack + top;
+        for (size_t k = 0; k < put; k += 8) PrefetchLineForWrite(dst + k);
+        if (put != 0) PrefetchLineForWrite(dst + put - 1);
+        std::memcpy(dst, ones, put * sizeof(void*));
+        c.top = static_cast<uint32_t>(top + put);
         for (size_t k = 0; k < n2; ++k) Free(others[k]);
     }
 }
