@@ -316,7 +316,9 @@ constexpr int kSpinBeforeSleep = 20000;
 // Records ahead of the one being dispatched whose first five lines (a level-2
 // snapshot record) are prefetched; the ring cells that name them are asked for
 // further ahead still, since a cell must arrive before its record can be asked for.
-constexpr size_t kPrefetchDistance = 8;
+// The records were streamed to memory by their producers: at 8 ahead the dispatch
+// thread still waited on them, at 16 it did not.
+constexpr size_t kPrefetchDistance = 16;
 constexpr size_t kCellPrefetchDistance = 32;
 // Records ahead of the one being dispatched whose keys are hashed and whose
 // de-duplication slots are prefetched.
