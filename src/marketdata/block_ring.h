@@ -26,14 +26,9 @@
 #include <cstdint>
 #include <memory>
 
-namespace md {
+#include "platform/prefetch.h"
 
-// Asks for the line at `p` in writable state without waiting (PREFETCHW). The
-// compiler's write hint without a target flag is a read prefetch, which brings a
-// line another core holds as shared and leaves the write to ask for it again.
-inline void PrefetchLineForWrite(const void* p) {
-    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
-}
+namespace md {
 
 class BlockRing {
 public:
@@ -83,7 +78,9 @@ public:
     }
     // Asks for the line of the cell `k` places after the next one (a producer wrote
     // it last), writable, as PopRelease writes it, so that a later PeekAhead finds it.
-    void PrefetchCell(size_t k) const { PrefetchLineForWrite(&cells_[(head_local_ + k) & mask_]); }
+    void PrefetchCell(size_t k) const {
+        platform::PrefetchLineForWrite(&cells_[(head_local_ + k) & mask_]);
+    }
     // Hands the cell of the last Peek() back to the producers.
     void PopRelease() {
         Cell& c = cells_[head_local_ & mask_];
@@ -117,8 +114,8 @@ private:
         // The run's cells were last written by the consumer: ask for their lines
         // now, writable, so that they arrive while the claim is made.
         for (size_t i = 0; i < n; i += kCellsPerLine)
-            PrefetchLineForWrite(&cells_[(pos + i) & mask_]);
-        PrefetchLineForWrite(&cells_[(pos + n - 1) & mask_]);
+            platform::PrefetchLineForWrite(&cells_[(pos + i) & mask_]);
+        platform::PrefetchLineForWrite(&cells_[(pos + n - 1) & mask_]);
         for (;;) {
             // The consumer frees cells in order: when the run's last cell is free for
             // this lap, every cell before it is free too.

@@ -61,7 +61,7 @@ namespace {
 // Asks for the lines of `p` .. `p + n` in writable state without waiting.
 void PrefetchForWrite(const void* p, size_t n) {
   const char* c = static_cast<const char*>(p);
-  for (size_t off = 0; off < n; off += 64) PrefetchLineForWrite(c + off);
+  for (size_t off = 0; off < n; off += 64) platform::PrefetchLineForWrite(c + off);
 }
 
 void PrefetchStrings(const Msg* m) {

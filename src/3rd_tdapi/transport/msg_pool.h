@@ -23,15 +23,9 @@
 #include <string>
 #include <vector>
 
-namespace ZOR {
+#include "platform/prefetch.h"
 
-// Asks for the line at `p` in writable state without waiting. Without a
-// target flag the compiler emits a read prefetch for a write hint, which
-// brings a line another core holds as shared and leaves the write to ask
-// again; PREFETCHW takes it over at once (a no-op on cores without it).
-inline void PrefetchLineForWrite(const void* p) {
-  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
-}
+namespace ZOR {
 
 struct PoolableObject {
   virtual ~PoolableObject() = default;
@@ -219,7 +213,7 @@ class GenericObjectPool : public std::enable_shared_from_this<GenericObjectPool<
       out[got] = PopIdle();
       // Returned objects were last touched on another thread: ask for all of
       // them before activating any, so that their lines arrive together.
-      PrefetchLineForWrite(out[got]);
+      platform::PrefetchLineForWrite(out[got]);
       ++got;
     }
     for (size_t i = 0; i < got; ++i) factory_->activateObject(out[i]);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/prefetch.h"
+
 namespace ec {
 inline namespace ixomd {
 
@@ -151,16 +153,6 @@ size_t cMemPool::AllocManyLocked(const size_t* sizes, size_t n, void** out) {
     return got;
 }
 
-namespace {
-
-// Asks for the line at `p` in writable state without waiting (PREFETCHW; the
-// compiler's own write hint without a target flag is a read prefetch).
-inline void PrefetchLineForWrite(const void* p) {
-    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
-}
-
-}  // namespace
-
 void cMemPool::FreeManyLocked(void* const* blocks, size_t n) {
     // Class 1 is made with the pool and does not change while it is shared: its
     // blocks are found before the lock. Classes 2 and 3 are made under the lock.
@@ -188,8 +180,8 @@ void cMemPool::FreeManyLocked(void* const* blocks, size_t n) {
         const size_t room = c.count - top;
         const size_t put = n1 < room ? n1 : room;
         void** dst = c.stack + top;
-        for (size_t k = 0; k < put; k += 8) PrefetchLineForWrite(dst + k);
-        if (put != 0) PrefetchLineForWrite(dst + put - 1);
+        for (size_t k = 0; k < put; k += 8) platform::PrefetchLineForWrite(dst + k);
+        if (put != 0) platform::PrefetchLineForWrite(dst + put - 1);
         std::memcpy(dst, ones, put * sizeof(void*));
         c.top = static_cast<uint32_t>(top + put);
         for (size_t k = 0; k < n2; ++k) Free(others[k]);
