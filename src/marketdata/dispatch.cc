@@ -453,11 +453,6 @@ void Dispatcher::ReaderLog(void* user, int level, const char* text) {
     ctx->d->Log(level, ctx->tag, text);
 }
 
-bool Dispatcher::DispatchRecord(const MdRecView& r, int servers, DedupTables* tables) {
-    if (servers >= 2 && tables && !tables->Admit(r)) return false;
-    return DeliverRecord(spi_, r);
-}
-
 namespace {
 
 // Records of a batch copied at once: their blocks come from the pool under one lock
@@ -510,7 +505,7 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
     MdBatchReader reader(batch, received, &Dispatcher::ReaderLog, &ctx);
     MdRecView r;
     if (servers < 2) {
-        while (reader.Next(&r)) DispatchRecord(r, servers, nullptr);
+        while (reader.Next(&r)) Deliver(r);
         return;
     }
     MdRecView recs[kChunk];

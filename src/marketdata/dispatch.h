@@ -152,7 +152,6 @@ public:
     size_t Pending() const { return ring_.Size(); }
 
 private:
-
     Dispatcher* owner_;
     BlockRing ring_{kCapacity};
     ec::cThreadEvent event_;
@@ -172,10 +171,9 @@ public:
     // One 10014 batch of `received` bytes (the batch's own total bounds it further).
     // `servers`: configured server count; `tag`: the delivering server's address text.
     void DispatchBatch(const uint8_t* batch, size_t received, int servers, const char* tag);
-    // Type switch, de-duplication (servers >= 2, with `tables`) and callback of one
-    // record. Returns true when a callback was called.
-    bool DispatchRecord(const MdRecView& r, int servers, DedupTables* tables);
-    // The callback of a record already judged (a queued one).
+    // The type switch and callback of one record: every record of a single server, and
+    // each queued record its dispatch thread judged newer. True when a callback was
+    // called.
     bool Deliver(const MdRecView& r) { return DeliverRecord(spi_, r); }
 
     void Start();  // starts each dispatch thread that does not run
