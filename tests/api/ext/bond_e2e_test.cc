@@ -386,8 +386,12 @@ TEST(BondEndToEnd, EveryOperationAgainstTheBondDesk) {
     EXPECT_EQ(second[1].code, 14020);  // finished: the closing call
     EXPECT_TRUE(second[1].is_last);
     EXPECT_EQ(second[1].pos, "");
-    std::vector<std::string> pages =
-        desk.Requests("\"class\": \"QueryBondReverseTradeListRequest\"");
+    // The desk's record of the second page may come after its answer.
+    std::vector<std::string> pages;
+    WaitUntil([&] {
+        pages = desk.Requests("\"class\": \"QueryBondReverseTradeListRequest\"");
+        return pages.size() == 3u;
+    });
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_NE(pages[2].find("\"pos_str\": \"2\""), std::string::npos) << pages[2];
 
