@@ -508,16 +508,29 @@ TEST(MdRecordKey, CodeStripsMarketPrefixByTypeAndKind) {
         {kMdShL2, "SH.L2", false, ""},  // shorter: dropped
         {kMdCffex3001, "CFFEX", false, ""},
         {kMdShL2, "", false, ""},
+        // The longest keys (35 characters): the code is copied whole.
+        {kMdShL2, "SH.01234567890123456789012345678.L2", true, "01234567890123456789012345678"},
+        {kMdCffex3002, "CFFEX.01234567890123456789012345.L1", true,
+         "01234567890123456789012345"},
+        // A type the library does not list has no market prefix.
+        {9999, "XX.01234567890123456789012345678.L2", true, "XX.01234567890123456789012345678"},
+        {1003, "SH.600000.L2", true, "SH.600000"},
     };
     for (const Case& c : cases) {
-        uint8_t rec[40] = {};
-        std::memcpy(rec, c.key, std::strlen(c.key));
-        MdStore<uint16_t>(rec + 36, c.type);
+        // The header ends its allocation, so a read past it shows under
+        // AddressSanitizer; the code goes into a buffer of the key's size (as
+        // the callbacks get it) and into a small one.
+        std::unique_ptr<uint8_t[]> rec(new uint8_t[kMdRecHeaderSize]());
+        std::memcpy(rec.get(), c.key, std::strlen(c.key));
+        MdStore<uint16_t>(rec.get() + 36, c.type);
         MdRecView v;
-        ASSERT_TRUE(MdParseRecord(rec, sizeof rec, &v));
-        char code[16] = "junk";
+        ASSERT_TRUE(MdParseRecord(rec.get(), kMdRecHeaderSize, &v));
+        char code[kMdKeySize] = "junk";
         EXPECT_EQ(MdRecCode(v, code, sizeof code), c.ok) << c.key;
         EXPECT_STREQ(code, c.code) << c.key;
+        char small[16] = "junk";
+        EXPECT_EQ(MdRecCode(v, small, sizeof small), c.ok) << c.key;
+        EXPECT_EQ(std::string(small), std::string(c.code).substr(0, sizeof small - 1)) << c.key;
     }
     // An unterminated key is never read past its 36 bytes.
     uint8_t rec[40];
@@ -533,6 +546,20 @@ TEST(MdRecordKey, CodeStripsMarketPrefixByTypeAndKind) {
     char small[5];
     ASSERT_TRUE(MdRecCode(v, small, sizeof small));
     EXPECT_STREQ(small, "0123");
+}
+
+// Types the library does not list have no prefix and no least body, however
+// close they lie to listed ones.
+TEST(MdRecordKey, TypesOutsideTheListAreUnknown) {
+    for (unsigned type : {0u, 999u, 1003u, 1006u, 1012u, 2009u, 3000u, 7001u, 8004u, 9002u,
+                          11000u, 11003u, 12001u, 65535u}) {
+        EXPECT_EQ(MdMarketPrefixLen(static_cast<uint16_t>(type)), 0u) << type;
+        EXPECT_EQ(MdMinBodyLength(static_cast<uint16_t>(type)), 0u) << type;
+    }
+    EXPECT_EQ(MdMarketPrefixLen(kMdShL2), 3u);
+    EXPECT_EQ(MdMarketPrefixLen(kMdCffex3002), 6u);
+    EXPECT_EQ(MdMarketPrefixLen(kMdSzop11002), 5u);
+    EXPECT_EQ(MdMinBodyLength(kMdSzop11002), 236u + 8u);
 }
 
 // The key's length is found with wide loads: the terminator at every place,
