@@ -13,6 +13,8 @@
 #include <string>
 
 #include "3rd_tdapi/transport/htpp_client_impl.h"  // GatewayLoginInfo
+#include "3rd_tdapi/transport/htpp_error.h"        // kHtppPackFailed
+#include "3rd_tdapi/transport/htpp_pack.h"         // PreparedHead
 #include "htpp.pb.h"
 
 namespace ZOR {
@@ -27,6 +29,24 @@ public:
     // Completes, frames and queues the envelope; 0 or an error code with its
     // text in LastErrorMsg(). The envelope keeps the changes made.
     virtual int SendMsg(zor::Htpp& envelope) = 0;
+    // Keeps `head` (an envelope without seqno, msg_guid and data) for
+    // SendPrepared; a link may complete and serialize it once here. The
+    // default keeps it as it is.
+    virtual void PrepareHead(const zor::Htpp& head, PreparedHead* out) {
+        out->source = head;
+        out->version = 0;
+    }
+    // Sends the envelope `head` with `seqno`, `msg_guid` and, as its data,
+    // `data_prefix` followed by `request` serialized: the same as SendMsg of
+    // that envelope, which is what the default does.
+    virtual int SendPrepared(const PreparedHead& head, int32_t seqno, const char* msg_guid,
+                             size_t guid_len, const std::string& data_prefix,
+                             const google::protobuf::MessageLite& request) {
+        zor::Htpp envelope;
+        if (!HtppPack::assemble(head, seqno, msg_guid, guid_len, data_prefix, request, &envelope))
+            return kHtppPackFailed;
+        return SendMsg(envelope);
+    }
     // Text of the calling thread's last link failure.
     virtual const char* LastErrorMsg() = 0;
     // The process-wide logger set-up: 0 or an error code.

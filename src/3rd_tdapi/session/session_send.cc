@@ -194,6 +194,15 @@ struct HeaderSnapshot {
     // the market number of each entry with a shareholder account (0: none).
     SecurityAccount accounts[kSnapshotAccounts];
     int32_t account_market[kSnapshotAccounts];
+    // The envelope heads of the message types sent with this snapshot, as
+    // the link prepared them (msgtype 0: the place is free).
+    struct Prepared {
+        int32_t msgtype = 0;
+        PreparedHead head;
+    };
+    static constexpr unsigned kPreparedTypes = 4;
+    mutable Prepared prepared[kPreparedTypes];
+    mutable unsigned next_prepared = 0;
 };
 
 namespace {
@@ -249,6 +258,7 @@ void BuildSnapshot(TraderCommonImpl* session, const LinkValues& lv, uint64_t lin
         snap->account_market[i] =
             a.secuid[0] == '\0' ? 0 : GetMarketCode(a.market, FieldLen(a.market));
     }
+    for (HeaderSnapshot::Prepared& p : snap->prepared) p.msgtype = 0;
     snap->trade_system_type = trade_system_type;
     snap->link_version = link_version;
     snap->login_version = login_version;
@@ -323,14 +333,53 @@ int SendWithHeader(TraderCommonImpl* session, const google::protobuf::MessageLit
     return SerializeAndSend(session, request, env, msgtype, request_id);
 }
 
+namespace {
+
+// The head of `msgtype`'s envelopes with this snapshot, prepared by the link
+// on first use: the envelope StartEnvelope builds, without seqno and GUID.
+const PreparedHead& PreparedHeadOf(TraderCommonImpl* session, const HeaderSnapshot& snap,
+                                   int32_t msgtype) {
+    for (const HeaderSnapshot::Prepared& p : snap.prepared)
+        if (p.msgtype == msgtype) return p.head;
+    HeaderSnapshot::Prepared& p =
+        snap.prepared[snap.next_prepared++ % HeaderSnapshot::kPreparedTypes];
+    zor::Htpp head;
+    FillEnvelopeFields(&head, msgtype, 0);
+    *head.mutable_route() = snap.route;
+    if (!snap.gt_serverid.empty()) head.set_gt_serverid(snap.gt_serverid);
+    session->link().PrepareHead(head, &p.head);
+    p.msgtype = msgtype;
+    return p.head;
+}
+
+}  // namespace
+
 int SendWithSharedHeader(TraderCommonImpl* session, const HeaderSnapshot& snap,
                          const google::protobuf::MessageLite& request, int32_t msgtype,
                          int32_t request_id, const char* msg_guid) {
-    SendEnvelope scoped;
-    zor::Htpp* env = StartEnvelope(&scoped, snap, msgtype, request_id, msg_guid);
     // The header is field 1 and a serializer writes fields in their order:
     // its bytes followed by the request's own are the request serialized
     // with the header in it, byte for byte.
+    if (snap.link_version != 0) {
+        // A snapshot kept across requests: the envelope's fixed part is
+        // serialized once, and only seqno, GUID and data are written per send.
+        const PreparedHead& head = PreparedHeadOf(session, snap, msgtype);
+        char fresh[kRequestGuidLen];
+        size_t guid_len;
+        if (msg_guid != nullptr && msg_guid[0] != '\0') {
+            guid_len = strlen(msg_guid);
+        } else {
+            WriteRequestGuid(fresh);
+            msg_guid = fresh;
+            guid_len = sizeof(fresh);
+        }
+        int rc = session->link().SendPrepared(head, request_id, msg_guid, guid_len,
+                                              snap.header_bytes, request);
+        if (rc != 0) SetErrorInfo(GetLastErrorInfo(), rc, session->link().LastErrorMsg());
+        return rc;
+    }
+    SendEnvelope scoped;
+    zor::Htpp* env = StartEnvelope(&scoped, snap, msgtype, request_id, msg_guid);
     std::string* data = env->mutable_data();
     data->assign(snap.header_bytes);
     if (!request.AppendToString(data))

@@ -19,6 +19,14 @@ class HtppClientLink : public SessionLink {
     return c_->Start(ip, port, info, wait);
   }
   int SendMsg(zor::Htpp& envelope) override { return c_->SendMsg(envelope); }
+  void PrepareHead(const zor::Htpp& head, PreparedHead* out) override {
+    c_->PrepareHead(head, out);
+  }
+  int SendPrepared(const PreparedHead& head, int32_t seqno, const char* msg_guid, size_t guid_len,
+                   const std::string& data_prefix,
+                   const google::protobuf::MessageLite& request) override {
+    return c_->SendPrepared(head, seqno, msg_guid, guid_len, data_prefix, request);
+  }
   const char* LastErrorMsg() override { return HtppClient::GetLastErrorMsg(); }
   int InitLogger(const char* file, const char* level, const char* version) override {
     return HtppClient::InitLogger(file, level, version);

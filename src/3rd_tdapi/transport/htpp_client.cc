@@ -197,36 +197,22 @@ const SendValues& CurrentSendValues(HtppClientImpl* impl) {
   return v;
 }
 
-}  // namespace
+// Why a send cannot go out now (0: it can), with the calling thread's
+// HtppError set.
+int SendRefusal(HtppClientImpl* impl) {
+  const int code = impl == nullptr         ? kHtppNotInitialized
+                   : !impl->IsConnected()  ? kHtppNotConnected
+                   : !impl->IsLoginGW()    ? kHtppLoginGWFailed
+                                           : 0;
+  if (code != 0) SetHtppErrorCode(code);
+  return code;
+}
 
-int HtppClient::SendMsg(zor::Htpp& env) {
-  ClearHtppError();
-  HtppClientImpl* impl = this->impl();
-  int code = impl == nullptr            ? kHtppNotInitialized
-             : !impl->IsConnected()     ? kHtppNotConnected
-             : !impl->IsLoginGW()       ? kHtppLoginGWFailed
-                                        : 0;
-  if (code != 0) {
-    SetHtppErrorCode(code);
-    return code;
-  }
-  Msg* msg = TakeFrame(_pool);
-  if (msg == nullptr) {
-    SetHtppError(kHtppNoMemory, "New Msg object failed");
-    return kHtppNoMemory;
-  }
-  const SendValues& values = CurrentSendValues(impl);
+// What SendMsg writes into every envelope apart from its seqno and GUID.
+void CompleteFixedFields(const SendValues& values, zor::Htpp& env) {
   env.set_ver(100);
-  if (env.seqno() == 0) env.set_seqno(SeqnoGenerator());
-  msg->cid.assign(values.session_id);
   env.set_cid(values.session_id);
   if (env.destid().empty()) env.set_destid(kDefaultDestId);
-  if (env.msg_guid().empty()) env.set_msg_guid(NewHtppGuid());
-  msg->msg_guid = env.msg_guid();
-  msg->seqno = env.seqno();
-  msg->msgtype = env.msgtype();
-  msg->user_key = env.route().user_key();
-
   zor::RouteParam* route = env.mutable_route();
   if (route->input_system_type() == 0 && values.input_system_type > 0)
     route->set_input_system_type(values.input_system_type);
@@ -235,16 +221,42 @@ int HtppClient::SendMsg(zor::Htpp& env) {
   if (route->terminal_source().empty()) route->set_terminal_source(values.terminal_source);
   route->set_cl_system_id(values.client_system_id);
   route->set_cl_system_role(values.role);
+}
+
+int ReportPackFailure(int rc, int32_t msgtype, int32_t seqno, const std::string& cid,
+                      const std::string& msg_guid) {
+  ZLOG_ERROR("HtppPack::encode failed, ret:{}, msgtype:{}, seqno:{}, cid:{}, msg_guid:{}", rc,
+             msgtype, seqno, cid, msg_guid);
+  SetHtppError(kHtppPackFailed, "HtppPack::encode failed, ret:%d, msgtype:%d, seqno:%u, cid:%s, msg_guid:%s",
+               rc, msgtype, static_cast<unsigned>(seqno), cid.c_str(), msg_guid.c_str());
+  return kHtppPackFailed;
+}
+
+}  // namespace
+
+int HtppClient::SendMsg(zor::Htpp& env) {
+  ClearHtppError();
+  HtppClientImpl* impl = this->impl();
+  if (int code = SendRefusal(impl)) return code;
+  Msg* msg = TakeFrame(_pool);
+  if (msg == nullptr) {
+    SetHtppError(kHtppNoMemory, "New Msg object failed");
+    return kHtppNoMemory;
+  }
+  const SendValues& values = CurrentSendValues(impl);
+  if (env.seqno() == 0) env.set_seqno(SeqnoGenerator());
+  if (env.msg_guid().empty()) env.set_msg_guid(NewHtppGuid());
+  CompleteFixedFields(values, env);
+  msg->cid.assign(values.session_id);
+  msg->msg_guid = env.msg_guid();
+  msg->seqno = env.seqno();
+  msg->msgtype = env.msgtype();
+  msg->user_key = env.route().user_key();
 
   int rc = HtppPack::encode(env, msg->frame);
   if (rc != 0) {
-    ZLOG_ERROR("HtppPack::encode failed, ret:{}, msgtype:{}, seqno:{}, cid:{}, msg_guid:{}", rc,
-               env.msgtype(), env.seqno(), env.cid(), env.msg_guid());
-    SetHtppError(kHtppPackFailed, "HtppPack::encode failed, ret:%d, msgtype:%d, seqno:%u, cid:%s, msg_guid:%s",
-                 rc, env.msgtype(), static_cast<unsigned>(env.seqno()), env.cid().c_str(),
-                 env.msg_guid().c_str());
     KeepFrame(msg);
-    return kHtppPackFailed;
+    return ReportPackFailure(rc, env.msgtype(), env.seqno(), env.cid(), env.msg_guid());
   }
   // The frame is its own send task: queuing it allocates nothing and cannot
   // fail, and the network thread gives it back to the pool.
@@ -252,6 +264,65 @@ int HtppClient::SendMsg(zor::Htpp& env) {
   if (CriticalMsgLog()) {
     ZLOG_INFO("SendMsg succ, msgtype:{}, seqno:{}, cid:{}, msg_guid:{}, user_key:{}", env.msgtype(),
               env.seqno(), env.cid(), env.msg_guid(), env.route().user_key());
+  }
+  return 0;
+}
+
+void HtppClient::PrepareHead(const zor::Htpp& head, PreparedHead* out) {
+  out->source = head;
+  out->version = 0;
+  HtppClientImpl* impl = this->impl();
+  if (impl == nullptr) return;
+  const SendValues& values = CurrentSendValues(impl);
+  zor::Htpp completed(head);
+  CompleteFixedFields(values, completed);
+  if (!HtppPack::prepare(completed, out)) return;
+  out->msgtype = completed.msgtype();
+  out->cid = completed.cid();
+  out->user_key = completed.route().user_key();
+  out->version = values.version;
+}
+
+int HtppClient::SendPrepared(const PreparedHead& head, int32_t seqno, const char* msg_guid,
+                             size_t guid_len, const std::string& data_prefix,
+                             const google::protobuf::MessageLite& request) {
+  HtppClientImpl* impl = this->impl();
+  const uint64_t version = impl != nullptr ? CurrentSendValues(impl).version : 0;
+  if (head.version == 0 || head.version != version) {
+    // Prepared with values the link no longer has: the whole envelope.
+    zor::Htpp env;
+    if (!HtppPack::assemble(head, seqno, msg_guid, guid_len, data_prefix, request, &env)) {
+      ClearHtppError();
+      return ReportPackFailure(-2, env.msgtype(), seqno, env.cid(), env.msg_guid());
+    }
+    return SendMsg(env);
+  }
+  ClearHtppError();
+  if (int code = SendRefusal(impl)) return code;
+  Msg* msg = TakeFrame(_pool);
+  if (msg == nullptr) {
+    SetHtppError(kHtppNoMemory, "New Msg object failed");
+    return kHtppNoMemory;
+  }
+  if (seqno == 0) seqno = SeqnoGenerator();
+  msg->cid.assign(head.cid);
+  if (guid_len != 0)
+    msg->msg_guid.assign(msg_guid, guid_len);
+  else
+    msg->msg_guid = NewHtppGuid();
+  msg->seqno = seqno;
+  msg->msgtype = head.msgtype;
+  msg->user_key.assign(head.user_key);
+  int rc = HtppPack::encodePrepared(head, seqno, msg->msg_guid.data(), msg->msg_guid.size(),
+                                    data_prefix, request, msg->frame);
+  if (rc != 0) {
+    KeepFrame(msg);
+    return ReportPackFailure(rc, head.msgtype, seqno, head.cid, msg->msg_guid);
+  }
+  impl->SendMsg(msg);
+  if (CriticalMsgLog()) {
+    ZLOG_INFO("SendMsg succ, msgtype:{}, seqno:{}, cid:{}, msg_guid:{}, user_key:{}", head.msgtype,
+              seqno, head.cid, msg->msg_guid, head.user_key);
   }
   return 0;
 }

@@ -74,6 +74,18 @@ class HtppClient {
   // Completes the envelope (version, sequence number, session id, destination,
   // GUID, route), frames it and queues it. 0, or 14011, 14009, 14010, 14007, 14005.
   int SendMsg(zor::Htpp& envelope);
+  // Keeps `head` (an envelope without seqno, msg_guid and data) in *out,
+  // completed as SendMsg completes an envelope and cut into its serialized
+  // pieces, for SendPrepared. Without a transport only the head is kept.
+  void PrepareHead(const zor::Htpp& head, PreparedHead* out);
+  // SendMsg of the envelope `head` with `seqno` (0: one is drawn),
+  // `msg_guid` (32 characters; none: a fresh one) and, as its data,
+  // `data_prefix` followed by `request` serialized: the same frame, framed
+  // from the head's pieces without building the envelope. A head prepared
+  // with other values of the link than the current ones is completed anew.
+  int SendPrepared(const PreparedHead& head, int32_t seqno, const char* msg_guid,
+                   size_t guid_len, const std::string& data_prefix,
+                   const google::protobuf::MessageLite& request);
   // Marks the link stopping and queues a disconnect; returns at once.
   void Stop();
   // Stops the link and joins the network thread; afterwards no callback

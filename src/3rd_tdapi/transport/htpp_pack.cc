@@ -1,6 +1,11 @@
 #include "3rd_tdapi/transport/htpp_pack.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/wire_format_lite.h>
+
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "3rd_tdapi/transport/logger.h"
 #include "3rd_tdapi/transport/process_state.h"
@@ -49,6 +54,100 @@ int HtppPack::encode(const zor::Htpp& envelope, std::string& frame) {
   out[4] = static_cast<uint8_t>(n >> 8);
   out[5] = static_cast<uint8_t>(n);
   return 0;
+}
+
+bool HtppPack::prepare(const zor::Htpp& head, PreparedHead* out) {
+  out->before_seqno.clear();
+  out->before_guid.clear();
+  out->before_data.clear();
+  // Each field goes to the piece before which of the three per-request
+  // fields it lies; a field numbered after the data would need a piece of
+  // its own.
+  zor::Htpp rest(head);
+  rest.clear_seqno();
+  rest.clear_msg_guid();
+  rest.clear_data();
+  zor::Htpp pieces[3];
+  const google::protobuf::Reflection* reflection = rest.GetReflection();
+  std::vector<const google::protobuf::FieldDescriptor*> fields;
+  reflection->ListFields(rest, &fields);
+  for (const google::protobuf::FieldDescriptor* field : fields) {
+    const int number = field->number();
+    if (number > zor::Htpp::kDataFieldNumber) return false;
+    const int piece = number < zor::Htpp::kSeqnoFieldNumber     ? 0
+                      : number < zor::Htpp::kMsgGuidFieldNumber ? 1
+                                                                : 2;
+    reflection->SwapFields(&rest, &pieces[piece], {field});
+  }
+  if (!rest.GetReflection()->GetUnknownFields(rest).empty()) return false;
+  return pieces[0].SerializeToString(&out->before_seqno) &&
+         pieces[1].SerializeToString(&out->before_guid) &&
+         pieces[2].SerializeToString(&out->before_data);
+}
+
+int HtppPack::encodePrepared(const PreparedHead& head, int32_t seqno, const char* msg_guid,
+                             size_t guid_len, const std::string& data_prefix,
+                             const google::protobuf::MessageLite& request, std::string& frame) {
+  using google::protobuf::internal::WireFormatLite;
+  using google::protobuf::io::CodedOutputStream;
+  const size_t request_size = request.ByteSizeLong();
+  const size_t data_size = data_prefix.size() + request_size;
+  if (request_size > kMaxFramePayload || data_size > kMaxFramePayload) return -2;
+  size_t n = head.before_seqno.size() + head.before_guid.size() + head.before_data.size();
+  if (seqno != 0)
+    n += WireFormatLite::TagSize(zor::Htpp::kSeqnoFieldNumber, WireFormatLite::TYPE_SINT32) +
+         WireFormatLite::SInt32Size(seqno);
+  if (guid_len != 0)
+    n += WireFormatLite::TagSize(zor::Htpp::kMsgGuidFieldNumber, WireFormatLite::TYPE_STRING) +
+         CodedOutputStream::VarintSize64(guid_len) + guid_len;
+  if (data_size != 0)
+    n += WireFormatLite::TagSize(zor::Htpp::kDataFieldNumber, WireFormatLite::TYPE_BYTES) +
+         CodedOutputStream::VarintSize64(data_size) + data_size;
+  if (n > kMaxFramePayload) return -2;
+  frame.resize(n + kFrameHeaderSize);
+  auto* out = reinterpret_cast<uint8_t*>(frame.data());
+  uint8_t* p = out + kFrameHeaderSize;
+  const auto copy = [&p](const std::string& piece) {
+    if (!piece.empty()) std::memcpy(p, piece.data(), piece.size());
+    p += piece.size();
+  };
+  copy(head.before_seqno);
+  if (seqno != 0) p = WireFormatLite::WriteSInt32ToArray(zor::Htpp::kSeqnoFieldNumber, seqno, p);
+  copy(head.before_guid);
+  if (guid_len != 0) {
+    p = WireFormatLite::WriteTagToArray(zor::Htpp::kMsgGuidFieldNumber,
+                                        WireFormatLite::WIRETYPE_LENGTH_DELIMITED, p);
+    p = CodedOutputStream::WriteVarint64ToArray(guid_len, p);
+    std::memcpy(p, msg_guid, guid_len);
+    p += guid_len;
+  }
+  copy(head.before_data);
+  if (data_size != 0) {
+    p = WireFormatLite::WriteTagToArray(zor::Htpp::kDataFieldNumber,
+                                        WireFormatLite::WIRETYPE_LENGTH_DELIMITED, p);
+    p = CodedOutputStream::WriteVarint64ToArray(data_size, p);
+    copy(data_prefix);
+    p = request.SerializeWithCachedSizesToArray(p);
+  }
+  if (p != out + kFrameHeaderSize + n) return -2;
+  out[0] = kFrameMagic;
+  out[1] = kFrameKind;
+  out[2] = static_cast<uint8_t>(n >> 24);
+  out[3] = static_cast<uint8_t>(n >> 16);
+  out[4] = static_cast<uint8_t>(n >> 8);
+  out[5] = static_cast<uint8_t>(n);
+  return 0;
+}
+
+bool HtppPack::assemble(const PreparedHead& head, int32_t seqno, const char* msg_guid,
+                        size_t guid_len, const std::string& data_prefix,
+                        const google::protobuf::MessageLite& request, zor::Htpp* envelope) {
+  *envelope = head.source;
+  envelope->set_seqno(seqno);
+  envelope->set_msg_guid(msg_guid != nullptr ? std::string(msg_guid, guid_len) : std::string());
+  std::string* data = envelope->mutable_data();
+  data->assign(data_prefix);
+  return request.AppendToString(data);
 }
 
 void HtppPack::decodeHtpp(const uint8_t* payload, size_t n, HtppRouter& router) {

@@ -24,6 +24,12 @@
 #include "ec/bytes.h"
 #include "htpp.pb.h"
 
+namespace google {
+namespace protobuf {
+class MessageLite;
+}  // namespace protobuf
+}  // namespace google
+
 namespace ZOR {
 
 constexpr uint8_t kFrameMagic = 0xF5;
@@ -58,11 +64,47 @@ class HtppRouter {
   virtual void OnRecvEnvelope(const HtppMsg& msg) = 0;
 };
 
+// The part of an envelope that many requests share: every field but the
+// seqno, the msg_guid and the data, serialized once. A serializer writes
+// fields in the order of their numbers, so a request's envelope is these
+// bytes with its own three fields put in their places (3, 10 and 15): the
+// same bytes as the whole envelope serialized.
+struct PreparedHead {
+  // Non-zero: the pieces below were made with the link's values of that
+  // version. 0: only `source` is set (the request goes as a whole envelope).
+  uint64_t version = 0;
+  zor::Htpp source;  // the head as its sender built it, before completion
+  std::string before_seqno;    // fields 1-2
+  std::string before_guid;     // fields 4-9
+  std::string before_data;     // fields 11-14
+  int32_t msgtype = 0;         // of the completed head, for the frame's record and log
+  std::string cid;
+  std::string user_key;
+};
+
 class HtppPack {
  public:
   // Frames `envelope` into `frame` (resized to exactly 6 + n bytes).
   // 0, or -2 when the envelope cannot be serialized.
   static int encode(const zor::Htpp& envelope, std::string& frame);
+
+  // Cuts the completed head `head` (no seqno, msg_guid or data) into the
+  // pieces of `out`. False (pieces empty) when the head has a field that
+  // would follow the data.
+  static bool prepare(const zor::Htpp& head, PreparedHead* out);
+  // Frames the envelope `head` + seqno + msg_guid + data, where data is
+  // `data_prefix` followed by `request` serialized; a zero seqno, an empty
+  // GUID or data are left out as the serializer leaves them out. 0, or -2
+  // when the envelope would exceed the frame's limit.
+  static int encodePrepared(const PreparedHead& head, int32_t seqno, const char* msg_guid,
+                            size_t guid_len, const std::string& data_prefix,
+                            const google::protobuf::MessageLite& request, std::string& frame);
+  // The same envelope as a message, from the head's source: what a link
+  // without prepared heads completes and sends. False when the request
+  // cannot be serialized.
+  static bool assemble(const PreparedHead& head, int32_t seqno, const char* msg_guid,
+                       size_t guid_len, const std::string& data_prefix,
+                       const google::protobuf::MessageLite& request, zor::Htpp* envelope);
 
   // Decodes one extracted payload and routes the envelope.
   static void decodeHtpp(const uint8_t* payload, size_t n, HtppRouter& router);

@@ -357,6 +357,71 @@ TEST_F(HtppClientTest, ASenderThreadTakesTheValuesOfTheNextGatewayLogin) {
   EXPECT_EQ("TS-B", after.route().terminal_source());
 }
 
+// A request sent from a prepared head is, on the wire, the envelope SendMsg
+// completes from the same fields; a head prepared before the next gateway
+// login goes out with that login's values; a zero seqno and an empty GUID
+// are drawn as SendMsg draws them.
+TEST_F(HtppClientTest, PreparedSendsCarryTheEnvelopeOfTheCurrentLogin) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  ASSERT_TRUE(gw.Command(R"({"cmd":"login","answers":[
+      {"mode":"ok","cid":"CID-A","fields":{"role":"R-A","terminal_source":"TS-A"}},
+      {"mode":"ok","cid":"CID-B","fields":{"role":"R-B","terminal_source":"TS-B"}}]})"));
+  RecordingClient client;
+  LogIn(client, gw);
+
+  zor::Htpp head;
+  head.set_msgtype(900004);
+  head.set_fid(zor::Htpp::get);
+  head.mutable_route()->set_user_key("UK-1");
+  head.mutable_route()->set_input_system_type(22);
+  head.set_gt_serverid("04002001");
+  biz_adapter::OrderRequest request;
+  request.mutable_detail()->set_code("600000");
+  request.mutable_detail()->set_qty(100);
+  const std::string prefix = "\x0a\x02\x10\x01";  // a header as field 1
+  const std::string guid = "0123456789abcdef0123456789abcdef";
+  ZOR::PreparedHead prepared;
+  client.PrepareHead(head, &prepared);
+  EXPECT_NE(0u, prepared.version);
+
+  const auto whole = [&](int32_t seqno, const std::string& g) {
+    zor::Htpp env = head;
+    env.set_seqno(seqno);
+    env.set_msg_guid(g);
+    env.set_data(prefix + request.SerializeAsString());
+    return env;
+  };
+  zor::Htpp expected_a = whole(41, guid);
+  ASSERT_EQ(0, client.SendMsg(expected_a));
+  ASSERT_EQ(0, client.SendPrepared(prepared, 41, guid.data(), guid.size(), prefix, request));
+  ASSERT_EQ(0, client.SendPrepared(prepared, 0, nullptr, 0, prefix, request));
+  ASSERT_TRUE(gw.WaitEnvelopes(900004, 3));
+  auto sent = gw.Envelopes(900004);
+  EXPECT_EQ(ToHex(expected_a.SerializeAsString()), sent[1]->operator[]("payload").GetString());
+  zor::Htpp drawn;
+  ASSERT_TRUE(drawn.ParseFromString(FromHex(sent[2]->operator[]("payload").GetString())));
+  EXPECT_NE(0, drawn.seqno());
+  EXPECT_TRUE(std::regex_match(drawn.msg_guid(), std::regex("[0-9a-f]{32}")));
+  EXPECT_EQ("CID-A", drawn.cid());
+  EXPECT_EQ(request.detail().SerializeAsString(), [&] {
+    biz_adapter::OrderRequest back;
+    EXPECT_TRUE(back.ParseFromString(drawn.data()));
+    EXPECT_TRUE(back.has_fix_param());
+    return back.detail().SerializeAsString();
+  }());
+
+  ASSERT_TRUE(gw.Command(R"({"cmd":"drop"})"));
+  ASSERT_TRUE(client.WaitUntil([&] { return client.logins.size() == 2 && client.IsLoginGW(); }));
+  zor::Htpp expected_b = whole(42, guid);
+  ASSERT_EQ(0, client.SendMsg(expected_b));
+  EXPECT_EQ("CID-B", expected_b.cid());
+  ASSERT_EQ(0, client.SendPrepared(prepared, 42, guid.data(), guid.size(), prefix, request));
+  ASSERT_TRUE(gw.WaitEnvelopes(900004, 5));
+  sent = gw.Envelopes(900004);
+  EXPECT_EQ(ToHex(expected_b.SerializeAsString()), sent[4]->operator[]("payload").GetString());
+}
+
 // Reads the back-off waits logged for connections to `port`, once `count`
 // of them reached the log (the logger writes asynchronously).
 std::vector<int> LoggedWaits(int port, size_t count) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "biz_adapter.pb.h"
 
 namespace ZOR {
 namespace {
@@ -75,6 +78,90 @@ TEST(HtppPackTest, EncodeWritesHeaderAndPayload) {
   f.assign(1000, 'z');
   ASSERT_EQ(0, HtppPack::encode(zor::Htpp(), f));
   EXPECT_EQ(Header(0xF5, 0x10, 0), f);
+}
+
+// A request framed from a prepared head is byte for byte the frame of the
+// whole envelope as protobuf serializes it, whichever fields are present;
+// the head's source assembled with the same values is that envelope.
+TEST(HtppPackTest, PreparedHeadFramesAsTheWholeEnvelope) {
+  zor::Htpp full_head;
+  full_head.set_ver(100);
+  full_head.set_fid(zor::Htpp::get);
+  full_head.set_cid("CID-1");
+  full_head.set_msgtype(900004);
+  full_head.set_encode(zor::Htpp::utf8);
+  full_head.set_ext("ext");
+  full_head.set_destid("axqfs5qh");
+  full_head.mutable_route()->set_input_system_type(22);
+  full_head.mutable_route()->set_user_key("0101_1234_1234567890");
+  full_head.mutable_route()->set_cl_system_role("ROLE");
+  full_head.set_gt_serverid("04002001");
+  zor::Htpp bare_head;  // every fixed field at its default
+  zor::Htpp route_only;
+  route_only.mutable_route()->set_sys_shbond_type(-3);
+
+  biz_adapter::OrderRequest order;
+  order.mutable_detail()->set_code("600000");
+  order.mutable_detail()->set_price(105000);
+  order.mutable_detail()->set_qty(-1);
+  const biz_adapter::OrderRequest empty_request;
+  std::string header;
+  {
+    biz_common::FixParamHeader h;
+    h.mutable_fix_param()->set_account_id("1234567890");
+    h.SerializeToString(&header);
+  }
+  const std::string big_prefix(300, 'p');  // a two-byte length
+
+  struct Case {
+    const char* name;
+    const zor::Htpp* head;
+    int32_t seqno;
+    const char* guid;
+    const std::string* prefix;
+    const google::protobuf::MessageLite* request;
+  };
+  const std::string none;
+  const Case cases[] = {
+      {"full", &full_head, 77, "0123456789abcdef0123456789abcdef", &header, &order},
+      {"negative seqno", &full_head, -5, "g", &header, &order},
+      {"no seqno, no guid", &full_head, 0, "", &header, &order},
+      {"no data", &full_head, 1, "g", &none, &empty_request},
+      {"prefix only", &full_head, 1, "g", &big_prefix, &empty_request},
+      {"request only", &bare_head, 2147483647, "g", &none, &order},
+      {"bare head", &bare_head, 0, "", &none, &empty_request},
+      {"route only", &route_only, -2147483647 - 1, "g", &header, &order},
+  };
+  for (const Case& c : cases) {
+    PreparedHead prepared;
+    prepared.source = *c.head;
+    ASSERT_TRUE(HtppPack::prepare(*c.head, &prepared)) << c.name;
+    std::string frame = "stale bytes of a frame used before";
+    ASSERT_EQ(0, HtppPack::encodePrepared(prepared, c.seqno, c.guid, strlen(c.guid), *c.prefix,
+                                          *c.request, frame))
+        << c.name;
+
+    zor::Htpp whole = *c.head;
+    whole.set_seqno(c.seqno);
+    whole.set_msg_guid(c.guid);
+    whole.set_data(*c.prefix + c.request->SerializeAsString());
+    EXPECT_EQ(Frame(whole), frame) << c.name;
+
+    zor::Htpp assembled;
+    ASSERT_TRUE(HtppPack::assemble(prepared, c.seqno, c.guid, strlen(c.guid), *c.prefix,
+                                   *c.request, &assembled))
+        << c.name;
+    EXPECT_EQ(whole.SerializeAsString(), assembled.SerializeAsString()) << c.name;
+  }
+
+  // A head carrying a field this build does not know cannot be cut into
+  // pieces: where it would go is unknown.
+  zor::Htpp unknown;
+  std::string bytes = full_head.SerializeAsString();
+  bytes += std::string("\xa0\x01\x05", 3);  // field 20, varint 5
+  ASSERT_TRUE(unknown.ParseFromString(bytes));
+  PreparedHead refused;
+  EXPECT_FALSE(HtppPack::prepare(unknown, &refused));
 }
 
 TEST(HtppPackTest, FramesReassembleWhateverTheChunking) {
