@@ -27,6 +27,14 @@ constexpr MarketRow kMarkets[] = {
     {"SZSEB", 17}, {"SSECF", 21}, {"SZSECF", 22}, {"HKEEC", 23},
 };
 
+constexpr bool NamesAreUpperCase() {
+  for (const MarketRow& r : kMarkets)
+    for (size_t i = 0; i < r.len; ++i)
+      if (r.name[i] >= 'a' && r.name[i] <= 'z') return false;
+  return true;
+}
+static_assert(NamesAreUpperCase(), "market names are compared as upper case");
+
 std::atomic<int> g_login_retry_count{5};
 std::atomic<int> g_login_retry_interval{5};
 
@@ -67,10 +75,21 @@ void SetCriticalMsgLog(bool enable) { SetCriticalMsgLogFlag(enable); }
 
 void MarketCodeTable() { SessionProcess().market_codes.MakeReady(); }
 
+// The names are upper case: compares in the C locale's way, as strncasecmp
+// would, without a library call per row (every order looks its market up).
+static bool SameMarketName(const char* upper, const char* name, size_t len) {
+  for (size_t i = 0; i < len; ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
 int GetMarketCode(const char* name, size_t len) {
   if (name == nullptr || SessionProcess().market_codes.empty()) return 0;
   for (const MarketRow& r : kMarkets)
-    if (r.len == len && strncasecmp(r.name, name, len) == 0) return r.number;
+    if (r.len == len && SameMarketName(r.name, name, len)) return r.number;
   return 0;
 }
 

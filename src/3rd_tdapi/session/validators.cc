@@ -74,27 +74,22 @@ std::vector<std::string> SplitTrimmed(const char* list, char delimiter) {
 }  // namespace
 
 void SplitSymbolView(const char* symbol, SymbolView* parts) {
-    const char* dot = strchr(symbol, '.');
+    // One pass over the text: it is checked on every order.
+    const char* end = symbol;
+    while (*end != '\0' && *end != '.') ++end;
     parts->market = symbol;
-    if (dot == nullptr) {
-        parts->market_len = strlen(symbol);
-        parts->code = symbol + parts->market_len;
+    parts->market_len = static_cast<size_t>(end - symbol);
+    if (*end == '\0') {
+        parts->code = end;
         parts->code_len = 0;
     } else {
-        parts->market_len = static_cast<size_t>(dot - symbol);
-        parts->code = dot + 1;
-        const char* end = strchr(dot + 1, '.');
-        parts->code_len = end == nullptr ? strlen(dot + 1) : static_cast<size_t>(end - dot - 1);
+        parts->code = end + 1;
+        const char* code_end = parts->code;
+        while (*code_end != '\0' && *code_end != '.') ++code_end;
+        parts->code_len = static_cast<size_t>(code_end - parts->code);
     }
     // Every market name is short: a longer part names no market.
-    char name[16];
-    if (parts->market_len >= sizeof(name)) {
-        parts->market_code = 0;
-        return;
-    }
-    memcpy(name, parts->market, parts->market_len);
-    name[parts->market_len] = '\0';
-    parts->market_code = GetMarketCode(name);
+    parts->market_code = parts->market_len < 16 ? GetMarketCode(symbol, parts->market_len) : 0;
 }
 
 int CheckSymbolView(const char* symbol, bool required, SymbolView* parts) {
@@ -104,14 +99,14 @@ int CheckSymbolView(const char* symbol, bool required, SymbolView* parts) {
         return RaiseError(kErrInvalidParam, "Invalid symbol:%s, len(symbol):%zu <= 0", symbol,
                           size_t{0});
     }
+    SymbolView found;
+    SplitSymbolView(symbol, &found);
     // Exactly two parts: exactly one '.'.
-    const char* dot = strchr(symbol, '.');
-    if (dot == nullptr || strchr(dot + 1, '.') != nullptr)
+    const bool one_dot = symbol[found.market_len] == '.' && found.code[found.code_len] == '\0';
+    if (!one_dot)
         return RaiseError(kErrInvalidParam,
                           "Invalid symbol:%s, format is market.code, for example SH.600000",
                           symbol);
-    SymbolView found;
-    SplitSymbolView(symbol, &found);
     if (found.market_code == 0)
         return RaiseError(kErrInvalidParam, "Invalid market in symbol:%s", symbol);
     if (parts != nullptr) *parts = found;

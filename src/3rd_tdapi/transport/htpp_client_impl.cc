@@ -96,7 +96,10 @@ void HtppClientImpl::QueueTask(TaskNode* task) {
   // either it sees the task before it blocks, or this sees it blocking and
   // wakes it.
   tasks_.Push(task);
-  if (idle_waiting_.load(std::memory_order_seq_cst)) Wake();
+  // The sender that clears the flag wakes the thread; the senders after it
+  // until the thread runs again need not (one write per sleep, not one per
+  // frame queued meanwhile).
+  if (idle_waiting_.load(std::memory_order_seq_cst) && idle_waiting_.exchange(false)) Wake();
 }
 
 void HtppClientImpl::Wake() {

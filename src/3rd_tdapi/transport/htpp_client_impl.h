@@ -207,8 +207,9 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   ec::event login_gw_event_{true};
   ec::event stop_event_{true};     // set by Stop: cuts a back-off wait short
   // Written by a producer that queued a task while the network thread may be
-  // blocked in poll (idle_waiting_); -1 when none could be made. The flag
-  // changes on every pass of the thread: apart from the link state.
+  // blocked in poll (idle_waiting_, which that producer clears so that one
+  // write wakes the thread); -1 when none could be made. The flag changes
+  // on every pass of the thread: apart from the link state.
   alignas(64) int wake_fd_ = -1;
   std::atomic<bool> idle_waiting_{false};
   alignas(64) std::atomic<std::thread::id> thread_id_{};

@@ -4,6 +4,10 @@
 #include <boost/uuid/random_generator.hpp>
 #include <sys/random.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -78,10 +82,27 @@ boost::uuids::uuid ThreadRandomUuid() {
 }
 
 void WriteUuidHex(const boost::uuids::uuid& u, char* out) {
+#if defined(__SSE2__)
+  // Every order writes two GUIDs: all 32 digits at once, each nibble made a
+  // digit or a letter by a compare instead of a table lookup per byte.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u.data));
+  const __m128i low_nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_nibble);
+  const __m128i low = _mm_and_si128(bytes, low_nibble);
+  const auto digits = [](__m128i nibbles) {
+    const __m128i letter = _mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9));
+    const __m128i base = _mm_add_epi8(nibbles, _mm_set1_epi8('0'));
+    return _mm_add_epi8(base, _mm_and_si128(letter, _mm_set1_epi8('a' - '0' - 10)));
+  };
+  // High nibble first within each byte.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits(_mm_unpacklo_epi8(high, low)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), digits(_mm_unpackhi_epi8(high, low)));
+#else
   for (uint8_t b : u) {
     memcpy(out, kHexPairs.digits[b], 2);
     out += 2;
   }
+#endif
 }
 
 void WriteUuidDashed(const boost::uuids::uuid& u, char* out) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/uuid/uuid_io.hpp>
+
 #include <algorithm>
 #include <ctime>
 #include <regex>
@@ -112,6 +114,19 @@ TEST(GuidTest, ThreadsDrawDistinctVersion4Uuids) {
   std::string undashed(dashed);
   undashed.erase(std::remove(undashed.begin(), undashed.end(), '-'), undashed.end());
   EXPECT_EQ(undashed, plain);
+}
+
+// Every byte value, in every place of a GUID, is written as boost writes it.
+TEST(ThreadUuid, HexOfEveryByteValueMatchesBoost) {
+  for (int first = 0; first < 256; first += 16) {
+    boost::uuids::uuid u;
+    for (int i = 0; i < 16; ++i) u.data[i] = static_cast<uint8_t>(first + (i * 7 + first / 16) % 16);
+    char plain[kGuidHexLen + 1] = {};
+    WriteUuidHex(u, plain);
+    std::string expected = boost::uuids::to_string(u);
+    expected.erase(std::remove(expected.begin(), expected.end(), '-'), expected.end());
+    EXPECT_EQ(expected, plain);
+  }
 }
 
 }  // namespace
