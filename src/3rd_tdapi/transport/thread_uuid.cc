@@ -71,13 +71,14 @@ boost::uuids::uuid ThreadRandomUuid() {
   // Made on the thread's first draw. Two 64-bit draws give the 128 bits
   // directly, without a distribution in between.
   thread_local SeededTwister gen;
+  uint64_t w[2] = {gen.engine(), gen.engine()};
+  // Version 4 (the high nibble of byte 6) and the RFC 4122 variant (the top
+  // two bits of byte 8), set in the words: byte stores followed by the word
+  // loads of the return would stall on every GUID.
+  w[0] = (w[0] & ~(uint64_t{0xF0} << 48)) | (uint64_t{0x40} << 48);
+  w[1] = (w[1] & ~uint64_t{0xC0}) | uint64_t{0x80};
   boost::uuids::uuid u;
-  for (size_t i = 0; i < sizeof(u.data); i += 8) {
-    const uint64_t w = gen.engine();
-    memcpy(u.data + i, &w, 8);
-  }
-  u.data[6] = static_cast<uint8_t>((u.data[6] & 0x0F) | 0x40);  // version 4
-  u.data[8] = static_cast<uint8_t>((u.data[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  memcpy(u.data, w, sizeof(w));
   return u;
 }
 
@@ -85,7 +86,11 @@ void WriteUuidHex(const boost::uuids::uuid& u, char* out) {
 #if defined(__SSE2__)
   // Every order writes two GUIDs: all 32 digits at once, each nibble made a
   // digit or a letter by a compare instead of a table lookup per byte.
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u.data));
+  // Two 8-byte loads: a GUID just returned in two registers sits in memory
+  // as two 8-byte stores, which one 16-byte load could not take over.
+  uint64_t w[2];
+  memcpy(w, u.data, sizeof(w));
+  const __m128i bytes = _mm_set_epi64x(static_cast<long long>(w[1]), static_cast<long long>(w[0]));
   const __m128i low_nibble = _mm_set1_epi8(0x0F);
   const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_nibble);
   const __m128i low = _mm_and_si128(bytes, low_nibble);
