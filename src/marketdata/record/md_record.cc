@@ -55,52 +55,23 @@ constexpr TypeRow kTypes[] = {
     {11002, 5, 236 + 8},
 };
 
-// The rows by type: every listed type is a thousand (1 to 11) and a rest
-// below twelve, so (thousands, rest) index a small table directly. The
-// check runs several times per record on the feed's hot path, where a scan
-// of the list showed.
-constexpr unsigned kThousands = 12;
-constexpr unsigned kRests = 12;
-
-struct TypeIndex {
-    TypeRow rows[kThousands * kRests] = {};
-    constexpr TypeIndex() {
-        for (const TypeRow& r : kTypes) rows[(r.type / 1000) * kRests + r.type % 1000] = r;
-    }
-};
-constexpr TypeIndex kTypeIndex;
-
-constexpr bool IndexHoldsEveryType() {
-    for (const TypeRow& r : kTypes) {
-        if (r.type / 1000 >= kThousands || r.type % 1000 >= kRests) return false;
-        const TypeRow& at = kTypeIndex.rows[(r.type / 1000) * kRests + r.type % 1000];
-        if (at.type != r.type) return false;
-    }
-    return true;
-}
-static_assert(IndexHoldsEveryType(), "every listed type has its own place in the index");
-
-constexpr size_t LongestPrefix() {
-    size_t most = 0;
-    for (const TypeRow& r : kTypes) most = r.prefix > most ? r.prefix : most;
-    return most;
-}
-
-// The row of `type`; a row of zeros (type 0) when the type is not listed.
-inline const TypeRow& RowOf(uint16_t type) {
-    static constexpr TypeRow kNone = {};
-    const unsigned thousands = type / 1000u;
-    const unsigned rest = type - thousands * 1000u;
-    if (thousands >= kThousands || rest >= kRests) return kNone;
-    const TypeRow& r = kTypeIndex.rows[thousands * kRests + rest];
-    return r.type == type ? r : kNone;
+const TypeRow* FindType(uint16_t type) {
+    for (const TypeRow& r : kTypes)
+        if (r.type == type) return &r;
+    return nullptr;
 }
 
 }  // namespace
 
-size_t MdMarketPrefixLen(uint16_t type) { return RowOf(type).prefix; }
+size_t MdMarketPrefixLen(uint16_t type) {
+    const TypeRow* r = FindType(type);
+    return r == nullptr ? 0 : r->prefix;
+}
 
-size_t MdMinBodyLength(uint16_t type) { return RowOf(type).min_body; }
+size_t MdMinBodyLength(uint16_t type) {
+    const TypeRow* r = FindType(type);
+    return r == nullptr ? 0 : r->min_body;
+}
 
 bool MdParseRecord(const uint8_t* p, size_t avail, MdRecView* out) {
     if (avail < kMdRecHeaderSize) return false;
@@ -117,21 +88,23 @@ bool MdParseRecord(const uint8_t* p, size_t avail, MdRecView* out) {
 
 const char* MdRecShortReason(const MdRecView& r, char* buf, size_t cap) {
     const size_t klen = MdKeyLen(r.key);
-    const TypeRow& row = RowOf(r.type);
+    const TypeRow* row = FindType(r.type);
+    const size_t prefix = row == nullptr ? 0 : row->prefix;
+    const size_t min_body = row == nullptr ? 0 : row->min_body;
     const bool queue = r.type == kMdShQueue || r.type == kMdSzQueue;
     // The usual record: a terminated key long enough and a body at least the
-    // type's least; only order queues need a look at their count.
-    if (klen < kMdKeySize && klen >= row.prefix + 3u && r.length >= row.min_body && !queue)
-        return nullptr;
+    // type's least, found with one look at the type list; only order queues
+    // need a look at their count.
+    if (klen < kMdKeySize && klen >= prefix + 3 && r.length >= min_body && !queue) return nullptr;
     if (klen == kMdKeySize) {
         std::snprintf(buf, cap, "drop record type %u: key not terminated", r.type);
         return buf;
     }
-    if (klen < row.prefix + 3u) {
+    if (klen < prefix + 3) {
         std::snprintf(buf, cap, "drop record type %u key '%s': key too short", r.type, r.key);
         return buf;
     }
-    size_t need = row.min_body;
+    size_t need = min_body;
     if (queue && r.length >= 4) {
         const uint32_t n = MdQueueCount(r.body);
         // 64-bit arithmetic: a count from the wire cannot wrap the product.
@@ -159,19 +132,11 @@ bool MdRecCode(const MdRecView& r, char* out, size_t cap) {
     if (cap == 0) return false;
     out[0] = '\0';
     const size_t klen = MdKeyLen(r.key);
-    const size_t prefix = RowOf(r.type).prefix;
+    const size_t prefix = MdMarketPrefixLen(r.type);
     if (klen == kMdKeySize || klen < prefix + 3) return false;
     size_t n = klen - prefix - 3;
     if (n > cap - 1) n = cap - 1;
-    static_assert(kMdKeySize - 1 - 3 <= 32 && LongestPrefix() + 32 <= kMdRecHeaderSize,
-                  "a code fits 32 bytes, and 32 bytes from any prefix stay in the header");
-    if (cap >= 33) {
-        // A code is at most 32 characters (36 less a prefix and ".XX"): two
-        // 16-byte moves from inside the 40-byte header, then the terminator.
-        std::memcpy(out, r.key + prefix, 32);
-    } else {
-        std::memcpy(out, r.key + prefix, n);
-    }
+    std::memcpy(out, r.key + prefix, n);
     out[n] = '\0';
     return true;
 }
