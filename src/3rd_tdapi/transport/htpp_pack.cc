@@ -38,6 +38,16 @@ uint32_t ReadBE32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
+// The six bytes in front of a payload of `n` bytes.
+void WriteFrameHeader(uint8_t* out, size_t n) {
+  out[0] = kFrameMagic;
+  out[1] = kFrameKind;
+  out[2] = static_cast<uint8_t>(n >> 24);
+  out[3] = static_cast<uint8_t>(n >> 16);
+  out[4] = static_cast<uint8_t>(n >> 8);
+  out[5] = static_cast<uint8_t>(n);
+}
+
 }  // namespace
 
 int HtppPack::encode(const zor::Htpp& envelope, std::string& frame) {
@@ -47,12 +57,7 @@ int HtppPack::encode(const zor::Htpp& envelope, std::string& frame) {
   auto* out = reinterpret_cast<uint8_t*>(frame.data());
   uint8_t* end = envelope.SerializeWithCachedSizesToArray(out + kFrameHeaderSize);
   if (end != out + kFrameHeaderSize + n) return -2;
-  out[0] = kFrameMagic;
-  out[1] = kFrameKind;
-  out[2] = static_cast<uint8_t>(n >> 24);
-  out[3] = static_cast<uint8_t>(n >> 16);
-  out[4] = static_cast<uint8_t>(n >> 8);
-  out[5] = static_cast<uint8_t>(n);
+  WriteFrameHeader(out, n);
   return 0;
 }
 
@@ -130,12 +135,7 @@ int HtppPack::encodePrepared(const PreparedHead& head, int32_t seqno, const char
     p = request.SerializeWithCachedSizesToArray(p);
   }
   if (p != out + kFrameHeaderSize + n) return -2;
-  out[0] = kFrameMagic;
-  out[1] = kFrameKind;
-  out[2] = static_cast<uint8_t>(n >> 24);
-  out[3] = static_cast<uint8_t>(n >> 16);
-  out[4] = static_cast<uint8_t>(n >> 8);
-  out[5] = static_cast<uint8_t>(n);
+  WriteFrameHeader(out, n);
   return 0;
 }
 

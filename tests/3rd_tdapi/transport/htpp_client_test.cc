@@ -30,6 +30,15 @@ class HtppClientTest : public ::testing::Test {
     ZOR::GatewayLoginInfo info = TestLoginInfo();
     ASSERT_EQ(0, client.Start("127.0.0.1", gw.port(), &info, true)) << HtppClient::GetLastErrorMsg();
   }
+  // Logs `client` in to `gw`, which answers this login with session CID-A
+  // (role R-A, terminal source TS-A) and the next one with CID-B (R-B, TS-B).
+  void LogInWithTwoSessions(RecordingClient& client, StandinGateway& gw) {
+    ASSERT_TRUE(gw.ok());
+    ASSERT_TRUE(gw.Command(R"({"cmd":"login","answers":[
+        {"mode":"ok","cid":"CID-A","fields":{"role":"R-A","terminal_source":"TS-A"}},
+        {"mode":"ok","cid":"CID-B","fields":{"role":"R-B","terminal_source":"TS-B"}}]})"));
+    LogIn(client, gw);
+  }
   FastTiming timing_{20};
 };
 
@@ -335,12 +344,8 @@ TEST_F(HtppClientTest, LostLinkReportsReconnectsBeforeTheNewLoginAndClearsSessio
 // the next envelope of the same thread carries the new session's values.
 TEST_F(HtppClientTest, ASenderThreadTakesTheValuesOfTheNextGatewayLogin) {
   StandinGateway gw;
-  ASSERT_TRUE(gw.ok());
-  ASSERT_TRUE(gw.Command(R"({"cmd":"login","answers":[
-      {"mode":"ok","cid":"CID-A","fields":{"role":"R-A","terminal_source":"TS-A"}},
-      {"mode":"ok","cid":"CID-B","fields":{"role":"R-B","terminal_source":"TS-B"}}]})"));
   RecordingClient client;
-  LogIn(client, gw);
+  LogInWithTwoSessions(client, gw);
   zor::Htpp before;
   before.set_msgtype(900004);
   ASSERT_EQ(0, client.SendMsg(before));
@@ -363,12 +368,8 @@ TEST_F(HtppClientTest, ASenderThreadTakesTheValuesOfTheNextGatewayLogin) {
 // are drawn as SendMsg draws them.
 TEST_F(HtppClientTest, PreparedSendsCarryTheEnvelopeOfTheCurrentLogin) {
   StandinGateway gw;
-  ASSERT_TRUE(gw.ok());
-  ASSERT_TRUE(gw.Command(R"({"cmd":"login","answers":[
-      {"mode":"ok","cid":"CID-A","fields":{"role":"R-A","terminal_source":"TS-A"}},
-      {"mode":"ok","cid":"CID-B","fields":{"role":"R-B","terminal_source":"TS-B"}}]})"));
   RecordingClient client;
-  LogIn(client, gw);
+  LogInWithTwoSessions(client, gw);
 
   zor::Htpp head;
   head.set_msgtype(900004);
