@@ -277,9 +277,7 @@ void HtppClient::PrepareHead(const zor::Htpp& head, PreparedHead* out) {
   zor::Htpp completed(head);
   CompleteFixedFields(values, completed);
   if (!HtppPack::prepare(completed, out)) return;
-  out->msgtype = completed.msgtype();
   out->cid = completed.cid();
-  out->user_key = completed.route().user_key();
   out->version = values.version;
 }
 
@@ -311,18 +309,20 @@ int HtppClient::SendPrepared(const PreparedHead& head, int32_t seqno, const char
   else
     msg->msg_guid = NewHtppGuid();
   msg->seqno = seqno;
-  msg->msgtype = head.msgtype;
-  msg->user_key.assign(head.user_key);
+  // Completion leaves the type and the route's user key as the sender set them.
+  const std::string& user_key = head.source.route().user_key();
+  msg->msgtype = head.source.msgtype();
+  msg->user_key.assign(user_key);
   int rc = HtppPack::encodePrepared(head, seqno, msg->msg_guid.data(), msg->msg_guid.size(),
                                     data_prefix, request, msg->frame);
   if (rc != 0) {
     KeepFrame(msg);
-    return ReportPackFailure(rc, head.msgtype, seqno, head.cid, msg->msg_guid);
+    return ReportPackFailure(rc, msg->msgtype, seqno, head.cid, msg->msg_guid);
   }
   impl->SendMsg(msg);
   if (CriticalMsgLog()) {
-    ZLOG_INFO("SendMsg succ, msgtype:{}, seqno:{}, cid:{}, msg_guid:{}, user_key:{}", head.msgtype,
-              seqno, head.cid, msg->msg_guid, head.user_key);
+    ZLOG_INFO("SendMsg succ, msgtype:{}, seqno:{}, cid:{}, msg_guid:{}, user_key:{}",
+              msg->msgtype, seqno, head.cid, msg->msg_guid, user_key);
   }
   return 0;
 }

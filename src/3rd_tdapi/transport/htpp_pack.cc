@@ -97,7 +97,7 @@ int HtppPack::encodePrepared(const PreparedHead& head, int32_t seqno, const char
   using google::protobuf::io::CodedOutputStream;
   const size_t request_size = request.ByteSizeLong();
   const size_t data_size = data_prefix.size() + request_size;
-  if (request_size > kMaxFramePayload || data_size > kMaxFramePayload) return -2;
+  if (data_size > kMaxFramePayload) return -2;
   size_t n = head.before_seqno.size() + head.before_guid.size() + head.before_data.size();
   if (seqno != 0)
     n += WireFormatLite::TagSize(zor::Htpp::kSeqnoFieldNumber, WireFormatLite::TYPE_SINT32) +
@@ -144,7 +144,10 @@ bool HtppPack::assemble(const PreparedHead& head, int32_t seqno, const char* msg
                         const google::protobuf::MessageLite& request, zor::Htpp* envelope) {
   *envelope = head.source;
   envelope->set_seqno(seqno);
-  envelope->set_msg_guid(msg_guid != nullptr ? std::string(msg_guid, guid_len) : std::string());
+  if (msg_guid != nullptr)
+    envelope->set_msg_guid(msg_guid, guid_len);
+  else
+    envelope->clear_msg_guid();
   std::string* data = envelope->mutable_data();
   data->assign(data_prefix);
   return request.AppendToString(data);

@@ -77,9 +77,7 @@ struct PreparedHead {
   std::string before_seqno;    // fields 1-2
   std::string before_guid;     // fields 4-9
   std::string before_data;     // fields 11-14
-  int32_t msgtype = 0;         // of the completed head, for the frame's record and log
-  std::string cid;
-  std::string user_key;
+  std::string cid;  // the completed head's, for the frame's record and the log
 };
 
 class HtppPack {

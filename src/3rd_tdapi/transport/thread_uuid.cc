@@ -16,6 +16,7 @@ namespace ZOR {
 namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
+#if !defined(__SSE2__)
 // The two digits of every byte value, so that a byte is one two-byte copy.
 struct HexPairs {
   char digits[256][2];
@@ -27,6 +28,7 @@ struct HexPairs {
   }
 };
 constexpr HexPairs kHexPairs;
+#endif
 }  // namespace
 
 namespace {
