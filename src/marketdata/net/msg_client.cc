@@ -120,8 +120,12 @@ bool CMsgClient::StoreStaged() {
     while (!Ring().StoreSwap(&staged_, kMessageReserve)) {
         if (EventThreadStopping() || ReceiveThreadStopping() || !IsConnected()) return false;
         if (watching) {
-            std::this_thread::yield();
-            watching = std::chrono::steady_clock::now() < watch_until;
+            // Looks without the ring's lock, which the event thread takes for every
+            // entry it pops.
+            do {
+                std::this_thread::yield();
+                watching = std::chrono::steady_clock::now() < watch_until;
+            } while (watching && !Ring().RoomLikely(kMessageReserve) && !EventThreadStopping());
             continue;
         }
         Ring().WaitForRoom(1);

@@ -126,8 +126,11 @@ void CEventRing::KeepSpareLocked(RingEntry* e) {
 }
 
 bool CEventRing::Resize(uint32_t capacity) {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<CSpinLock> g(lock_);
     read_ = write_ = 0;
+    used_.store(0, std::memory_order_relaxed);
+    // A new consumer may be about to wait; a signal it did not need costs a pass.
+    asleep_.store(true);
     if (capacity == capacity_ && slots_) return true;
     FreeSlots();
     if (capacity) {
@@ -141,22 +144,49 @@ bool CEventRing::Resize(uint32_t capacity) {
         }
     }
     capacity_ = slots_ ? capacity : 0;
+    capacity_seen_.store(capacity_, std::memory_order_relaxed);
     return slots_ != nullptr;
 }
 
 void CEventRing::Reset() {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<CSpinLock> g(lock_);
     read_ = write_ = 0;
+    used_.store(0, std::memory_order_relaxed);
+    // A new consumer may be about to wait; a signal it did not need costs a pass.
+    asleep_.store(true);
 }
 
 uint32_t CEventRing::Capacity() {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<CSpinLock> g(lock_);
     return capacity_;
 }
 
 uint32_t CEventRing::Used() {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<CSpinLock> g(lock_);
+    return UsedLocked();
+}
+
+uint32_t CEventRing::UsedLocked() const {
     return capacity_ ? (write_ + capacity_ - read_) % capacity_ : 0;
+}
+
+bool CEventRing::RoomLikely(uint32_t reserve) const {
+    uint32_t capacity = capacity_seen_.load(std::memory_order_relaxed);
+    uint32_t used = used_.load(std::memory_order_relaxed);
+    uint32_t need = reserve == 0 ? 1 : reserve;
+    return capacity >= 2 && used + 1 + need <= capacity;
+}
+
+void CEventRing::WakeConsumer() {
+    if (asleep_.load(std::memory_order_acquire) && asleep_.exchange(false)) event_.Set();
+}
+
+bool CEventRing::SleepIfEmpty() {
+    asleep_.store(true);
+    std::lock_guard<CSpinLock> g(lock_);
+    if (!slots_ || read_ == write_) return true;
+    asleep_.store(false, std::memory_order_relaxed);
+    return false;
 }
 
 bool CEventRing::StoreLocked(uint32_t type, const void* data, int32_t length) {
@@ -170,12 +200,13 @@ bool CEventRing::StoreLocked(uint32_t type, const void* data, int32_t length) {
     e->length = length;
     if (length && data) std::memcpy(e->data, data, static_cast<size_t>(length));
     write_ = (write_ + 1) % capacity_;
+    used_.store(UsedLocked(), std::memory_order_relaxed);
     return true;
 }
 
 bool CEventRing::HasRoomLocked(uint32_t reserve) {
     if (!slots_ || capacity_ < 2) return false;
-    uint32_t used = (write_ + capacity_ - read_) % capacity_;
+    uint32_t used = UsedLocked();
     uint32_t free_slots = capacity_ - used - 1;
     if (free_slots > 0 && (reserve == 0 || free_slots >= reserve)) return true;
     wants_room_ = true;
@@ -184,7 +215,7 @@ bool CEventRing::HasRoomLocked(uint32_t reserve) {
 
 bool CEventRing::RoomWantedLocked() {
     if (!wants_room_) return false;
-    uint32_t used = (write_ + capacity_ - read_) % capacity_;
+    uint32_t used = UsedLocked();
     if (used > capacity_ / 2) return false;
     wants_room_ = false;
     return true;
@@ -192,16 +223,16 @@ bool CEventRing::RoomWantedLocked() {
 
 bool CEventRing::Store(uint32_t type, const void* data, int32_t length, uint32_t reserve) {
     {
-        std::lock_guard<std::mutex> g(lock_);
+        std::lock_guard<CSpinLock> g(lock_);
         if (!HasRoomLocked(reserve) || !StoreLocked(type, data, length)) return false;
     }
-    event_.Set();
+    WakeConsumer();
     return true;
 }
 
 bool CEventRing::StoreSwap(RingEntry** entry, uint32_t reserve) {
     {
-        std::lock_guard<std::mutex> g(lock_);
+        std::lock_guard<CSpinLock> g(lock_);
         if (!*entry || !HasRoomLocked(reserve)) return false;
         RingEntry* former = slots_[write_];
         slots_[write_] = *entry;
@@ -212,55 +243,54 @@ bool CEventRing::StoreSwap(RingEntry** entry, uint32_t reserve) {
             KeepSpareLocked(former);
         }
         write_ = (write_ + 1) % capacity_;
+        used_.store(UsedLocked(), std::memory_order_relaxed);
     }
-    event_.Set();
+    WakeConsumer();
     return true;
 }
 
 void CEventRing::StoreOverwrite(uint32_t type, const void* data, int32_t length) {
     {
-        std::lock_guard<std::mutex> g(lock_);
+        std::lock_guard<CSpinLock> g(lock_);
         if (!slots_ || capacity_ < 2) return;
         if ((write_ + 1) % capacity_ == read_) read_ = (read_ + 1) % capacity_;
         if (!StoreLocked(type, data, length)) return;
     }
-    event_.Set();
+    WakeConsumer();
 }
 
 bool CEventRing::WaitForRoom(int timeout_ms) { return room_.Wait(timeout_ms); }
 
 bool CEventRing::Pop(RingEntry* out) {
-    bool more, room;
+    bool room;
     {
-        std::lock_guard<std::mutex> g(lock_);
+        std::lock_guard<CSpinLock> g(lock_);
         if (!slots_ || read_ == write_) return false;
         const RingEntry& e = *slots_[read_];
         out->type = e.type;
         out->length = e.length;
         if (e.length > 0) std::memcpy(out->data, e.data, static_cast<size_t>(e.length));
         read_ = (read_ + 1) % capacity_;
-        more = read_ != write_;
+        used_.store(UsedLocked(), std::memory_order_relaxed);
         room = RoomWantedLocked();
     }
     if (room) room_.Set();
-    if (more) event_.Set();
     return true;
 }
 
 bool CEventRing::PopSwap(RingEntry** entry) {
-    bool more, room;
+    bool room;
     {
-        std::lock_guard<std::mutex> g(lock_);
+        std::lock_guard<CSpinLock> g(lock_);
         if (!slots_ || read_ == write_) return false;
         KeepSpareLocked(*entry);
         *entry = slots_[read_];
         slots_[read_] = nullptr;
         read_ = (read_ + 1) % capacity_;
-        more = read_ != write_;
+        used_.store(UsedLocked(), std::memory_order_relaxed);
         room = RoomWantedLocked();
     }
     if (room) room_.Set();
-    if (more) event_.Set();
     return true;
 }
 
@@ -403,11 +433,12 @@ void CTcpC::Close() {
 
 // Frames of a busy stream come microseconds apart, and waking from a sleep costs more
 // than that on a loaded machine: after a run of entries the event thread watches the
-// ring a short while before it goes back to its wait. True when an entry came.
+// ring a short while before it goes back to its wait. It watches without the ring's
+// lock, which the receive thread takes for every frame. True when an entry came.
 bool CTcpC::WatchForEvents() {
     auto until = std::chrono::steady_clock::now() + kEventWatch;
     while (!event_thread_.StopRequested()) {
-        if (ring_.Used() > 0) return true;
+        if (ring_.UsedHint() > 0) return true;
         std::this_thread::yield();
         if (std::chrono::steady_clock::now() > until) return false;
     }
@@ -421,8 +452,13 @@ bool CTcpC::EventJob(void* arg) {
     bool busy = false;
     while (!self->event_thread_.StopRequested()) {
         if (!self->ring_.PopSwap(&self->popped_)) {
-            if (!busy || !self->WatchForEvents()) return true;
-            busy = false;
+            if (busy && self->WatchForEvents()) {
+                busy = false;
+                continue;
+            }
+            // Producers signal the ring's event only to a consumer that has said it
+            // sleeps; one that stored while it was saying so is seen here.
+            if (self->ring_.SleepIfEmpty()) return true;
             continue;
         }
         busy = true;

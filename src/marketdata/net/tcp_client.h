@@ -116,6 +116,29 @@ struct RingEntry {
     uint8_t data[kRingDataSize];
 };
 
+// A lock for sections of a few instructions that two busy threads take for every
+// entry: it never sleeps in the kernel, where a contended mutex would on each
+// hand-off. A holder that does not come back soon (descheduled) is waited for with
+// yields.
+class CSpinLock {
+public:
+    void lock() {
+        for (int spins = 0; locked_.exchange(true, std::memory_order_acquire);) {
+            do {
+                if (++spins < 128) {
+                    __builtin_ia32_pause();
+                } else {
+                    std::this_thread::yield();
+                }
+            } while (locked_.load(std::memory_order_relaxed));
+        }
+    }
+    void unlock() { locked_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> locked_{false};
+};
+
 // Ring of entries between the receive and the event thread.
 //
 // The slots hold pointers to entries, allocated when a slot is first written (a large
@@ -158,10 +181,22 @@ public:
     bool WaitForRoom(int timeout_ms);
     uint32_t Capacity();
     uint32_t Used();
+    // Without the lock, for watching loops: the entries in the ring as last counted,
+    // and whether a store with `reserve` would now find room. Either may be stale;
+    // the store or pop that follows decides.
+    uint32_t UsedHint() const { return used_.load(std::memory_order_relaxed); }
+    bool RoomLikely(uint32_t reserve) const;
+    // The consumer's side of the event: stores signal Event() only after the consumer
+    // has called SleepIfEmpty, which looks at the ring once more after saying so.
+    // True when the ring is empty and the consumer may wait on Event(); false when an
+    // entry came meanwhile (the consumer stays awake and pops it).
+    bool SleepIfEmpty();
     CEvent& Event() { return event_; }
 
 private:
     bool StoreLocked(uint32_t type, const void* data, int32_t length);
+    uint32_t UsedLocked() const;
+    void WakeConsumer();
     bool HasRoomLocked(uint32_t reserve);
     // After a pop under the lock: whether a waiting producer should be woken.
     bool RoomWantedLocked();
@@ -171,7 +206,7 @@ private:
     void KeepSpareLocked(RingEntry* e);
     void FreeSlots();
 
-    std::mutex lock_;
+    CSpinLock lock_;
     CEvent event_;
     CEvent room_;
     RingEntry** slots_ = nullptr;
@@ -181,6 +216,11 @@ private:
     uint32_t read_ = 0;
     uint32_t write_ = 0;
     bool wants_room_ = false;
+    std::atomic<uint32_t> used_{0};           // UsedLocked() after each change
+    std::atomic<uint32_t> capacity_seen_{0};  // capacity_, for RoomLikely
+    // Whether the consumer may be waiting on event_; it starts so (a thread's loop
+    // waits before its first pass).
+    std::atomic<bool> asleep_{true};
 };
 
 class CTcpC {

@@ -199,4 +199,51 @@ TEST(EventRing, RefusedProducerIsWokenByThePops) {
     std::free(staged);
 }
 
+// The consumer's event is signalled only once it has said it sleeps; no entry stored
+// around that moment is left waiting for the consumer's next time-out. The consumer
+// waits with a time-out far beyond the run, so a lost signal shows as a late entry.
+TEST(EventRing, SleepingConsumerIsWokenForEveryEntryAndABusyOneIsNotSignalled) {
+    ZAV::CEventRing ring(16);
+    ZAV::RingEntry* held = nullptr;
+    ZAV::RingEntry* staged = Message(0);
+    ASSERT_TRUE(ring.SleepIfEmpty());
+    ASSERT_TRUE(ring.StoreSwap(&staged, 4));
+    EXPECT_TRUE(ring.Event().Wait(0));  // signalled: it slept
+    ASSERT_TRUE(ring.PopSwap(&held));
+    if (!staged) staged = Message(1);
+    ASSERT_TRUE(ring.StoreSwap(&staged, 4));
+    EXPECT_FALSE(ring.Event().Wait(0));  // a consumer awake since is not signalled
+    // An entry stored before the consumer says it sleeps keeps it awake.
+    EXPECT_FALSE(ring.SleepIfEmpty());
+    ASSERT_TRUE(ring.PopSwap(&held));
+    EXPECT_EQ(ring.UsedHint(), 0u);
+    std::free(staged);
+
+    constexpr uint32_t kEntries = 20000;
+    std::thread producer([&] {
+        ZAV::RingEntry* mine = nullptr;
+        for (uint32_t n = 1; n <= kEntries; ++n) {
+            if (!mine) mine = Message(n);
+            mine->length = 4;
+            std::memcpy(mine->data, &n, 4);
+            while (!ring.StoreSwap(&mine, 4)) std::this_thread::yield();
+            if (n % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        std::free(mine);
+    });
+    uint32_t next = 1, late = 0;
+    while (next <= kEntries) {
+        if (ring.PopSwap(&held)) {
+            ASSERT_EQ(NumberOf(held), next);
+            ++next;
+            continue;
+        }
+        if (!ring.SleepIfEmpty()) continue;
+        if (!ring.Event().Wait(20000)) ++late;
+    }
+    producer.join();
+    EXPECT_EQ(late, 0u);
+    std::free(held);
+}
+
 }  // namespace
