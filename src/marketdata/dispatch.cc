@@ -122,10 +122,10 @@ int TodayYmd() {
     return last_ymd;
 }
 
-bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r) {
-    if (!spi) return false;
-    char code[kMdKeySize];
-    if (!MdRecCode(r, code, sizeof code)) return false;
+namespace {
+
+// The callback of the record's type, with its code.
+inline bool CallSpi(api::CIxoMdSpi* spi, const MdRecView& r, const char* code) {
     const char* body = reinterpret_cast<const char*>(r.body);
     const int m = MarketOfType(r.type);
     switch (r.type) {
@@ -149,6 +149,22 @@ bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r) {
         case 1011: spi->OnType1011(m, code, body); return true;
         default: return false;
     }
+}
+
+}  // namespace
+
+bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r) {
+    if (!spi) return false;
+    char code[kMdKeySize];
+    if (!MdRecCode(r, code, sizeof code)) return false;
+    return CallSpi(spi, r, code);
+}
+
+bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r, MdCodeSpan span) {
+    if (!spi) return false;
+    char code[kMdKeySize];
+    MdCopyCode(r, span, code);
+    return CallSpi(spi, r, code);
 }
 
 // ---- DedupTables -------------------------------------------------------------------
@@ -503,9 +519,10 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
                                const char* tag) {
     ReaderCtx ctx{this, tag};
     MdBatchReader reader(batch, received, &Dispatcher::ReaderLog, &ctx);
-    MdRecView r;
     if (servers < 2) {
-        while (reader.Next(&r)) Deliver(r);
+        MdRecView r;
+        MdCodeSpan span;
+        while (reader.Next(&r, &span)) DeliverRecord(spi_, r, span);
         return;
     }
     MdRecView recs[kChunk];
@@ -513,11 +530,10 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
     bool more = true;
     while (more) {
         size_t n = 0;
-        while (n < kChunk && (more = reader.Next(&r))) {
-            int index = QueueIndexOfId(QueueIdOfType(r.type));
+        while (n < kChunk && (more = reader.Next(&recs[n]))) {
+            int index = QueueIndexOfId(QueueIdOfType(recs[n].type));
             if (index < 0) continue;  // not queued: dropped
-            queue_of[n] = static_cast<int8_t>(index);
-            recs[n++] = r;
+            queue_of[n++] = static_cast<int8_t>(index);
         }
         if (n > 0) QueueChunk(recs, queue_of, n, tag);
     }

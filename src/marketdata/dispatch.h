@@ -59,6 +59,8 @@ int DedupFamilyOfType(uint16_t type);
 // the type has no callback or the key has no code. The record must have passed
 // MdRecShortReason.
 bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r);
+// The same for a record whose code MdRecShortReason has located.
+bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r, MdCodeSpan span);
 
 // The last value delivered per record key, per family.
 class DedupTables {

@@ -81,10 +81,12 @@ void MdBatchReader::Log(const char* text) {
     if (log_ != nullptr) log_(user_, 10, text);
 }
 
-bool MdBatchReader::Next(MdRecView* out) {
+bool MdBatchReader::Next(MdRecView* out, MdCodeSpan* span) {
     char text[160];
     while (walked_ < count_ && off_ < limit_) {
-        MdRecView r;
+        // Read straight into the caller's view, which it then reads field by field: a
+        // copy of a whole view just after its fields were written would wait for them.
+        MdRecView& r = *out;
         if (!MdParseRecord(data_ + off_, limit_ - off_, &r)) {
             std::snprintf(
                 text, sizeof text,
@@ -97,12 +99,11 @@ bool MdBatchReader::Next(MdRecView* out) {
         }
         ++walked_;
         off_ += r.Size();
-        if (const char* why = MdRecShortReason(r, text, sizeof text)) {
+        if (const char* why = MdRecShortReason(r, text, sizeof text, span)) {
             Log(why);
             ++dropped_;
             continue;
         }
-        *out = r;
         return true;
     }
     if (walked_ < count_) {

@@ -72,8 +72,9 @@ public:
     uint16_t Total() const { return total_; }
     uint32_t Count() const { return count_; }
 
-    // The next usable record; false at the end of the batch.
-    bool Next(MdRecView* out);
+    // The next usable record; false at the end of the batch. `span` (when given)
+    // receives where its key's code lies.
+    bool Next(MdRecView* out, MdCodeSpan* span = nullptr);
     // Records skipped so far.
     uint32_t Dropped() const { return dropped_; }
 

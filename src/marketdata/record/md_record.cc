@@ -55,6 +55,13 @@ constexpr TypeRow kTypes[] = {
     {11002, 5, 236 + 8},
 };
 
+constexpr bool PrefixesFitTheCodeCopy() {
+    for (const TypeRow& r : kTypes)
+        if (r.prefix > kMdRecHeaderSize - 32) return false;
+    return true;
+}
+static_assert(PrefixesFitTheCodeCopy(), "MdCopyCode reads 32 bytes from the prefix's end");
+
 const TypeRow* FindType(uint16_t type) {
     for (const TypeRow& r : kTypes)
         if (r.type == type) return &r;
@@ -73,20 +80,7 @@ size_t MdMinBodyLength(uint16_t type) {
     return r == nullptr ? 0 : r->min_body;
 }
 
-bool MdParseRecord(const uint8_t* p, size_t avail, MdRecView* out) {
-    if (avail < kMdRecHeaderSize) return false;
-    const uint16_t type = MdLoad<uint16_t>(p + 36);
-    const uint16_t length = MdLoad<uint16_t>(p + 38);
-    if (avail - kMdRecHeaderSize < length) return false;
-    out->rec = p;
-    out->key = reinterpret_cast<const char*>(p);
-    out->type = type;
-    out->length = length;
-    out->body = p + kMdRecHeaderSize;
-    return true;
-}
-
-const char* MdRecShortReason(const MdRecView& r, char* buf, size_t cap) {
+const char* MdRecShortReason(const MdRecView& r, char* buf, size_t cap, MdCodeSpan* span) {
     const size_t klen = MdKeyLen(r.key);
     const TypeRow* row = FindType(r.type);
     const size_t prefix = row == nullptr ? 0 : row->prefix;
@@ -95,7 +89,10 @@ const char* MdRecShortReason(const MdRecView& r, char* buf, size_t cap) {
     // The usual record: a terminated key long enough and a body at least the
     // type's least, found with one look at the type list; only order queues
     // need a look at their count.
-    if (klen < kMdKeySize && klen >= prefix + 3 && r.length >= min_body && !queue) return nullptr;
+    if (klen < kMdKeySize && klen >= prefix + 3 && r.length >= min_body && !queue) {
+        if (span) *span = MdCodeSpan{static_cast<uint8_t>(prefix), static_cast<uint8_t>(klen - prefix - 3)};
+        return nullptr;
+    }
     if (klen == kMdKeySize) {
         std::snprintf(buf, cap, "drop record type %u: key not terminated", r.type);
         return buf;
@@ -125,6 +122,7 @@ const char* MdRecShortReason(const MdRecView& r, char* buf, size_t cap) {
                       r.key);
         return buf;
     }
+    if (span) *span = MdCodeSpan{static_cast<uint8_t>(prefix), static_cast<uint8_t>(klen - prefix - 3)};
     return nullptr;
 }
 
@@ -135,6 +133,10 @@ bool MdRecCode(const MdRecView& r, char* out, size_t cap) {
     const size_t prefix = MdMarketPrefixLen(r.type);
     if (klen == kMdKeySize || klen < prefix + 3) return false;
     size_t n = klen - prefix - 3;
+    if (cap >= kMdKeySize) {
+        MdCopyCode(r, MdCodeSpan{static_cast<uint8_t>(prefix), static_cast<uint8_t>(n)}, out);
+        return true;
+    }
     if (n > cap - 1) n = cap - 1;
     std::memcpy(out, r.key + prefix, n);
     out[n] = '\0';

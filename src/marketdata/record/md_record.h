@@ -121,7 +121,18 @@ struct MdRecView {
 
 // Reads the record header at `p` with `avail` bytes left. False when the
 // header or the body does not fit.
-bool MdParseRecord(const uint8_t* p, size_t avail, MdRecView* out);
+inline bool MdParseRecord(const uint8_t* p, size_t avail, MdRecView* out) {
+    if (avail < kMdRecHeaderSize) return false;
+    const uint16_t type = MdLoad<uint16_t>(p + 36);
+    const uint16_t length = MdLoad<uint16_t>(p + 38);
+    if (avail - kMdRecHeaderSize < length) return false;
+    out->rec = p;
+    out->key = reinterpret_cast<const char*>(p);
+    out->type = type;
+    out->length = length;
+    out->body = p + kMdRecHeaderSize;
+    return true;
+}
 
 // Characters of the key before its terminator; 36 when unterminated.
 // `key` is the start of a whole record header (MdParseRecord checked its 40
@@ -138,15 +149,44 @@ inline size_t MdKeyLen(const char* key) {
     return at == 0 ? kMdKeySize : static_cast<size_t>(__builtin_ctzll(at));
 }
 
+// Where a key's code lies: after the market prefix, `len` characters.
+struct MdCodeSpan {
+    uint8_t at;
+    uint8_t len;
+};
+
 // Why a record cannot be used, or null when it can: unterminated key, a key
 // shorter than its market prefix plus ".XX", or a body too short for its type.
-// `buf` receives the text.
-const char* MdRecShortReason(const MdRecView& r, char* buf, size_t cap);
+// `buf` receives the text. For a record it passes, `span` (when given) receives
+// where its code lies, so that the delivery need not look at the key again.
+const char* MdRecShortReason(const MdRecView& r, char* buf, size_t cap,
+                             MdCodeSpan* span = nullptr);
 
 // The code of a record key: the key without its market prefix (chosen by the
 // type) and without its last three characters (".KIND"). Copies it, cut to
 // `cap` - 1 characters, into `out`. False (out empty) when the key is
 // unterminated or shorter than prefix + 3 characters.
 bool MdRecCode(const MdRecView& r, char* out, size_t cap);
+
+// The code of a record MdRecShortReason passed, from the span it gave (market
+// prefixes have at most 8 characters): into `out`, a buffer of kMdKeySize bytes,
+// NUL-padded from the code's end to byte 32.
+inline void MdCopyCode(const MdRecView& r, MdCodeSpan span, char* out) {
+    static_assert(kMdKeySize > 32 && kMdKeySize - 1 - 3 <= 32, "every code fits 32 bytes");
+    // The 32 bytes from a prefix of at most 8 lie within the 40-byte header. Bytes
+    // from the code's end on are cleared in the registers, so the code is stored
+    // whole by two wide stores rather than a copy and a separate terminator (a
+    // callback reading it at once would wait for the two to be merged).
+    const __m128i n = _mm_set1_epi8(static_cast<char>(span.len));
+    const __m128i at_lo = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i at_hi = _mm_add_epi8(at_lo, _mm_set1_epi8(16));
+    const char* src = r.key + span.at;
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(lo, _mm_cmpgt_epi8(n, at_lo)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                     _mm_and_si128(hi, _mm_cmpgt_epi8(n, at_hi)));
+    out[32] = '\0';  // a code of 32 characters (no market prefix)
+}
 
 }  // namespace md
