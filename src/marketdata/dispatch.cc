@@ -494,11 +494,24 @@ void CopyIntoBlock(uint8_t* block, const uint8_t* rec, size_t size) {
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec + k)));
         }
         if (k < size) {
-            // The record's last bytes, padded: the source ends with the record.
-            alignas(16) uint8_t tail[16] = {};
-            std::memcpy(tail, rec + k, size - k);
+            // The record's last t bytes, zero-padded, assembled in registers from
+            // loads that end with the record (it has at least its 40-byte header,
+            // and the source may end with it): a copy through memory would make
+            // the 16-byte load wait for the smaller stores before it.
+            const size_t t = size - k;
+            uint64_t lo, hi = 0;
+            if (t >= 8) {
+                std::memcpy(&lo, rec + k, 8);
+                if (t > 8) {
+                    std::memcpy(&hi, rec + size - 8, 8);
+                    hi >>= 8 * (16 - t);
+                }
+            } else {
+                std::memcpy(&lo, rec + size - 8, 8);
+                lo >>= 8 * (8 - t);
+            }
             _mm_stream_si128(reinterpret_cast<__m128i*>(block + k),
-                             _mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
+                             _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo)));
         }
         return;
     }
