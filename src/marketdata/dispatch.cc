@@ -342,7 +342,7 @@ constexpr size_t kJudgeAhead = 4;
 
 }  // namespace
 
-QueueLoop::QueueLoop(Dispatcher* owner) : owner_(owner) {}
+QueueLoop::QueueLoop(Dispatcher* owner) : owner_(owner), pool_(ec::GlobalPool()) {}
 
 QueueLoop::~QueueLoop() {
     Halt();
@@ -362,7 +362,7 @@ size_t QueueLoop::PushRun(uint8_t* const* blocks, size_t n) {
 }
 
 void QueueLoop::RunOnce() {
-    ec::cMemPool& pool = ec::GlobalPool();
+    ec::cMemPool& pool = pool_;
     void* to_free[kFreeRun];
     size_t nfree = 0;
     int done = 0;
@@ -443,7 +443,7 @@ void QueueLoop::Drain() {
     uint8_t* block;
     while ((block = ring_.Peek()) != nullptr) {
         ring_.PopRelease();
-        ec::GlobalPool().FreeLocked(block);
+        pool_.FreeLocked(block);
     }
     ring_.PublishHead();
 }
@@ -451,8 +451,7 @@ void QueueLoop::Drain() {
 // ---- Dispatcher --------------------------------------------------------------------
 
 Dispatcher::Dispatcher(api::CIxoMdSpi* spi, DispatchLogFn log, void* log_user)
-    : spi_(spi), log_(log), log_user_(log_user) {
-    ec::GlobalPool();  // made before the queues, so destroyed after them
+    : pool_(ec::GlobalPool()), spi_(spi), log_(log), log_user_(log_user) {
     for (auto& q : queues_) q.reset(new QueueLoop(this));
 }
 
@@ -554,7 +553,8 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
 
 void Dispatcher::QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n,
                             const char* tag) {
-    ec::cMemPool& pool = ec::GlobalPool();
+    ec::cMemPool& pool = pool_;
+    if (n == 0 || n > kChunk) return;  // callers pass 1..kChunk records
     size_t sizes[kChunk];
     void* blocks[kChunk];
     for (size_t i = 0; i < n; ++i) sizes[i] = BlockBytes(recs[i].Size());

@@ -38,6 +38,7 @@
 #include <memory>
 
 #include "IxoMdApi.h"
+#include "ec/md/mem_pool.h"
 #include "ec/md/thread.h"
 #include "ec/md/thread_event.h"
 #include "marketdata/block_ring.h"
@@ -155,6 +156,7 @@ public:
 
 private:
     Dispatcher* owner_;
+    ec::cMemPool& pool_;  // the process's block pool (see Dispatcher::pool_)
     BlockRing ring_{kCapacity};
     ec::cThreadEvent event_;
     alignas(64) std::atomic<bool> sleeping_{false};
@@ -189,6 +191,10 @@ private:
     // Copies n records into pool blocks and pushes each queue's share as one run.
     void QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n, const char* tag);
 
+    // The process's block pool, made before the queues (so destroyed after them) and
+    // looked up once: the guard of its lazy construction shares a line with the
+    // pool's lock, which every other delivering and dispatch thread writes.
+    ec::cMemPool& pool_;
     api::CIxoMdSpi* spi_;
     DispatchLogFn log_;
     void* log_user_;

@@ -81,7 +81,7 @@ void MdBatchReader::Log(const char* text) {
     if (log_ != nullptr) log_(user_, 10, text);
 }
 
-bool MdBatchReader::Next(MdRecView* out, MdCodeSpan* span) {
+bool MdBatchReader::NextChecked(MdRecView* out, MdCodeSpan* span) {
     char text[160];
     while (walked_ < count_ && off_ < limit_) {
         // Read straight into the caller's view, which it then reads field by field: a

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "marketdata/record/md_record.h"
+#include "marketdata/record/md_types.h"
 
 namespace md {
 
@@ -74,11 +75,22 @@ public:
 
     // The next usable record; false at the end of the batch. `span` (when given)
     // receives where its key's code lies.
-    bool Next(MdRecView* out, MdCodeSpan* span = nullptr);
+    bool Next(MdRecView* out, MdCodeSpan* span = nullptr) {
+        // The usual record is taken here, inline; anything else (and the end) is
+        // left to the full walk, which logs what it skips.
+        if (walked_ < count_ && off_ < limit_ && MdParseRecord(data_ + off_, limit_ - off_, out) &&
+            MdRecPassesAtOnce(*out, span)) {
+            ++walked_;
+            off_ += out->Size();
+            return true;
+        }
+        return NextChecked(out, span);
+    }
     // Records skipped so far.
     uint32_t Dropped() const { return dropped_; }
 
 private:
+    bool NextChecked(MdRecView* out, MdCodeSpan* span);
     void Log(const char* text);
 
     const uint8_t* data_;
