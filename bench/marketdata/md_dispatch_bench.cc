@@ -225,6 +225,11 @@ void TimedRounds(benchmark::State& state, const std::function<double()>& round) 
 }
 
 constexpr int kStreamFrames = 3000;
+// Timed rounds of every stream row, the library's and the baselines' alike. A round
+// lasts 10 to 40 ms, and this machine's speed drifts over a few hundred: 20 rounds
+// average a row over more of that drift than 5 did, so that the ratio of two rows
+// measured one after the other says more about the code than about the moment.
+constexpr int kTimedRoundsPerRow = 20;
 // Frames (or packages) a sender keeps ahead of the receiving side. With two servers
 // the records of both wait in one dispatch queue, which refuses rather than waits:
 // both windows together stay well within its 32768 places.
@@ -284,7 +289,7 @@ BENCHMARK(BM_TcpFeedToCallback)
     ->Args({1, 1})
     ->Args({0, 2})
     ->Args({1, 2})
-    ->Iterations(5)
+    ->Iterations(kTimedRoundsPerRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -315,7 +320,7 @@ BENCHMARK(BM_TcpFeedBareReader)
     ->ArgName("lzo")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(5)
+    ->Iterations(kTimedRoundsPerRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -360,7 +365,7 @@ BENCHMARK(BM_TcpFeedBareReaderTwoStreams)
     ->ArgName("lzo")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(5)
+    ->Iterations(kTimedRoundsPerRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -452,7 +457,7 @@ BENCHMARK(BM_McastFeedToCallback)
     ->Args({2, 1})
     ->Args({0, 2})
     ->Args({2, 2})
-    ->Iterations(5)
+    ->Iterations(kTimedRoundsPerRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -491,7 +496,7 @@ BENCHMARK(BM_McastFeedBareReceiver)
     ->ArgName("compression")
     ->Arg(0)
     ->Arg(2)
-    ->Iterations(5)
+    ->Iterations(kTimedRoundsPerRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -537,7 +542,7 @@ BENCHMARK(BM_McastFeedBareReceiverTwoStreams)
     ->ArgName("compression")
     ->Arg(0)
     ->Arg(2)
-    ->Iterations(5)
+    ->Iterations(kTimedRoundsPerRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
