@@ -175,9 +175,9 @@ public:
     // One 10014 batch of `received` bytes (the batch's own total bounds it further).
     // `servers`: configured server count; `tag`: the delivering server's address text.
     void DispatchBatch(const uint8_t* batch, size_t received, int servers, const char* tag);
-    // The type switch and callback of one record: every record of a single server, and
-    // each queued record its dispatch thread judged newer. True when a callback was
-    // called.
+    // The type switch and callback of a queued record its dispatch thread judged
+    // newer (a single server's records go straight to DeliverRecord with their code's
+    // span). True when a callback was called.
     bool Deliver(const MdRecView& r) { return DeliverRecord(spi_, r); }
 
     void Start();  // starts each dispatch thread that does not run

@@ -88,8 +88,7 @@ void SplitSymbolView(const char* symbol, SymbolView* parts) {
         while (*code_end != '\0' && *code_end != '.') ++code_end;
         parts->code_len = static_cast<size_t>(code_end - parts->code);
     }
-    // Every market name is short: a longer part names no market.
-    parts->market_code = parts->market_len < 16 ? GetMarketCode(symbol, parts->market_len) : 0;
+    parts->market_code = GetMarketCode(symbol, parts->market_len);
 }
 
 int CheckSymbolView(const char* symbol, bool required, SymbolView* parts) {

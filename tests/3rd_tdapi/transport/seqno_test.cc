@@ -116,7 +116,7 @@ TEST(GuidTest, ThreadsDrawDistinctVersion4Uuids) {
   EXPECT_EQ(undashed, plain);
 }
 
-// Every byte value, in every place of a GUID, is written as boost writes it.
+// Every byte value, each in one of the GUID's places, is written as boost writes it.
 TEST(ThreadUuid, HexOfEveryByteValueMatchesBoost) {
   for (int first = 0; first < 256; first += 16) {
     boost::uuids::uuid u;
