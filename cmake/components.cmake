@@ -47,7 +47,7 @@ function(zor_shared_library name prop)
   if(NOT ((ZOR_SANITIZE OR ZOR_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
-  target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/include)
+  target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>)
 endfunction()
 
 # Common settings of test and benchmark programs.

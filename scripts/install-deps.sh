@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-lzo python3-lz4 python3-cryptography
   iproute2 libc-bin
+  # Debian packages of the libraries (CPack): dependencies by dpkg-shlibdeps, ELF check by file
+  dpkg-dev file
   # sanitizer runs and fuzz targets: clang with its sanitizer and libFuzzer runtimes
   # (only recommended by clang, so named here), llvm-symbolizer for the reports
   clang libclang-rt-14-dev llvm
