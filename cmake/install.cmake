@@ -53,6 +53,7 @@ function(zor_install_library target export_name version comp incdir)
   # The .pc file finds its prefix from its own place, so the tree may be moved (the
   # Debian packages put it under /usr).
   file(RELATIVE_PATH ZOR_PC_TO_PREFIX /p/${CMAKE_INSTALL_LIBDIR}/pkgconfig /p)
+  string(REGEX REPLACE "/$" "" ZOR_PC_TO_PREFIX ${ZOR_PC_TO_PREFIX})
   configure_file(${CMAKE_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${target}.pc
                  @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${target}.pc

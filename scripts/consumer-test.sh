@@ -45,7 +45,9 @@ same_list() {  # same_list <expected file> <actual file>
   diff -u "$1" "$2" >&2
 }
 
-config=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt" | tr 'A-Z' 'a-z')
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD_DIR/CMakeCache.txt"; }
+config=$(cached CMAKE_BUILD_TYPE | tr 'A-Z' 'a-z')
+LIB=$(cached CMAKE_INSTALL_LIBDIR)
 trader_headers=$(cd include && ls ./*.h ext/*.h | sed 's|^\./||' | grep -v '^IxoMdApi\.h$')
 
 # ---- 1. install ---------------------------------------------------------------------
@@ -58,15 +60,17 @@ PREFIX=$WORK/prefix
   echo include/ixomd_x64/IxoMdApi.h
   for h in $trader_headers; do echo "include/zor_trader_api/$h"; done
   for part in trader_api ixomd_x64; do
-    echo "lib/cmake/zor_sdk/zor_sdk_${part}_targets.cmake"
-    echo "lib/cmake/zor_sdk/zor_sdk_${part}_targets-${config:-noconfig}.cmake"
+    echo "$LIB/cmake/zor_sdk/zor_sdk_${part}_targets.cmake"
+    echo "$LIB/cmake/zor_sdk/zor_sdk_${part}_targets-${config:-noconfig}.cmake"
   done
-  echo lib/cmake/zor_sdk/zor_sdk-config.cmake
-  echo lib/cmake/zor_sdk/zor_sdk-config-version.cmake
-  echo lib/libixomd_x64.so lib/libixomd_x64.so.1 lib/libixomd_x64.so.1.0.0 | tr ' ' '\n'
-  echo lib/libzor_trader_api.so lib/libzor_trader_api.so.2 lib/libzor_trader_api.so.2.3.6 | tr ' ' '\n'
-  echo lib/pkgconfig/ixomd_x64.pc
-  echo lib/pkgconfig/zor_trader_api.pc
+  echo "$LIB/cmake/zor_sdk/zor_sdk-config.cmake"
+  echo "$LIB/cmake/zor_sdk/zor_sdk-config-version.cmake"
+  for f in libixomd_x64.so libixomd_x64.so.1 libixomd_x64.so.1.0.0 \
+           libzor_trader_api.so libzor_trader_api.so.2 libzor_trader_api.so.2.3.6; do
+    echo "$LIB/$f"
+  done
+  echo "$LIB/pkgconfig/ixomd_x64.pc"
+  echo "$LIB/pkgconfig/zor_trader_api.pc"
 } | sort >"$WORK/expected-install.txt"
 (cd "$PREFIX" && find . ! -type d | sed 's|^\./||' | sort) >"$WORK/installed.txt"
 check "installed files: the two libraries, their headers, CMake package and .pc files only" \
@@ -74,18 +78,18 @@ check "installed files: the two libraries, their headers, CMake package and .pc 
 
 soname() { readelf -d "$1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p'; }
 check "SONAME of libzor_trader_api is libzor_trader_api.so.2" \
-  test "$(soname "$PREFIX/lib/libzor_trader_api.so")" = libzor_trader_api.so.2
+  test "$(soname "$PREFIX/$LIB/libzor_trader_api.so")" = libzor_trader_api.so.2
 check "SONAME of libixomd_x64 is libixomd_x64.so.1" \
-  test "$(soname "$PREFIX/lib/libixomd_x64.so")" = libixomd_x64.so.1
+  test "$(soname "$PREFIX/$LIB/libixomd_x64.so")" = libixomd_x64.so.1
 
 # The shared libraries take their dependencies inside; an application must not be
 # asked to link them, nor the static parts the libraries are made of.
 no_private_deps() {
-  ! grep -n -i -E 'protobuf|openssl|crypto|spdlog|fmt::|lzo|lz4|zlib|boost|rapidjson|threads|zor_(platform|ec|tls|transport|session|trader|microservice|option|ext|proto|lzo2)\b|md_[a-z]+|whole-archive|LINK_ONLY|INTERFACE_LINK_LIBRARIES' \
-    "$PREFIX"/lib/cmake/zor_sdk/zor_sdk_*_targets*.cmake "$PREFIX"/lib/pkgconfig/*.pc >&2
+  ! grep -n -i -E 'protobuf|openssl|crypto|spdlog|fmt::|lzo2|lz4|zlib|boost|rapidjson|threads|zor_(platform|ec|tls|transport|session|trader|microservice|option|ext|proto|lzo2)\b|\bmd_[a-z]+|whole-archive|LINK_ONLY|INTERFACE_LINK_LIBRARIES' \
+    "$PREFIX/$LIB"/cmake/zor_sdk/zor_sdk_*_targets*.cmake "$PREFIX/$LIB"/pkgconfig/*.pc >&2
 }
 check "exported targets and .pc files name no private dependency" no_private_deps
-no_build_paths() { ! grep -n -F -e "$ROOT" -e "$BUILD_DIR" -r "$PREFIX/lib/cmake" "$PREFIX/lib/pkgconfig" >&2; }
+no_build_paths() { ! grep -n -F -e "$ROOT" -e "$BUILD_DIR" -r "$PREFIX/$LIB/cmake" "$PREFIX/$LIB/pkgconfig" >&2; }
 check "installed CMake package and .pc files hold no path of the source or build tree" no_build_paths
 
 # ---- 2. build the application twice --------------------------------------------------
@@ -106,7 +110,7 @@ only_prefix_paths() {
 check "the find_package build reads nothing of the source or build tree" only_prefix_paths
 
 echo "== consumer built with a pkg-config line"
-export PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig
+export PKG_CONFIG_PATH=$PREFIX/$LIB/pkgconfig
 build_with_pkg_config() {
   local flags
   flags=$(pkg-config --cflags --libs zor_trader_api ixomd_x64) &&
@@ -137,9 +141,11 @@ port_of() {
 
 # Libraries the program loads must be the installed ones.
 loads_installed() {  # loads_installed <program>
-  local lib
+  local lib path
   for lib in libzor_trader_api.so.2 libixomd_x64.so.1; do
-    ldd "$1" | grep -F "$lib => $PREFIX/lib/$lib" >/dev/null || { ldd "$1" >&2; return 1; }
+    path=$(ldd "$1" | awk -v lib="$lib" '$1 == lib { print $3 }')
+    [ -n "$path" ] && [ "$(readlink -f "$path")" = "$(readlink -f "$PREFIX/$LIB/$lib")" ] ||
+      { ldd "$1" >&2; return 1; }
   done
 }
 
@@ -201,13 +207,12 @@ deb_depends() {  # deb_depends <package> <Debian package names...>
   done
 }
 
-printf '%s\n' usr/lib/libzor_trader_api.so.2 usr/lib/libzor_trader_api.so.2.3.6 \
-  >"$WORK/expected-trader.txt"
-printf '%s\n' usr/lib/libixomd_x64.so.1 usr/lib/libixomd_x64.so.1.0.0 >"$WORK/expected-md.txt"
-sed -n 's|^\(include/\)|usr/\1|p; s|^lib/\(cmake\)|usr/lib/\1|p; s|^lib/\(pkgconfig\)|usr/lib/\1|p' \
-  "$WORK/expected-install.txt" >"$WORK/expected-dev.txt"
-printf '%s\n' usr/lib/libixomd_x64.so usr/lib/libzor_trader_api.so >>"$WORK/expected-dev.txt"
-sort -o "$WORK/expected-dev.txt" "$WORK/expected-dev.txt"
+# The packages hold the installed tree under /usr: the real library files in the
+# runtime packages, everything else (link names included) in the development package.
+sed 's|^|usr/|' "$WORK/expected-install.txt" >"$WORK/expected-usr.txt"
+grep -E '\.so\.[0-9]+(\.[0-9]+)*$' "$WORK/expected-usr.txt" | grep libzor_trader_api >"$WORK/expected-trader.txt"
+grep -E '\.so\.[0-9]+(\.[0-9]+)*$' "$WORK/expected-usr.txt" | grep libixomd_x64 >"$WORK/expected-md.txt"
+grep -v -E '\.so\.[0-9]+(\.[0-9]+)*$' "$WORK/expected-usr.txt" >"$WORK/expected-dev.txt"
 
 check "libzor-trader-api2 holds the trading library" deb_holds libzor-trader-api2 "$WORK/expected-trader.txt"
 check "libixomd-x64-1 holds the market-data library" deb_holds libixomd-x64-1 "$WORK/expected-md.txt"
