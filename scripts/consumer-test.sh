@@ -225,5 +225,15 @@ check "libixomd-x64-1 depends on the runtime packages it links" \
 check "libzor-sdk-dev depends on both runtime packages" \
   deb_depends libzor-sdk-dev libzor-trader-api2 libixomd-x64-1
 
+# The three packages unpacked together make a working SDK: the development package's
+# link names and CMake package find the runtime packages' libraries.
+build_from_debs() {
+  local deb
+  for deb in "$WORK"/deb/*.deb; do dpkg-deb -x "$deb" "$WORK/debroot" || return 1; done
+  cmake -S "$WORK/app" -B "$WORK/app-deb" -G Ninja -DCMAKE_PREFIX_PATH="$WORK/debroot/usr" \
+    >/dev/null && cmake --build "$WORK/app-deb" >/dev/null
+}
+check "the application builds with find_package against the unpacked packages" build_from_debs
+
 echo "consumer-test: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
