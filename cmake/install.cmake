@@ -67,7 +67,6 @@ configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/zor_sdk-config.cmake.in
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/zor_sdk-config-version.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 
-file(GLOB _zor_ext_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/include/ext/*.h)
 zor_install_library(zor_trader_api trader_api ${ZOR_TRADER_API_VERSION} trader zor_trader_api
   HEADERS ${CMAKE_SOURCE_DIR}/include/TraderApi.h ${CMAKE_SOURCE_DIR}/include/OptionTraderApi.h
           ${CMAKE_SOURCE_DIR}/include/ExtTraderApi.h ${CMAKE_SOURCE_DIR}/include/ZorTraderCommon.h
