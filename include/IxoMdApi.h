@@ -28,14 +28,29 @@
 //
 // Threads
 // - Init, Start, Stop, Release and the subscription operations are called by the
-//   application. Stop and Release wait for the library's threads and must never be
-//   called from a callback of this library.
+//   application. Stop and Release wait for the library's threads: called from a
+//   callback of this library they are refused (Stop returns 1, Release returns
+//   without releasing) with an OnLog line at level 10, and the object goes on.
 // - With one configured server the data callbacks run on the thread that received
 //   the records (the session's event thread, or a multicast receiver's thread). With
 //   two servers they run on six dispatch threads, and each record is delivered once:
 //   a record that is not newer than the last one delivered for its key is dropped.
 //   Callbacks of different record types may run at the same time on different
 //   threads: they must be thread-safe.
+// - Two servers, slow callbacks: records wait for their dispatch thread in queues of
+//   32768 records each. When a queue is full, a TCP server's records wait for room
+//   (the server is held back by TCP's flow control) for up to 5 s, after which what
+//   still does not fit is dropped; a wait of a second or more is logged (level 30)
+//   and dropped records are logged once per batch with their count (level 10, "push
+//   data error: ..."). In the multicast modes the queues hold 262144 records each;
+//   multicast records that find their queue full are dropped, counted per server and
+//   logged at most once a second with the count (level 10). Stop ends every wait.
+// - Two servers, de-duplication: per record family the library remembers the last
+//   value of at most 65536 keys in a current and as many in a previous generation
+//   (about 8 MiB each at most). When the current one is full it becomes the previous
+//   one and the keys of the former previous one are forgotten: the next record of a
+//   forgotten key is delivered as new, even when the other server's copy of it was
+//   delivered already. Keys seen within a generation are kept.
 // - No callback runs any more once Stop has returned.
 // - A code text and a body passed to a callback are valid only during the call.
 //   Bodies are byte-packed little-endian layouts (fields may stand at odd offsets:

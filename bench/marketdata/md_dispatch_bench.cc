@@ -22,8 +22,10 @@
 //       two such receivers on two groups carrying the same packages, a thread each;
 //       records seen once = the further receiver's count.
 // No baseline does what a library adds on top: sequence reordering, subscription
-// filtering, copies into record blocks, de-duplication, the callbacks. Every sender
-// keeps a window of frames (packages) ahead of what its receiving side reports.
+// filtering, copies into record blocks, de-duplication, the callbacks. In the rows
+// with windowed:1 every sender keeps a window of frames (packages) ahead of what its
+// receiving side reports; with windowed:0 (two servers) it sends as fast as its
+// socket takes the data, and delivered_pct says how much of the stream arrived.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -186,8 +188,12 @@ public:
             newest.store(volume, std::memory_order_relaxed);
         if (volume == final_volume_) finals.fetch_add(1, std::memory_order_relaxed);
     }
+    // "push data error: N records refused ..." (a batch's refusals, or a multicast
+    // server's since its last line).
     void OnLog(int, const char*, const char* text) override {
-        if (std::strcmp(text, "push data error") == 0) refused.fetch_add(1);
+        static const char kPrefix[] = "push data error: ";
+        if (std::strncmp(text, kPrefix, sizeof kPrefix - 1) == 0)
+            refused.fetch_add(std::strtoll(text + sizeof kPrefix - 1, nullptr, 10));
     }
     bool Complete() const { return finals.load() >= mdbench::kRecordsPerFrame; }
     // Records of the stream passed, as far as the receiving side has got.
@@ -230,11 +236,41 @@ constexpr int kStreamFrames = 3000;
 // average a row over more of that drift than 5 did, so that the ratio of two rows
 // measured one after the other says more about the code than about the moment.
 constexpr int kTimedRoundsPerRow = 20;
-// Frames (or packages) a sender keeps ahead of the receiving side. With two servers
-// the records of both wait in one dispatch queue, which refuses rather than waits:
-// both windows together stay well within its 32768 places.
+// Frames (or packages) a sender keeps ahead of the receiving side in the windowed
+// rows. The rows with window 0 send as fast as the socket takes the stream: a TCP
+// sender is then held back by flow control alone (the library waits for room in a
+// full dispatch queue), a multicast sender by nothing.
 constexpr int kWindowOneServer = 160;
 constexpr int kWindowTwoServers = 64;
+constexpr int kNoWindow = 1 << 30;
+
+// The window of a row's `windowed` argument.
+int WindowOf(bool windowed, int servers) {
+    if (!windowed) return kNoWindow;
+    return servers == 2 ? kWindowTwoServers : kWindowOneServer;
+}
+
+// Waits until `complete`, or - for a lossy feed - until the delivered count has not
+// moved for 300 ms once `sent` is true; false after 60 s.
+bool WaitDelivered(const std::function<bool()>& complete, const std::function<bool()>& sent,
+                   const std::atomic<long long>& count) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    long long last = -1;
+    auto since = std::chrono::steady_clock::now();
+    while (!complete()) {
+        auto now = std::chrono::steady_clock::now();
+        if (now > end) return false;
+        long long c = count.load(std::memory_order_relaxed);
+        if (c != last || !sent()) {
+            last = c;
+            since = now;
+        } else if (now - since > std::chrono::milliseconds(300)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
 constexpr long long kStreamRecords = static_cast<long long>(kStreamFrames) * mdbench::kRecordsPerFrame;
 
 const std::vector<uint8_t>& Stream(bool lzo) {
@@ -245,14 +281,17 @@ const std::vector<uint8_t>& Stream(bool lzo) {
 
 // Records per second from the sender's socket to a callback that only counts, through
 // the public interface (TCP frames of 90 records; arguments: lzo 0/1, servers 1/2,
-// both servers sending the same stream, each at most a window of frames ahead of the
-// callback). Items: the stream's records.
+// both servers sending the same stream, windowed 1: each at most a window of frames
+// ahead of the callback, 0: as fast as the socket takes it). Items: the stream's
+// records. Counters: delivered_pct, records of the stream that reached the callback
+// (each once), and refused, records a full dispatch queue refused.
 void BM_TcpFeedToCallback(benchmark::State& state) {
     const bool lzo = state.range(0) != 0;
     const int servers = static_cast<int>(state.range(1));
+    const bool windowed = state.range(2) != 0;
     const std::vector<uint8_t>& stream = Stream(lzo);
     md::ApiTiming().queue_wait_ms.store(100);
-    long long delivered = 0, refused = 0;
+    long long delivered = 0, refused = 0, rounds = 0;
     TimedRounds(state, [&]() -> double {
         mdbench::Sender a(&stream), b(&stream);
         CountingSpi spi(kStreamFrames);
@@ -265,30 +304,40 @@ void BM_TcpFeedToCallback(benchmark::State& state) {
             return -1;
         }
         auto t0 = std::chrono::steady_clock::now();
-        const int window = servers == 2 ? kWindowTwoServers : kWindowOneServer;
-        a.Go([&] { return spi.Consumed(); }, window);
-        if (servers == 2) b.Go([&] { return spi.Consumed(); }, window);
-        bool all = WaitFor([&] { return spi.Complete(); }, 60000);
+        const int window = WindowOf(windowed, servers);
+        if (windowed) {
+            a.Go([&] { return spi.Consumed(); }, window);
+            if (servers == 2) b.Go([&] { return spi.Consumed(); }, window);
+        } else {
+            a.Go();
+            if (servers == 2) b.Go();
+        }
+        bool all = WaitDelivered([&] { return spi.Complete(); },
+                                 [&] { return a.Done() && (servers == 1 || b.Done()); }, spi.count);
         auto t1 = std::chrono::steady_clock::now();
         md->Release();
         if (!all || (servers == 1 && spi.count.load() != kStreamRecords)) {
             state.SkipWithError("not every record arrived");
             return -1;
         }
-        delivered = spi.count.load();
+        delivered += spi.count.load();
         refused += spi.refused.load();
+        ++rounds;
         return std::chrono::duration<double>(t1 - t0).count();
     });
     state.SetItemsProcessed(state.iterations() * kStreamRecords);
-    state.counters["delivered"] = static_cast<double>(delivered);  // of the last round
-    state.counters["refused"] = static_cast<double>(refused);      // all rounds
+    // Over all rounds, the untimed first one included.
+    state.counters["delivered_pct"] = 100.0 * static_cast<double>(delivered) / static_cast<double>(rounds * kStreamRecords);
+    state.counters["refused"] = static_cast<double>(refused);
 }
 BENCHMARK(BM_TcpFeedToCallback)
-    ->ArgNames({"lzo", "servers"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({0, 2})
-    ->Args({1, 2})
+    ->ArgNames({"lzo", "servers", "windowed"})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Args({0, 2, 1})
+    ->Args({1, 2, 1})
+    ->Args({0, 2, 0})
+    ->Args({1, 2, 0})
     ->Iterations(kTimedRoundsPerRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -328,10 +377,12 @@ BENCHMARK(BM_TcpFeedBareReader)
 // reader thread per socket, each walking every frame of its stream as above; the
 // streams carry the same records in the same order, so the records seen once are as
 // many as the further reader has got. Both senders keep their window ahead of that,
-// and the run ends once every record has been seen, as with the library. Items: the
-// stream's records (each arrives twice).
+// and the run ends once every record has been seen, as with the library (windowed 0:
+// both send as fast as their sockets take it). Items: the stream's records (each
+// arrives twice).
 void BM_TcpFeedBareReaderTwoStreams(benchmark::State& state) {
     const bool lzo = state.range(0) != 0;
+    const bool windowed = state.range(1) != 0;
     const std::vector<uint8_t>& stream = Stream(lzo);
     TimedRounds(state, [&]() -> double {
         mdbench::Sender a(&stream), b(&stream);
@@ -347,8 +398,13 @@ void BM_TcpFeedBareReaderTwoStreams(benchmark::State& state) {
                             progress[1].load(std::memory_order_relaxed));
         };
         auto t0 = std::chrono::steady_clock::now();
-        a.Go(seen, kWindowTwoServers);
-        b.Go(seen, kWindowTwoServers);
+        if (windowed) {
+            a.Go(seen, kWindowTwoServers);
+            b.Go(seen, kWindowTwoServers);
+        } else {
+            a.Go();
+            b.Go();
+        }
         bool all = WaitFor([&] { return seen() >= kStreamRecords; }, 60000);
         auto t1 = std::chrono::steady_clock::now();
         ra.join();
@@ -362,9 +418,11 @@ void BM_TcpFeedBareReaderTwoStreams(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kStreamRecords);
 }
 BENCHMARK(BM_TcpFeedBareReaderTwoStreams)
-    ->ArgName("lzo")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"lzo", "windowed"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
     ->Iterations(kTimedRoundsPerRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -381,10 +439,14 @@ const std::vector<std::vector<uint8_t>>& Packages(int compression) {
 // Records per second from the sender's multicast packages to a callback that only
 // counts, through the public interface in the channelised multicast mode (packages of
 // 90 records on channel 1; arguments: compression 0 none / 2 LZ4, servers 1/2, each
-// server's feed on a group of its own, carrying the same packages).
+// server's feed on a group of its own, carrying the same packages; windowed 1: each
+// sender at most a window of packages ahead of the callback, 0: no window). Counters:
+// delivered_pct as above; refused_pct, records a full dispatch queue refused, of all
+// the records both servers sent.
 void BM_McastFeedToCallback(benchmark::State& state) {
     const int compression = static_cast<int>(state.range(0));
     const int servers = static_cast<int>(state.range(1));
+    const bool windowed = state.range(2) != 0;
     const auto& pkgs = Packages(compression);
     md::ApiTiming().queue_wait_ms.store(100);
     char dir[] = "/tmp/md_mcb_bench_XXXXXX";
@@ -393,7 +455,7 @@ void BM_McastFeedToCallback(benchmark::State& state) {
         return;
     }
     static int group_round = 0;
-    long long delivered = 0, refused = 0;
+    long long delivered = 0, refused = 0, rounds = 0;
     const std::vector<uint8_t> start = mdbench::McbStartStream();
     TimedRounds(state, [&]() -> double {
         std::string group[2], ini[2];
@@ -427,36 +489,44 @@ void BM_McastFeedToCallback(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // processing threads up
         auto t0 = std::chrono::steady_clock::now();
         std::vector<std::thread> senders;
+        std::atomic<int> sent{0};
         for (int s = 0; s < servers; ++s) {
             senders.emplace_back([&, s] {
                 mdbench::SendPackages(pkgs, group[s], port[s], [&] { return spi.Consumed(); },
-                                      servers == 2 ? kWindowTwoServers : kWindowOneServer);
+                                      WindowOf(windowed, servers));
+                sent.fetch_add(1);
             });
         }
-        bool all = WaitFor([&] { return spi.Complete(); }, 60000);
+        bool all = WaitDelivered([&] { return spi.Complete(); }, [&] { return sent.load() == servers; },
+                                 spi.count);
         auto t1 = std::chrono::steady_clock::now();
         for (std::thread& t : senders) t.join();
-        md->Release();
-        if (!all || (servers == 1 && spi.count.load() != kMcastRecords)) {
+        md->Release();  // reports the refusals not reported yet
+        if (!all || (servers == 1 && windowed && spi.count.load() != kMcastRecords)) {
             state.SkipWithError("not every record arrived (a datagram lost?)");
             return -1;
         }
-        delivered = spi.count.load();
+        delivered += spi.count.load();
         refused += spi.refused.load();
+        ++rounds;
         return std::chrono::duration<double>(t1 - t0).count();
     });
     std::string cmd = std::string("rm -rf ") + dir;
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("temporary directory left");
     state.SetItemsProcessed(state.iterations() * kMcastRecords);
-    state.counters["delivered"] = static_cast<double>(delivered);  // of the last round
-    state.counters["refused"] = static_cast<double>(refused);      // all rounds
+    // Over all rounds, the untimed first one included.
+    state.counters["delivered_pct"] = 100.0 * static_cast<double>(delivered) / static_cast<double>(rounds * kMcastRecords);
+    state.counters["refused_pct"] =
+        100.0 * static_cast<double>(refused) / static_cast<double>(rounds * servers * kMcastRecords);
 }
 BENCHMARK(BM_McastFeedToCallback)
-    ->ArgNames({"compression", "servers"})
-    ->Args({0, 1})
-    ->Args({2, 1})
-    ->Args({0, 2})
-    ->Args({2, 2})
+    ->ArgNames({"compression", "servers", "windowed"})
+    ->Args({0, 1, 1})
+    ->Args({2, 1, 1})
+    ->Args({0, 2, 1})
+    ->Args({2, 2, 1})
+    ->Args({0, 2, 0})
+    ->Args({2, 2, 0})
     ->Iterations(kTimedRoundsPerRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -507,8 +577,10 @@ BENCHMARK(BM_McastFeedBareReceiver)
 // library. Items: the packages' records (each arrives twice).
 void BM_McastFeedBareReceiverTwoStreams(benchmark::State& state) {
     const int compression = static_cast<int>(state.range(0));
+    const bool windowed = state.range(1) != 0;
     const auto& pkgs = Packages(compression);
     static int group_round = 0;
+    long long received = 0, rounds = 0;
     TimedRounds(state, [&]() -> double {
         std::string group[2];
         uint16_t port[2];
@@ -522,26 +594,40 @@ void BM_McastFeedBareReceiverTwoStreams(benchmark::State& state) {
         auto seen = [&] { return std::max(ra.Records(), rb.Records()); };
         auto t0 = std::chrono::steady_clock::now();
         std::vector<std::thread> senders;
+        std::atomic<int> sent{0};
         for (int s = 0; s < 2; ++s) {
             senders.emplace_back([&, s] {
-                mdbench::SendPackages(pkgs, group[s], port[s], seen, kWindowTwoServers);
+                mdbench::SendPackages(pkgs, group[s], port[s], seen, WindowOf(windowed, 2));
+                sent.fetch_add(1);
             });
         }
-        bool all = WaitFor([&] { return seen() >= kMcastRecords; }, 60000);
+        std::atomic<long long> seen_count{0};
+        bool all = WaitDelivered(
+            [&] {
+                seen_count = seen();
+                return seen_count.load() >= kMcastRecords;
+            },
+            [&] { return sent.load() == 2; }, seen_count);
         auto t1 = std::chrono::steady_clock::now();
+        received += seen();
+        ++rounds;
         for (std::thread& t : senders) t.join();
-        if (!all || ra.Failed() || rb.Failed()) {
+        if (!all || ra.Failed() || rb.Failed() || (windowed && seen() < kMcastRecords)) {
             state.SkipWithError("the bare receivers lost records or saw a broken package");
             return -1;
         }
         return std::chrono::duration<double>(t1 - t0).count();
     });
     state.SetItemsProcessed(state.iterations() * kMcastRecords);
+    state.counters["delivered_pct"] =
+        100.0 * static_cast<double>(received) / static_cast<double>(rounds * kMcastRecords);
 }
 BENCHMARK(BM_McastFeedBareReceiverTwoStreams)
-    ->ArgName("compression")
-    ->Arg(0)
-    ->Arg(2)
+    ->ArgNames({"compression", "windowed"})
+    ->Args({0, 1})
+    ->Args({2, 1})
+    ->Args({0, 0})
+    ->Args({2, 0})
     ->Iterations(kTimedRoundsPerRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

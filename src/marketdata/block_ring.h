@@ -33,12 +33,18 @@ namespace md {
 class BlockRing {
 public:
     // `capacity` is rounded up to a power of two (at least 2).
-    explicit BlockRing(size_t capacity) {
+    explicit BlockRing(size_t capacity) { Reallocate(capacity); }
+    // Starts over with an empty ring of `capacity` places, rounded as above. Only
+    // while nobody else uses the ring, and only when it is empty.
+    void Reallocate(size_t capacity) {
         size_t n = 2;
         while (n < capacity) n <<= 1;
         mask_ = n - 1;
         cells_.reset(new Cell[n]);
         for (size_t i = 0; i < n; ++i) cells_[i].seq.store(i, std::memory_order_relaxed);
+        tail_.store(0, std::memory_order_relaxed);
+        head_.store(0, std::memory_order_relaxed);
+        head_local_ = 0;
     }
     BlockRing(const BlockRing&) = delete;
     BlockRing& operator=(const BlockRing&) = delete;

@@ -2,7 +2,11 @@
 
 #include <time.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -37,6 +41,9 @@ constexpr FamilyRule kFamilies[kDedupFamilies] = {
     {4, 4, -1, false},    // 11 1007 2007
     {0, 0, -1, true},     // 12 reference data
 };
+
+// Slots of a family's table when it first takes a key, and after it retires.
+constexpr size_t kDedupFirstSlots = 4096;
 
 int64_t ReadValue(const uint8_t* body, int off, int width) {
     return width == 8 ? MdLoad<int64_t>(body + off) : MdLoad<int32_t>(body + off);
@@ -167,6 +174,24 @@ bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r, MdCodeSpan span) {
     return CallSpi(spi, r, code);
 }
 
+// ---- CallbackScope -------------------------------------------------------------------
+
+namespace {
+thread_local const void* tls_callback_owner = nullptr;
+}  // namespace
+
+CallbackScope::CallbackScope(const void* owner) : outer_(tls_callback_owner) {
+    tls_callback_owner = owner;
+}
+
+CallbackScope::~CallbackScope() { tls_callback_owner = outer_; }
+
+bool CallbackScope::Inside(const void* owner) {
+    return owner != nullptr && tls_callback_owner == owner;
+}
+
+void CallbackScope::MarkThread(const void* owner) { tls_callback_owner = owner; }
+
 // ---- DedupTables -------------------------------------------------------------------
 
 void DedupTables::LoadKey(const char* key, KeyImage* out) {
@@ -214,10 +239,47 @@ uint64_t DedupTables::Hash(const KeyImage& key) {
     return (static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64)) | 1;  // 0: empty slot
 }
 
-DedupTables::DedupTables() {}
+DedupTables::DedupTables(size_t generation_keys)
+    : generation_keys_(generation_keys < 1 ? 1 : generation_keys) {}
 
 DedupTables::~DedupTables() {
-    for (Table& t : tables_) std::free(t.slots);
+    for (Table& t : tables_) {
+        std::free(t.slots);
+        std::free(t.old);
+    }
+}
+
+size_t DedupTables::SlotCount(int family) const {
+    if (family < 0 || family >= kDedupFamilies) return 0;
+    const Table& t = tables_[family];
+    return (t.slots ? t.mask + 1 : 0) + (t.old ? t.old_mask + 1 : 0);
+}
+
+void DedupTables::SetGrowAt(Table* t) const {
+    // At most half full, so every probe ends at an empty slot; at most a generation.
+    size_t half = t->slots ? (t->mask + 1) / 2 : 0;
+    t->grow_at = half < generation_keys_ ? half : generation_keys_;
+}
+
+bool DedupTables::Retire(Table* t) {
+    std::free(t->old);
+    t->old = t->slots;
+    t->old_mask = t->mask;
+    t->slots = nullptr;
+    t->mask = 0;
+    t->used = 0;
+    return Grow(t, kDedupFirstSlots);
+}
+
+const DedupTables::Slot* DedupTables::FindOld(const Table& t, uint64_t hash, const KeyImage& key) {
+    if (t.old == nullptr) return nullptr;
+    size_t i = hash & t.old_mask;
+    for (;;) {
+        const Slot& s = t.old[i];
+        if (s.hash == 0) return nullptr;
+        if (s.hash == hash && std::memcmp(s.key.w, key.w, sizeof key.w) == 0) return &s;
+        i = (i + 1) & t.old_mask;
+    }
 }
 
 bool DedupTables::Grow(Table* t, size_t capacity) {
@@ -225,7 +287,9 @@ bool DedupTables::Grow(Table* t, size_t capacity) {
     if (posix_memalign(&mem, alignof(Slot), capacity * sizeof(Slot)) != 0) return false;
     Slot* slots = static_cast<Slot*>(mem);
     std::memset(static_cast<void*>(slots), 0, capacity * sizeof(Slot));
-    Table bigger{slots, capacity - 1, 0};
+    Table bigger;
+    bigger.slots = slots;
+    bigger.mask = capacity - 1;
     for (size_t i = 0; t->slots && i <= t->mask; ++i) {
         const Slot& old = t->slots[i];
         if (old.hash == 0) continue;
@@ -235,15 +299,21 @@ bool DedupTables::Grow(Table* t, size_t capacity) {
         ++bigger.used;
     }
     std::free(t->slots);
-    *t = bigger;
+    t->slots = bigger.slots;
+    t->mask = bigger.mask;
+    t->used = bigger.used;
+    SetGrowAt(t);
     return true;
 }
 
 DedupTables::Slot* DedupTables::Find(Table* t, uint64_t hash, const KeyImage& key) {
-    // At most half full, so every probe ends at an empty slot.
-    if (t->slots == nullptr || (t->used + 1) * 2 > t->mask + 1) {
-        size_t capacity = t->slots ? (t->mask + 1) * 2 : 4096;
-        if (!Grow(t, capacity) && (t->slots == nullptr || t->used + 1 > t->mask)) return nullptr;
+    if (t->used >= t->grow_at) {
+        // Full for this generation, or half full (every probe then ends at an empty
+        // slot). A table that cannot grow takes keys while one slot stays empty.
+        bool ok = t->slots != nullptr && t->used >= generation_keys_
+                      ? Retire(t)
+                      : Grow(t, t->slots ? (t->mask + 1) * 2 : kDedupFirstSlots);
+        if (!ok && (t->slots == nullptr || t->used + 1 > t->mask)) return nullptr;
     }
     size_t i = hash & t->mask;
     for (;;) {
@@ -299,9 +369,14 @@ bool DedupTables::Judge(const Judgement& j) {
     if (s->hash == 0) {
         s->hash = j.hash;
         s->key = j.key;
-        s->stamp = j.now;
         ++t.used;
-        return true;
+        // A key of the previous generation is carried over with its last value.
+        const Slot* before = FindOld(t, j.hash, j.key);
+        if (before == nullptr) {
+            s->stamp = j.now;
+            return true;
+        }
+        s->stamp = before->stamp;
     }
     Stamp& last = s->stamp;
     bool newer;
@@ -343,6 +418,24 @@ constexpr size_t kJudgeAhead = 4;
 }  // namespace
 
 QueueLoop::QueueLoop(Dispatcher* owner) : owner_(owner), pool_(ec::GlobalPool()) {}
+
+bool QueueLoop::OnStart() {
+    // The thread runs only this loop: every callback it makes is the owner's.
+    CallbackScope::MarkThread(owner_);
+    return true;
+}
+
+void QueueLoop::Resize(size_t capacity) {
+    if (capacity == 0 || capacity == ring_.Capacity()) return;
+    std::vector<uint8_t*> kept;
+    uint8_t* block;
+    while ((block = ring_.Peek()) != nullptr) {
+        ring_.PopRelease();
+        kept.push_back(block);
+    }
+    ring_.Reallocate(capacity < kept.size() ? kept.size() : capacity);
+    ring_.PushRun(kept.data(), kept.size());
+}
 
 QueueLoop::~QueueLoop() {
     Halt();
@@ -473,6 +566,9 @@ namespace {
 // Records of a batch copied at once: their blocks come from the pool under one lock
 // and enter each queue as one run.
 constexpr size_t kChunk = 128;
+// A wait for room at least this long is logged: the application's callbacks hold
+// the servers back.
+constexpr long long kLongWaitMs = 1000;
 
 // Room a record takes in its block: its size rounded up to 16 bytes, the unit of
 // CopyIntoBlock (never past a pool class, whose sizes are multiples of 16).
@@ -528,7 +624,7 @@ void FenceCopies() {
 }  // namespace
 
 void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int servers,
-                               const char* tag) {
+                               const char* tag, OnFull on_full, int server) {
     ReaderCtx ctx{this, tag};
     MdBatchReader reader(batch, received, &Dispatcher::ReaderLog, &ctx);
     if (servers < 2) {
@@ -539,6 +635,7 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
     }
     MdRecView recs[kChunk];
     int8_t queue_of[kChunk];
+    size_t refused = 0;
     bool more = true;
     while (more) {
         size_t n = 0;
@@ -547,14 +644,19 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
             if (index < 0) continue;  // not queued: dropped
             queue_of[n++] = static_cast<int8_t>(index);
         }
-        if (n > 0) QueueChunk(recs, queue_of, n, tag);
+        if (n > 0) refused += QueueChunk(recs, queue_of, n, on_full, tag);
+    }
+    if (refused > 0) Refused(on_full, server, tag, refused);
+    if (on_full == OnFull::kCount && server >= 0 && server < 2 &&
+        tallies_[server].unreported.load(std::memory_order_relaxed) != 0) {
+        ReportTally(server, false);
     }
 }
 
-void Dispatcher::QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n,
-                            const char* tag) {
+size_t Dispatcher::QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n,
+                              OnFull on_full, const char* tag) {
     ec::cMemPool& pool = pool_;
-    if (n == 0 || n > kChunk) return;  // callers pass 1..kChunk records
+    if (n == 0 || n > kChunk) return 0;  // callers pass 1..kChunk records
     size_t sizes[kChunk];
     void* blocks[kChunk];
     for (size_t i = 0; i < n; ++i) sizes[i] = BlockBytes(recs[i].Size());
@@ -562,9 +664,10 @@ void Dispatcher::QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_
     // Per queue, in record order.
     uint8_t* run[kQueueCount][kChunk];
     size_t run_len[kQueueCount] = {};
+    size_t refused = 0;
     for (size_t i = 0; i < n; ++i) {
         if (!blocks[i]) {
-            Log(10, tag, "push data error");
+            ++refused;
             continue;
         }
         CopyIntoBlock(static_cast<uint8_t*>(blocks[i]), recs[i].rec, recs[i].Size());
@@ -577,21 +680,107 @@ void Dispatcher::QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_
         size_t len = run_len[q];
         if (len == 0) continue;
         size_t in = queues_[q]->PushRun(run[q], len);
+        if (in < len && on_full == OnFull::kWait) in += WaitAndPush(queues_[q].get(), run[q] + in, len - in, tag);
         if (in < len) {
             pool.FreeManyLocked(reinterpret_cast<void* const*>(run[q] + in), len - in);
-            for (size_t k = in; k < len; ++k) Log(10, tag, "push data error");
+            refused += len - in;
         }
+    }
+    return refused;
+}
+
+size_t Dispatcher::WaitAndPush(QueueLoop* q, uint8_t* const* blocks, size_t n, const char* tag) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point began = Clock::now();
+    const Clock::time_point until = began + std::chrono::milliseconds(ApiTiming().full_queue_wait_ms.load());
+    size_t in = 0;
+    int polls = 0;
+    while (in < n && !end_waits_.load(std::memory_order_relaxed)) {
+        // The dispatch thread frees places one by one: push again once the rest of the
+        // run fits (or half the ring is free), so that it goes in as one run or a few.
+        // Pending counts from the place the dispatch thread last published: never less
+        // than what the ring holds.
+        const size_t cap = q->Capacity(), pending = q->Pending();
+        const size_t room = cap > pending ? cap - pending : 0;
+        if (room >= n - in || room >= cap / 2) {
+            in += q->PushRun(blocks + in, n - in);
+            if (in == n) break;
+        }
+        if (Clock::now() >= until) break;
+        // The queue drains within microseconds unless the callbacks are slow: look again
+        // at once a few times, then sleep in short slices.
+        if (++polls < 64) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
+    if (waited >= kLongWaitMs) {
+        char text[128];
+        std::snprintf(text, sizeof text, "dispatch queue full: waited %lld ms for room", static_cast<long long>(waited));
+        Log(30, tag, text);
+    }
+    return in;
+}
+
+void Dispatcher::Refused(OnFull on_full, int server, const char* tag, size_t n) {
+    if (on_full == OnFull::kCount && server >= 0 && server < 2) {
+        Tally& t = tallies_[server];
+        t.tag.store(tag, std::memory_order_relaxed);
+        t.total.fetch_add(n, std::memory_order_relaxed);
+        t.unreported.fetch_add(n, std::memory_order_relaxed);
+        return;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "push data error: %zu records refused, dispatch queue full", n);
+    Log(10, tag, text);
+}
+
+void Dispatcher::ReportTally(int server, bool force) {
+    Tally& t = tallies_[server];
+    if (t.unreported.load(std::memory_order_relaxed) == 0) return;
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count();
+    int64_t last = t.reported_ms.load(std::memory_order_relaxed);
+    if (!force && last != 0 && now - last < 1000) return;
+    // One line per second even when several feeds of the server deliver at once.
+    if (!t.reported_ms.compare_exchange_strong(last, now)) return;
+    uint64_t n = t.unreported.exchange(0);
+    if (n == 0) return;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "push data error: %llu multicast records refused, dispatch queue full (%llu in all)",
+                  static_cast<unsigned long long>(n),
+                  static_cast<unsigned long long>(t.total.load(std::memory_order_relaxed)));
+    const char* tag = t.tag.load(std::memory_order_relaxed);
+    Log(10, tag ? tag : "", text);
+}
+
+uint64_t Dispatcher::Refused(int server) const {
+    return server >= 0 && server < 2 ? tallies_[server].total.load() : 0;
+}
+
+void Dispatcher::Resize(size_t capacity) {
+    for (auto& q : queues_) {
+        if (!q->IsRunning()) q->Resize(capacity);
     }
 }
 
-void Dispatcher::Start() {
+void Dispatcher::Start(size_t capacity) {
+    Resize(capacity);
+    end_waits_.store(false);
     for (auto& q : queues_) {
         if (!q->IsRunning()) q->Start(nullptr);
     }
 }
 
+void Dispatcher::EndWaits() { end_waits_.store(true); }
+
 void Dispatcher::Stop() {
+    EndWaits();
     for (auto& q : queues_) q->Halt();
+    for (int s = 0; s < 2; ++s) ReportTally(s, true);
 }
 
 size_t Dispatcher::Pending() const {

@@ -26,6 +26,20 @@
 //   3002..6002       i64@40, i32@0
 //   1008 2008 3001 4001 5001 6001 8001 11001: once per key and local calendar day
 //
+// A full queue (the dispatch thread is behind, or the application's callback is
+// slow): a delivering thread of a TCP stream waits for room, so that TCP's flow
+// control holds the server back and nothing is lost; the wait is bounded
+// (ApiTiming().full_queue_wait_ms) and ended by Stop. Other deliveries (multicast)
+// refuse what does not fit: a multicast feed is counted per server and reported at
+// most once a second, any other delivery once per batch, with the count.
+//
+// The de-duplication tables are bounded: each family remembers at most
+// kDedupGenerationKeys keys in its current generation and as many in the previous
+// one. When the current generation is full it becomes the previous one and the
+// former previous one is forgotten, so a key that has not been seen for a whole
+// generation is new again (its next record is delivered, even when the other server
+// sent it already). Keys in use keep being carried into the current generation.
+//
 // Threads: DispatchBatch from any number of delivering threads at once; Start and
 // Stop from the owner only. Records left in a queue at Stop stay there and are
 // delivered after the next Start; the destructor releases them.
@@ -48,6 +62,14 @@ namespace md {
 
 constexpr int kQueueCount = 6;
 constexpr int kDedupFamilies = 13;
+// Keys a de-duplication family remembers per generation (see above).
+constexpr size_t kDedupGenerationKeys = 65536;
+// Records a dispatch queue holds: fed by TCP streams, which wait when it is full,
+// and in the multicast modes, where a full queue refuses. There it is sized for a
+// burst of what the feeds' receive buffers release after a stall: the dispatch
+// thread is far quicker than the feeds, so only such a burst fills it.
+constexpr size_t kQueueCapacity = 32768;
+constexpr size_t kMcastQueueCapacity = 262144;
 
 // Queue id (1, 3, 4, 5, 6, 7) of a record type, 0 for a type that is not queued.
 int QueueIdOfType(uint16_t type);
@@ -66,7 +88,8 @@ bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r, MdCodeSpan span);
 // The last value delivered per record key, per family.
 class DedupTables {
 public:
-    DedupTables();
+    // `generation_keys`: keys per generation (tests use a small bound).
+    explicit DedupTables(size_t generation_keys = kDedupGenerationKeys);
     ~DedupTables();
     DedupTables(const DedupTables&) = delete;
     DedupTables& operator=(const DedupTables&) = delete;
@@ -98,10 +121,14 @@ public:
     void Prefetch(const Judgement& j) const;
     bool Judge(const Judgement& j);
 
+    // Slots a family's tables hold now, both generations (for tests).
+    size_t SlotCount(int family) const;
+
 private:
-    // An open-addressing table (linear probing, never shrinks, no deletion) of
-    // one-line slots: the key is kept in the slot, so a lookup reads one line, and
-    // compares and copies five words.
+    // An open-addressing table (linear probing, no deletion) of one-line slots: the
+    // key is kept in the slot, so a lookup reads one line, and compares and copies
+    // five words. It grows up to twice the generation's keys; then it is retired
+    // whole to `old` and a new one starts (see the file comment).
     struct alignas(64) Slot {
         uint64_t hash;  // 0: empty
         Stamp stamp;
@@ -111,14 +138,23 @@ private:
         Slot* slots = nullptr;
         size_t mask = 0;
         size_t used = 0;
+        size_t grow_at = 0;  // used count at which the table grows or retires
+        Slot* old = nullptr;  // the previous generation, read only (null: none)
+        size_t old_mask = 0;
     };
     static void LoadKey(const char* key, KeyImage* out);
     static uint64_t Hash(const KeyImage& key);
     // The slot of the key, or the empty slot where it belongs (null when the table
     // could not grow).
     Slot* Find(Table* t, uint64_t hash, const KeyImage& key);
+    // The key's slot in the previous generation, or null.
+    static const Slot* FindOld(const Table& t, uint64_t hash, const KeyImage& key);
     bool Grow(Table* t, size_t capacity);
+    // The current generation becomes the previous one; a new one starts empty.
+    bool Retire(Table* t);
+    void SetGrowAt(Table* t) const;
 
+    size_t generation_keys_;
     Table tables_[kDedupFamilies];
 };
 
@@ -126,6 +162,24 @@ private:
 int TodayYmd();
 
 using DispatchLogFn = void (*)(void* user, int level, const char* tag, const char* text);
+
+// Marks the calling thread, for the scope's life, as one that runs callbacks of the
+// object `owner` (the interface object's threads that call the application: its
+// dispatch threads, and its sessions' threads while they hand a message on).
+// Stop and Release ask it, since they wait for those threads. Scopes nest.
+class CallbackScope {
+public:
+    explicit CallbackScope(const void* owner);
+    ~CallbackScope();
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
+    static bool Inside(const void* owner);
+    // Marks the calling thread for the rest of its life (a thread that runs nothing else).
+    static void MarkThread(const void* owner);
+
+private:
+    const void* outer_;
+};
 
 class Dispatcher;
 
@@ -138,26 +192,28 @@ class Dispatcher;
 // within microseconds.
 class QueueLoop : public ec::cThread {
 public:
-    // Blocks a queue holds at most; a full queue refuses ("push data error").
-    static constexpr size_t kCapacity = 32768;
-
     explicit QueueLoop(Dispatcher* owner);
     ~QueueLoop() override;
     // Pushes blocks[0..n) in order; returns how many went in (the rest are the
     // caller's to free). Wakes the thread when it sleeps.
     size_t PushRun(uint8_t* const* blocks, size_t n);
     bool Push(uint8_t* block) { return PushRun(&block, 1) == 1; }
+    bool OnStart() override;
     void RunOnce() override;
     // Stops the thread without waiting out its idle wait.
     void Halt();
     // Pops and frees every queued block (owner only, thread stopped).
     void Drain();
+    // A ring of `capacity` places, queued blocks kept in order (owner only, thread
+    // stopped, no producer at work).
+    void Resize(size_t capacity);
+    size_t Capacity() const { return ring_.Capacity(); }
     size_t Pending() const { return ring_.Size(); }
 
 private:
     Dispatcher* owner_;
     ec::cMemPool& pool_;  // the process's block pool (see Dispatcher::pool_)
-    BlockRing ring_{kCapacity};
+    BlockRing ring_{kQueueCapacity};
     ec::cThreadEvent event_;
     alignas(64) std::atomic<bool> sleeping_{false};
     std::atomic<bool> halting_{false};
@@ -167,29 +223,67 @@ private:
 
 class Dispatcher {
 public:
+    // What a delivering thread does with records that a full queue cannot take.
+    enum class OnFull : uint8_t {
+        kRefuse,  // refuse them: one log line per batch with the count
+        kWait,    // wait for room (a TCP stream), at most ApiTiming().full_queue_wait_ms;
+                  // what still does not fit then is refused as with kRefuse
+        kCount,   // refuse them and count them for the server (a multicast feed): one
+                  // log line a second at most, with the count since the last one
+    };
+
     Dispatcher(api::CIxoMdSpi* spi, DispatchLogFn log, void* log_user);
     ~Dispatcher();
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
 
     // One 10014 batch of `received` bytes (the batch's own total bounds it further).
-    // `servers`: configured server count; `tag`: the delivering server's address text.
-    void DispatchBatch(const uint8_t* batch, size_t received, int servers, const char* tag);
+    // `servers`: configured server count; `tag`: the delivering server's address text;
+    // `server`: its index (0 or 1), whose count kCount adds to.
+    void DispatchBatch(const uint8_t* batch, size_t received, int servers, const char* tag,
+                       OnFull on_full = OnFull::kRefuse, int server = 0);
     // The type switch and callback of a queued record its dispatch thread judged
     // newer (a single server's records go straight to DeliverRecord with their code's
     // span). True when a callback was called.
     bool Deliver(const MdRecView& r) { return DeliverRecord(spi_, r); }
 
-    void Start();  // starts each dispatch thread that does not run
-    void Stop();   // stops them; queued records stay
+    // Starts each dispatch thread that does not run; a non-zero `capacity` first
+    // gives the stopped queues rings of that many places (no producer at work).
+    void Start(size_t capacity = 0);
+    // Gives the stopped queues rings of `capacity` places, queued records kept (no
+    // producer at work).
+    void Resize(size_t capacity);
+    // Ends the waits of delivering threads for room, now and until the next Start
+    // (their records are refused); Stop does it first.
+    void EndWaits();
+    // Stops the threads; queued records stay. Reports refusals not reported yet.
+    void Stop();
     size_t Pending() const;
+    size_t Capacity() const { return queues_[0]->Capacity(); }
+    // Records of a server's multicast feeds that a full queue refused (kCount).
+    uint64_t Refused(int server) const;
 
     void Log(int level, const char* tag, const char* text) const;
 
 private:
+    // Refused records of one server's feeds, and when they were last reported.
+    struct Tally {
+        std::atomic<uint64_t> total{0};
+        std::atomic<uint64_t> unreported{0};
+        std::atomic<int64_t> reported_ms{0};
+        std::atomic<const char*> tag{nullptr};  // the server's address text, as last given
+    };
     static void ReaderLog(void* user, int level, const char* text);
     // Copies n records into pool blocks and pushes each queue's share as one run.
-    void QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n, const char* tag);
+    // Returns the records refused.
+    size_t QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n, OnFull on_full,
+                      const char* tag);
+    // Pushes what a full queue left of a run, waiting for room; returns how many went in.
+    size_t WaitAndPush(QueueLoop* q, uint8_t* const* blocks, size_t n, const char* tag);
+    void Refused(OnFull on_full, int server, const char* tag, size_t n);
+    // Logs a server's unreported refusals when a second has passed since the last line
+    // (or at once when `force`).
+    void ReportTally(int server, bool force);
 
     // The process's block pool, made before the queues (so destroyed after them) and
     // looked up once: the guard of its lazy construction shares a line with the
@@ -198,6 +292,8 @@ private:
     api::CIxoMdSpi* spi_;
     DispatchLogFn log_;
     void* log_user_;
+    std::atomic<bool> end_waits_{false};
+    Tally tallies_[2];
     std::unique_ptr<QueueLoop> queues_[kQueueCount];
 };
 

@@ -35,6 +35,8 @@ cIxomd::cIxomd(CIxoMdSpi* spi) : spi_(spi), dispatcher_(spi, &cIxomd::DispatchLo
     }
     handle_[0] = md::CreateSession(&cIxomd::OnMessage0, this);
     handle_[1] = md::CreateSession(&cIxomd::OnMessage1, this);
+    session_[0] = md::FindSession(handle_[0]);
+    session_[1] = md::FindSession(handle_[1]);
     Log(40, "TEST", "cIxomd construct");
 }
 
@@ -49,6 +51,7 @@ void cIxomd::OnMessage1(const void* msg, void* user) {
 
 void cIxomd::HandleMessage(int server, const uint8_t* msg) {
     if (!msg || server < 0 || server > 1) return;
+    md::CallbackScope scope(&dispatcher_);
     uint16_t type, length;
     std::memcpy(&type, msg, 2);
     std::memcpy(&length, msg + 2, 2);
@@ -77,11 +80,18 @@ void cIxomd::HandleMessage(int server, const uint8_t* msg) {
         case md::kMsgSubscribeReply:
             OnSubscribeReply(server, msg, length);
             return;
-        case md::kMsgBatch:
+        case md::kMsgBatch: {
             if (!accepting_.load(std::memory_order_acquire)) return;
-            dispatcher_.DispatchBatch(msg, length, servers_.load(std::memory_order_relaxed),
-                                      addr_[server]);
+            // A TCP stream's event thread may wait for room: the server is held back
+            // meanwhile. The multicast workers cannot hold a sender back.
+            const int servers = servers_.load(std::memory_order_relaxed);
+            bool stream = servers >= 2 && session_[server] && session_[server]->OnEventThread();
+            dispatcher_.DispatchBatch(msg, length, servers, addr_[server],
+                                      stream ? md::Dispatcher::OnFull::kWait
+                                             : md::Dispatcher::OnFull::kCount,
+                                      server);
             return;
+        }
         default:
             return;
     }
@@ -138,7 +148,12 @@ int cIxomd::IssueLogin(int server) {
 }
 
 int cIxomd::Start() {
-    dispatcher_.Start();
+    // Only two servers queue their records. In the multicast modes a full queue
+    // refuses records, so it is sized for a burst of the feeds' receive buffers.
+    size_t capacity = servers_.load() >= 2 && mode_ >= md::kModeSRCMCB ? md::kMcastQueueCapacity
+                                                                        : md::kQueueCapacity;
+    if (int forced = md::ApiTiming().queue_capacity.load()) capacity = static_cast<size_t>(forced);
+    dispatcher_.Start(capacity);
     accepting_.store(true, std::memory_order_release);
     int result = 0;
     bool any = false;
@@ -174,8 +189,18 @@ int cIxomd::Start() {
     return IXO_OK;
 }
 
+bool cIxomd::RefusedInCallback(const char* what) {
+    if (!md::CallbackScope::Inside(&dispatcher_)) return false;
+    Log(10, "TEST", "%s refused: called from a callback of this library", what);
+    return true;
+}
+
 int cIxomd::Stop() {
+    if (RefusedInCallback("Stop")) return IXO_ERROR;
     accepting_.store(false, std::memory_order_release);
+    // A session's event thread waiting for room in a dispatch queue gives up, so
+    // that the session can stop.
+    dispatcher_.EndWaits();
     {
         std::lock_guard<std::mutex> g(mu_);
         started_[0].store(false);
@@ -201,11 +226,13 @@ int cIxomd::Stop() {
 }
 
 void cIxomd::Release() {
+    if (RefusedInCallback("Release")) return;
     Stop();
     Log(40, "TEST", "cIxomd releasing...");
     for (int i = 0; i < 2; ++i) {
         md::DestroySession(handle_[i]);
         handle_[i] = -1;
+        session_[i] = nullptr;
     }
     Log(40, "TEST", "cIxomd destruct");
     delete this;
@@ -285,6 +312,7 @@ void cIxomd::ScheduleRelogin(int server) {
 }
 
 void cIxomd::ReloginLoop() {
+    md::CallbackScope::MarkThread(&dispatcher_);  // its log lines reach OnLog
     std::unique_lock<std::mutex> lk(mu_);
     while (relogin_run_) {
         int next = -1;

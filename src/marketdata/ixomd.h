@@ -10,6 +10,12 @@
 //                    pause (1 s doubling to 4 s), so that a refused server is not
 //                    hammered and Stop can end the pause at once;
 //   dispatch         six queue threads when two servers are configured.
+// With two servers a full dispatch queue holds back a TCP stream's event thread (and
+// through TCP's flow control the server) instead of losing its records; records of
+// the multicast feeds that a full queue refuses are counted per server and reported
+// once a second.
+// Stop and Release are refused on every thread that runs this object's callbacks
+// (they wait for those threads, or delete what the thread still uses).
 // Locks: sub_mu_ orders the subscription sends of the application's calls and of the
 // re-subscription after a login, so that a key subscribed at the moment a login
 // succeeds is sent once, by one of the two; mu_ guards the login states' waits and
@@ -33,6 +39,10 @@
 #include "marketdata/init_text.h"
 #include "marketdata/sub_keys.h"
 #include "marketdata/sub_list.h"
+
+namespace md {
+class CUiCls;
+}
 
 namespace api {
 
@@ -83,6 +93,7 @@ public:
     const char* AddressText(int server) const { return addr_[server]; }
     size_t SubscriptionCount() const { return list_.Size(); }
     int SessionHandle(int server) const { return handle_[server]; }
+    uint64_t RefusedRecords(int server) const { return dispatcher_.Refused(server); }
     md::Dispatcher& Dispatch() { return dispatcher_; }
 
 private:
@@ -97,6 +108,9 @@ private:
     // Sends the whole list to the server; sub_mu_ held. Returns the failures' block.
     std::unique_ptr<t_subresult> ResubscribeLocked(int server);
     bool Connected(int server) const;
+    // True (and the refusal logged) when the calling thread runs a callback of this
+    // object, where `what` must not be called.
+    bool RefusedInCallback(const char* what);
 
     void OnConnectionEvent(int server, int code, const char* text);
     void OnSubscribeReply(int server, const uint8_t* msg, size_t length);
@@ -114,6 +128,7 @@ private:
 
     CIxoMdSpi* spi_;
     int handle_[2] = {-1, -1};
+    md::CUiCls* session_[2] = {nullptr, nullptr};  // of handle_, from construction to Release
     char addr_[2][512] = {{0}, {0}};
     std::atomic<uint16_t> servers_{0};
     std::atomic<int32_t> state_[2];

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -426,6 +427,162 @@ TEST_F(TwoServerDispatch, QueuedRecordsArriveByteForByte) {
     std::vector<std::string> got = spi.Bodies();
     ASSERT_EQ(got.size(), sent.size());
     for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(got[i], sent[i]) << "body of " << lengths[i];
+}
+
+// ---- bounded de-duplication tables ---------------------------------------------------
+
+// A table whose generations hold 8 keys: memory stays bounded however many keys come,
+// keys in use stay judged across a change of generation, and a key unseen for two
+// generations is new again.
+TEST(DedupBound, GenerationsBoundTheTablesAndKeepKeysInUse) {
+    md::DedupTables t(8);
+    auto judge = [](md::DedupTables& tables, const char* key, int64_t volume) {
+        Batch b;  // the view points into it
+        b.L2(key, volume, 1);
+        return tables.Admit(View(b, 0));
+    };
+    auto admit = [&](const char* key, int64_t volume) { return judge(t, key, volume); };
+    char key[24];
+    for (int i = 0; i < 5000; ++i) {
+        std::snprintf(key, sizeof key, "SH.%06d.L2", i);
+        ASSERT_TRUE(admit(key, 1)) << key;
+    }
+    // Both generations together: two tables of the first size at most.
+    EXPECT_LE(t.SlotCount(1), 2u * 4096u);
+
+    struct Step {
+        const char* key;
+        int64_t volume;
+        bool delivered;
+    };
+    md::DedupTables u(8);
+    auto admit_u = [&](const char* k, int64_t volume) { return judge(u, k, volume); };
+    auto fill = [&](int from, int n) {  // n keys never seen before
+        for (int i = from; i < from + n; ++i) {
+            std::snprintf(key, sizeof key, "SZ.%06d.L2", i);
+            ASSERT_TRUE(admit_u(key, 1));
+        }
+    };
+    const Step before[] = {{"SH.600000.L2", 10, true}, {"SH.600001.L2", 10, true}};
+    for (const Step& s : before) EXPECT_EQ(admit_u(s.key, s.volume), s.delivered) << s.key;
+    fill(0, 8);  // 600000 and 600001 now belong to the previous generation
+    // Seen again in time: carried over with its value, so the other server's copy of
+    // the same snapshot is still dropped, and a newer one delivered.
+    EXPECT_FALSE(admit_u("SH.600000.L2", 10));
+    EXPECT_TRUE(admit_u("SH.600000.L2", 11));
+    fill(100, 16);  // two more generations: 600001 idle all along, 600000 too
+    EXPECT_TRUE(admit_u("SH.600001.L2", 10));  // forgotten: new again
+    EXPECT_LE(u.SlotCount(1), 2u * 4096u);
+}
+
+// ---- full dispatch queues -------------------------------------------------------------
+
+// Log lines of a dispatcher.
+struct LogSink {
+    static void Fn(void* user, int level, const char* tag, const char* text) {
+        LogSink* self = static_cast<LogSink*>(user);
+        std::lock_guard<std::mutex> g(self->mu);
+        self->lines.push_back(std::to_string(level) + "|" + tag + "|" + text);
+    }
+    std::vector<std::string> Matching(const std::string& what) {
+        std::lock_guard<std::mutex> g(mu);
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.find(what) != std::string::npos) out.push_back(l);
+        return out;
+    }
+    std::mutex mu;
+    std::vector<std::string> lines;
+};
+
+// `n` L2 snapshots of n instruments.
+void Snapshots(int n, Batch* b) {
+    char key[24];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(key, sizeof key, "SH.%06d.L2", 600000 + i);
+        b->L2(key, 1, 1);
+    }
+}
+
+class FullQueue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        md::ApiTiming().queue_wait_ms.store(20);
+        // Queues of 8 places whose threads do not run: the ninth record finds them full.
+        d_.Resize(8);
+    }
+    void TearDown() override {
+        md::ApiTiming().queue_wait_ms.store(100);
+        md::ApiTiming().full_queue_wait_ms.store(5000);
+    }
+    using OnFull = md::Dispatcher::OnFull;
+
+    RecordingSpi spi_;
+    LogSink log_;
+    md::Dispatcher d_{&spi_, &LogSink::Fn, &log_};
+};
+
+TEST_F(FullQueue, RefusalIsLoggedOncePerBatchWithTheCount) {
+    Batch b;
+    Snapshots(20, &b);
+    d_.DispatchBatch(b.Data(), b.Size(), 2, "a:1");
+    EXPECT_EQ(d_.Pending(), 8u);
+    EXPECT_EQ(log_.Matching("push data error"),
+              std::vector<std::string>{"10|a:1|push data error: 12 records refused, dispatch queue full"});
+}
+
+TEST_F(FullQueue, MulticastRefusalsAreCountedPerServerAndReportedOnceASecond) {
+    Batch b;
+    Snapshots(20, &b);
+    for (int i = 0; i < 3; ++i) d_.DispatchBatch(b.Data(), b.Size(), 2, "m:2", OnFull::kCount, 1);
+    EXPECT_EQ(d_.Refused(1), 12u + 20u + 20u);
+    EXPECT_EQ(d_.Refused(0), 0u);
+    // The first refusal at once, the rest within the same second wait for a later line.
+    EXPECT_EQ(log_.Matching("push data error").size(), 1u);
+    EXPECT_NE(log_.Matching("12 multicast records refused").size(), 0u);
+    d_.Stop();  // reports what is left
+    EXPECT_EQ(log_.Matching("|m:2|push data error: 40 multicast records refused, dispatch queue "
+                            "full (52 in all)")
+                  .size(),
+              1u);
+}
+
+TEST_F(FullQueue, AStreamWaitsForRoomAndLosesNothing) {
+    Batch b;
+    Snapshots(20, &b);
+    std::atomic<bool> returned{false};
+    std::thread producer([&] {
+        d_.DispatchBatch(b.Data(), b.Size(), 2, "a:1", OnFull::kWait, 0);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(returned.load());  // held back while the queue is full
+    d_.Start();
+    producer.join();
+    ASSERT_TRUE(spi_.WaitCalls(20));
+    EXPECT_TRUE(log_.Matching("push data error").empty());
+    d_.Stop();
+}
+
+TEST_F(FullQueue, TheWaitIsBoundedAndEndedByStop) {
+    // Bounded: what does not fit by then is refused and logged.
+    md::ApiTiming().full_queue_wait_ms.store(30);
+    Batch b;
+    Snapshots(20, &b);
+    auto t0 = std::chrono::steady_clock::now();
+    d_.DispatchBatch(b.Data(), b.Size(), 2, "a:1", OnFull::kWait, 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(30));
+    EXPECT_EQ(log_.Matching("push data error: 12 records refused").size(), 1u);
+
+    // Ended by Stop long before the bound.
+    md::ApiTiming().full_queue_wait_ms.store(60000);
+    std::thread producer([&] { d_.DispatchBatch(b.Data(), b.Size(), 2, "a:1", OnFull::kWait, 0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    t0 = std::chrono::steady_clock::now();
+    d_.Stop();
+    producer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_EQ(log_.Matching("push data error: 20 records refused").size(), 1u);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -46,6 +48,7 @@ protected:
         t.relogin_min_ms.store(1000);
         t.relogin_max_ms.store(4000);
         t.queue_wait_ms.store(100);
+        t.queue_capacity.store(0);
         ZAV::Timing().refused_login_delay_ms.store(1000);
     }
     api::cIxomd* Make() {
@@ -185,6 +188,66 @@ TEST_F(IxomdTest, SubscribeReplyIsBoundedByPayloadAndBlock) {
     md->HandleMessage(1, tiny);
     ASSERT_EQ(spi_.Results().size(), 1u);
     EXPECT_EQ(spi_.Results()[0].count, 0u);
+}
+
+// ---- Stop and Release from a callback ---------------------------------------------
+
+// A callback that calls Stop or Release of its own object: refused with a log line,
+// and the object goes on (with two servers on a dispatch thread, with one on the
+// thread that delivers the batch).
+TEST_F(IxomdTest, StopAndReleaseFromACallbackAreRefused) {
+    class CallingSpi : public RecordingSpi {
+    public:
+        void OnL2Snapshot(int m, const char* c, const char* b) override {
+            if (release) {
+                api->Release();
+            } else {
+                stop_rc = api->Stop();
+            }
+            RecordingSpi::OnL2Snapshot(m, c, b);
+        }
+        api::CIxoMdApi* api = nullptr;
+        bool release = false;
+        std::atomic<int> stop_rc{-100};
+    };
+    struct Row {
+        bool release;
+        int servers;
+    };
+    const Row rows[] = {{false, 1}, {true, 1}, {false, 2}, {true, 2}};
+    md::ApiTiming().start_wait_ms.store(50);
+    std::vector<uint8_t> batch(8 + 40 + 276, 0);
+    const uint16_t head[2] = {10014, static_cast<uint16_t>(batch.size())};
+    std::memcpy(batch.data(), head, 4);
+    batch[4] = 1;
+    std::memcpy(batch.data() + 8, "SH.600000.L2", 12);
+    const uint16_t rec[2] = {1004, 276};
+    std::memcpy(batch.data() + 8 + 36, rec, 4);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.release ? "Release" : "Stop") + " servers " + std::to_string(r.servers));
+        CallingSpi spi;
+        api::cIxomd* md = static_cast<api::cIxomd*>(api::CIxoMdApi::Register(&spi));
+        spi.api = md;
+        spi.release = r.release;
+        uint16_t closed = ClosedPort();
+        std::string text = r.servers == 2 ? InitText(closed, closed) : InitText(closed);
+        ASSERT_EQ(md->Init(text.c_str()), 0);
+        EXPECT_EQ(md->Start(), 7);  // nobody listens; the dispatch threads run
+        md->HandleMessage(0, batch.data());
+        ASSERT_TRUE(spi.WaitCalls(1));
+        std::string what = r.release ? "Release" : "Stop";
+        EXPECT_EQ(spi.LogsContaining("10|TEST|" + what + " refused: called from a callback of this library"), 1u);
+        if (!r.release) {
+            EXPECT_EQ(spi.stop_rc.load(), 1);
+        }
+        // Still alive and started: the next record arrives too.
+        EXPECT_EQ(spi.LogsContaining("stop success"), 0u);
+        std::vector<uint8_t> newer = batch;
+        newer[8 + 40 + 192] = 2;
+        md->HandleMessage(0, newer.data());
+        ASSERT_TRUE(spi.WaitCalls(2));
+        md->Release();
+    }
 }
 
 // ---- against the stand-in server -------------------------------------------------
@@ -457,6 +520,36 @@ TEST_F(IxomdTest, TwoServersDeliverEachNewerRecordOnce) {
         EXPECT_EQ(c[i].callback, "OnL2Snapshot");
         EXPECT_EQ(c[i].code, "600000");
     }
+}
+
+// Two servers and a callback that stalls: the queue fills, and the TCP stream's
+// records wait for room instead of being refused; every record arrives once.
+TEST_F(IxomdTest, AFullQueueHoldsATcpStreamBackAndLosesNothing) {
+    class StallingSpi : public RecordingSpi {
+    public:
+        void OnL2Snapshot(int m, const char* c, const char* b) override {
+            if (first.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            RecordingSpi::OnL2Snapshot(m, c, b);
+        }
+        std::atomic<bool> first{true};
+    } spi;
+    md::ApiTiming().queue_capacity.store(64);
+    StandIn a, b;
+    api::cIxomd* md = static_cast<api::cIxomd*>(api::CIxoMdApi::Register(&spi));
+    api_ = md;
+    ASSERT_EQ(md->Init(InitText(a.Port(), b.Port()).c_str()), 0);
+    ASSERT_EQ(md->Start(), 0);
+    ASSERT_EQ(md->Dispatch().Capacity(), 64u);
+    constexpr int kCount = 2000;
+    ASSERT_TRUE(a.Post("stamped " + std::to_string(kCount) + " 0"));
+    EXPECT_NE(a.WaitLine("STAMPED", 20000), "");
+    ASSERT_TRUE(spi.WaitCalls(kCount, 20000));
+    std::vector<DataCall> c = spi.Calls();
+    ASSERT_EQ(c.size(), static_cast<size_t>(kCount));
+    for (int i = 0; i < kCount; ++i) ASSERT_EQ(c[i].volume, i + 1);
+    EXPECT_EQ(spi.LogsContaining("push data error"), 0u);
+    md->Release();
+    api_ = nullptr;
 }
 
 }  // namespace

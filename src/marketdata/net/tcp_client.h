@@ -244,6 +244,8 @@ public:
     bool ResizeRing(uint32_t capacity) { return ring_.Resize(capacity); }
     bool IsConnected() const { return sock_.load() >= 0; }
     uint32_t RingCapacity() { return ring_.Capacity(); }
+    // True on the client's event thread (the one that hands received messages on).
+    bool OnEventThread() const { return event_thread_.IsCurrent(); }
 
 protected:
     virtual int Handshake(int sock) = 0;
