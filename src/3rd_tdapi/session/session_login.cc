@@ -11,6 +11,7 @@
 #include "3rd_tdapi/session/error_info.h"
 #include "3rd_tdapi/session/login_mapping.h"
 #include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/session/request_guid.h"
 #include "3rd_tdapi/session/session_templates.h"
 #include "3rd_tdapi/session/session_timing.h"
 #include "3rd_tdapi/session/trader_common_impl.h"
@@ -170,13 +171,22 @@ int TraderCommonImpl::QueryAccountServerId(const AccountInfo* info) {
     req.set_request_content(AccountServerQueryBody(
         FieldStr(info->cust_branchid), FieldStr(info->cust_orgid), FieldStr(info->account_id)));
     req.set_internal_req(true);
-    int rc =
-        SendReq<biz_adapter::MicroServiceRequest>(this, req, kMicroServiceRequestType, 0, nullptr);
-    if (rc == 0) {
+    // Pending before the send: the network thread may handle the answer
+    // before the send returns.
+    std::string guid;
+    AssignRequestGuid(&guid);
+    {
         std::lock_guard<std::mutex> lock(_mutex);
         std::vector<std::string>& pending = _state.query_guids;
         if (pending.size() >= kMaxPendingQueries) pending.erase(pending.begin());
-        pending.push_back(req.msg_id());
+        pending.push_back(guid);
+    }
+    int rc = SendReq<biz_adapter::MicroServiceRequest>(this, req, kMicroServiceRequestType, 0,
+                                                       guid.c_str());
+    if (rc != 0) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        std::vector<std::string>& pending = _state.query_guids;
+        pending.erase(std::remove(pending.begin(), pending.end(), guid), pending.end());
     }
     return rc;
 }

@@ -408,12 +408,15 @@ template <>
 int SendReq<biz_adapter::MicroServiceRequest>(TraderCommonImpl* session,
                                               biz_adapter::MicroServiceRequest& request,
                                               int32_t msgtype, int32_t request_id,
-                                              const char* /*msg_guid*/) {
+                                              const char* msg_guid) {
     const LinkValues& lv = CurrentLinkValues(session->link());
     SendEnvelope scoped;
     zor::Htpp* env = scoped.get();
     FillEnvelopeHead(lv, env, msgtype, request_id);
-    AssignRequestGuid(env->mutable_msg_guid());
+    if (msg_guid != nullptr && msg_guid[0] != '\0')
+        env->set_msg_guid(msg_guid);
+    else
+        AssignRequestGuid(env->mutable_msg_guid());
     request.set_msg_id(env->msg_guid());
     session->WithLoginState(
         [&](const LoginState& s) { AssignUserKey(env->mutable_route()->mutable_user_key(), s.login_rsp); });

@@ -92,8 +92,9 @@ int SendOwnReq(TraderCommonImpl* session, const HeaderSnapshot& snap, const Requ
 bool FindSecuidOfMarket(const HeaderSnapshot& snap, int32_t market, std::string* secuid);
 
 // The micro-service request has no common header: only the route's
-// user_key comes from the session, no gt_serverid is set, and the fresh GUID
-// also becomes the request's msg_id. msg_guid is ignored.
+// user_key comes from the session, no gt_serverid is set, and the GUID
+// (msg_guid, or a fresh one when it is null or empty) also becomes the
+// request's msg_id.
 template <>
 int SendReq<biz_adapter::MicroServiceRequest>(TraderCommonImpl* session,
                                               biz_adapter::MicroServiceRequest& request,

@@ -568,5 +568,35 @@ TEST_F(SessionLogin, SendFailureOfTheQueryWhenTheLinkIsUp) {
     EXPECT_EQ(s_.spi.LastLogin().err.errcode, 14010);
 }
 
+TEST_F(SessionLogin, AnswerArrivingBeforeTheQuerySendReturnsStillLocates) {
+    // The network thread can handle the answer while the application's
+    // Login is still inside the send of its query.
+    const auto answer =
+        LocateAnswer("[{\"gt_serverid\":\"S1\",\"gt_sysnodeid\":\"3\",\"asset_prop\":\"0\"}]");
+    L().on_send = [&](zor::Htpp& sent) {
+        if (sent.msgtype() != 900182) return;
+        zor::Htpp h = Envelope(900183, answer);
+        h.set_msg_guid(sent.msg_guid());
+        std::thread network([&] { S().HandleEnvelope(h); });
+        network.join();
+    };
+    LoginNow();
+    EXPECT_EQ(SentTypes(), (std::vector<int>{900002, 900182}));
+    EXPECT_TRUE(S().has_server_id());
+    EXPECT_TRUE(s_.spi.micro.empty());
+
+    // A query whose send failed leaves nothing pending: an answer without
+    // GUID then locates nothing.
+    SessionUnderTest t;
+    t.link->send_result = 14010;
+    AccountInfo a = TestAccount();
+    ASSERT_EQ(t.session->Login("127.0.0.1", 9000, &a, "t"), 14010);
+    t.link->send_result = 0;
+    zor::Htpp h = Envelope(900183, answer);
+    h.clear_msg_guid();
+    t.session->HandleEnvelope(h);
+    EXPECT_EQ(t.link->SentCount(), 0u);
+}
+
 }  // namespace
 }  // namespace ZOR

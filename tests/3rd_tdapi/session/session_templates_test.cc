@@ -152,11 +152,19 @@ TEST_F(Templates, GivenGuidSeqnoZeroAndNoServer) {
 TEST_F(Templates, MicroServiceRequestHasNoHeader) {
     biz_adapter::MicroServiceRequest req;
     req.set_function_id("F1");
-    ASSERT_EQ(
-        SendReq<biz_adapter::MicroServiceRequest>(s_.session.get(), req, 900182, 9, "ignored"), 0);
+    ASSERT_EQ(SendReq<biz_adapter::MicroServiceRequest>(s_.session.get(), req, 900182, 9, nullptr),
+              0);
     zor::Htpp env = s_.link->LastSent();
     EXPECT_EQ(env.msg_guid().size(), 32u);
     EXPECT_EQ(req.msg_id(), env.msg_guid());
+    // A caller that must know the GUID before the send hands it over.
+    const std::string given(32, 'a');
+    ASSERT_EQ(SendReq<biz_adapter::MicroServiceRequest>(s_.session.get(), req, 900182, 9,
+                                                        given.c_str()),
+              0);
+    EXPECT_EQ(s_.link->LastSent().msg_guid(), given);
+    EXPECT_EQ(req.msg_id(), given);
+    env = s_.link->LastSent();
     EXPECT_TRUE(env.gt_serverid().empty());
     EXPECT_TRUE(env.route().gt_serverid().empty());
     EXPECT_EQ(env.route().user_key(), "12_0101_8001");
