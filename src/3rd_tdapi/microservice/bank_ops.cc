@@ -6,8 +6,10 @@
 // reaches the caller's transfer or balance callback.
 #include <cinttypes>
 #include <ctime>
-#include <map>
+#include <iterator>
+#include <list>
 #include <mutex>
+#include <unordered_map>
 
 #include "3rd_tdapi/microservice/ms_answers.h"
 #include "3rd_tdapi/session/process_settings.h"
@@ -25,32 +27,47 @@ constexpr const char* kTagOwnQuery = "608";
 // The origin tag of every day's-transfer query in flight, by message GUID:
 // an answer that cannot be parsed, or the transport's own answer to a frame
 // it could not write, carries no inner_param, yet must still reach the
-// callback of its origin. Entries leave with their answer, or by age.
+// callback of its origin. Entries leave with their answer, or oldest first
+// by age and count, so a flood of queries that are never answered costs
+// neither memory nor time on later inserts.
 class FollowUpTags {
  public:
   void Put(const std::string& guid, const std::string& tag) {
     int64_t now = static_cast<int64_t>(time(nullptr));
     std::lock_guard<std::mutex> lock(mu_);
-    if (tags_.size() >= kPruneSize) {
-      for (auto it = tags_.begin(); it != tags_.end();)
-        it = now - it->second.second > kMaxAgeSec ? tags_.erase(it) : std::next(it);
+    while (!order_.empty() &&
+           (order_.size() >= kMaxFollowUpTags || now - order_.front().put_at > kMaxAgeSec)) {
+      index_.erase(order_.front().guid);
+      order_.pop_front();
     }
-    tags_[guid] = {tag, now};
+    auto found = index_.find(guid);
+    if (found != index_.end()) {
+      order_.erase(found->second);
+      index_.erase(found);
+    }
+    order_.push_back({guid, tag, now});
+    index_.emplace(guid, std::prev(order_.end()));
   }
   std::string Take(const std::string& guid) {
     std::lock_guard<std::mutex> lock(mu_);
-    auto it = tags_.find(guid);
-    if (it == tags_.end()) return std::string();
-    std::string tag = it->second.first;
-    tags_.erase(it);
+    auto it = index_.find(guid);
+    if (it == index_.end()) return std::string();
+    std::string tag = std::move(it->second->tag);
+    order_.erase(it->second);
+    index_.erase(it);
     return tag;
   }
 
  private:
-  static constexpr size_t kPruneSize = 1000;
   static constexpr int64_t kMaxAgeSec = 600;
+  struct Entry {
+    std::string guid;
+    std::string tag;
+    int64_t put_at;
+  };
   std::mutex mu_;
-  std::map<std::string, std::pair<std::string, int64_t>> tags_;
+  std::list<Entry> order_;  // oldest first
+  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
 };
 
 FollowUpTags& Tags() {

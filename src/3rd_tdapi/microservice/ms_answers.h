@@ -1,6 +1,7 @@
 // Shared pieces of the micro-service answer handlers (internal).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +11,11 @@
 #include "3rd_tdapi/trader/answer_delivery.h"
 
 namespace ZOR {
+
+// Day's-transfer follow-up queries whose origin is remembered at most; the
+// oldest is forgotten first (its answer then reaches no callback unless it
+// echoes its tag).
+constexpr size_t kMaxFollowUpTags = 4096;
 
 // A one-char field: the text's first byte, or `empty` when there is none.
 inline char FirstByte(const std::string& text, char empty = '\0') { return text.empty() ? empty : text[0]; }

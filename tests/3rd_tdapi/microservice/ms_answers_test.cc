@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "3rd_tdapi/microservice/ms_answers.h"
 #include "3rd_tdapi/microservice/ms_frame.h"
 #include "3rd_tdapi/microservice/ms_values.h"
 #include "3rd_tdapi/session/error_info.h"
@@ -225,6 +226,34 @@ TEST(MsAnswers, FollowUpWhoseAnswerCarriesNoTagStillReachesItsCallback) {
   t.spi.Clear();
   t.Deliver(garbage);
   EXPECT_TRUE(t.spi.Calls().empty());
+}
+
+TEST(MsAnswers, RememberedFollowUpTagsAreCappedOldestFirst) {
+  // A flood of follow-ups that are never answered: the oldest origin is
+  // forgotten, the newer ones still serve their untagged answers.
+  ApiUnderTest t;
+  microservice::BankSecTransferResponse transfer;
+  for (size_t i = 0; i <= kMaxFollowUpTags; ++i)
+    transfer.add_responselistfirst()->set_sno(static_cast<int64_t>(i) + 1);
+  t.Deliver(MsAnswer(910013, 5, MsRsp(transfer)));
+  std::vector<zor::Htpp> sent = t.link->Sent();
+  ASSERT_EQ(sent.size(), kMaxFollowUpTags + 1);
+
+  for (size_t i : {size_t{0}, size_t{1}, kMaxFollowUpTags}) {
+    SCOPED_TRACE(i);
+    t.spi.Clear();
+    zor::Htpp garbage = MsAnswer(910017, 5, MicroServiceCommRsp(), sent[i].msg_guid());
+    garbage.set_data("\xff\xff");
+    t.Deliver(garbage);
+    std::vector<Call> calls = t.spi.Calls();
+    if (i == 0) {
+      EXPECT_TRUE(calls.empty());
+    } else {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].name, "OnBankSecTransferRsp");
+      EXPECT_EQ(calls[0].errcode, 14006);
+    }
+  }
 }
 
 TEST(MsAnswers, DayFilterOfTheOwnQuery) {
