@@ -3,6 +3,7 @@
 // and the total trade list, an ordinary business request.
 #include "3rd_tdapi/microservice/ms_answers.h"
 #include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/session/validators.h"
 #include "3rd_tdapi/trader/trader_api_impl.h"
 
 namespace ZOR {
@@ -78,10 +79,13 @@ int TraderApiImpl::QueryMSCreditDebtsFlow(QueryMSCreditDebtsFlowReq* req, int re
 int TraderApiImpl::QueryTradeListTotal(QueryTradeListTotalReq* req, int request_id) {
   ClearLastError();
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
+  // An unknown name must not go out as 0, which asks for every market.
+  const std::string market = FieldStr(req->market);
+  if (int rc = CheckMarket(market.c_str(), false)) return rc;
   biz_adapter::QueryTradeListTotalRequest msg;
   msg.set_pos_str(FieldStr(req->pos_str));
   msg.set_qry_num(req->qry_num);
-  msg.set_market(GetMarketCode(FieldStr(req->market).c_str()));
+  msg.set_market(GetMarketCode(market.c_str()));
   msg.set_code(FieldStr(req->code));
   msg.set_counter_id(FieldStr(req->counter_id));
   return SendReq(&_session, msg, biz_adapter::kQueryTradeListTotalRequest, request_id);

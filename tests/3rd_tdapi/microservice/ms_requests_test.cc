@@ -447,6 +447,54 @@ TEST(MsRequests, RefusedBeforeAnythingIsSent) {
   EXPECT_TRUE(t.link->Sent().empty());
 }
 
+TEST(MsRequests, TradeListTotalRequestAndItsMarket) {
+  ApiUnderTest t;
+  auto request = [](const char* market) {
+    QueryTradeListTotalReq r{};
+    strcpy(r.pos_str, "P1");
+    r.qry_num = 20;
+    strcpy(r.counter_id, "C9");
+    strcpy(r.market, market);
+    strcpy(r.code, "000001");
+    return r;
+  };
+  struct Case {
+    const char* market;
+    const char* line;  // the market line protoc shows, "" when absent
+  } const sent_cases[] = {{"SZ", "market: 2"}, {"sh", "market: 1"}, {"", ""}};
+  for (const Case& c : sent_cases) {
+    SCOPED_TRACE(c.market);
+    t.link->ClearSent();
+    QueryTradeListTotalReq r = request(c.market);
+    ASSERT_EQ(t.api->QueryTradeListTotal(&r, 7), 0) << t.api->GetLastErrorInfo()->errmsg;
+    std::vector<zor::Htpp> sent = t.link->Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].msgtype(), 900273);
+    EXPECT_EQ(sent[0].seqno(), 7);
+    std::string text = ProtocDecode("biz_adapter.QueryTradeListTotalRequest", sent[0].data());
+    // Top-level lines only: the header's account list has markets of its own.
+    text = "\n" + text;
+    for (const char* line : {"pos_str: \"P1\"", "qry_num: 20", "code: \"000001\"", "counter_id: \"C9\"",
+                             "fix_param {"})
+      EXPECT_TRUE(Has(text, std::string("\n") + line)) << line << text;
+    EXPECT_EQ(Has(text, "\nmarket:"), c.line[0] != '\0') << text;
+    if (c.line[0] != '\0') {
+      EXPECT_TRUE(Has(text, std::string("\n") + c.line + "\n")) << text;
+    }
+    EXPECT_FALSE(Has(text, "\nqry_flag")) << text;
+  }
+
+  // An unknown name is refused, never widened to every market.
+  t.link->ClearSent();
+  for (const char* market : {"XX", "SHSZHKXY"}) {
+    SCOPED_TRACE(market);
+    QueryTradeListTotalReq r = request(market);
+    EXPECT_EQ(t.api->QueryTradeListTotal(&r, 8), 14001);
+    EXPECT_EQ(std::string(t.api->GetLastErrorInfo()->errmsg), std::string("Invalid market param:") + market);
+  }
+  EXPECT_TRUE(t.link->Sent().empty());
+}
+
 TEST(MsRequests, LinkRefusalIsTheOperationsResult) {
   ApiUnderTest t;
   t.link->send_result = 14009;

@@ -567,6 +567,29 @@ TEST(TraderStatics, CreateAndReleaseWithoutLoginTouchesNothing) {
     api->Release();
 }
 
+TEST(TraderSecuidLists, GetSecuidsGivesTheFirstListGetAllSecuidsBoth) {
+    ApiUnderTest t;
+    t.api->session().UpdateLoginState([](LoginState& s) {
+        CopyText(s.login_rsp.accounts[0].secuid, "A0");
+        CopyText(s.login_rsp.accounts[1].secuid, "A1");
+        CopyText(s.login_rsp.ext_accounts[0].secuid, "B0");
+    });
+    TraderApi* api = t.api;
+    SecurityAccount out[20];
+    int count = 20;
+    ASSERT_EQ(api->GetSecuids(out, &count), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(out[1].secuid, "A1");
+    count = 20;
+    ASSERT_EQ(api->GetAllSecuids(out, &count), 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_STREQ(out[2].secuid, "B0");
+    // Room for both lists is needed even when the second is empty.
+    count = 10;
+    EXPECT_EQ(api->GetAllSecuids(out, &count), 14031);
+    EXPECT_EQ(count, 20);
+}
+
 }  // namespace
 }  // namespace trader_test
 }  // namespace ZOR
