@@ -46,7 +46,7 @@ same_list() {  # same_list <expected file> <actual file>
 }
 
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD_DIR/CMakeCache.txt"; }
-config=$(cached CMAKE_BUILD_TYPE | tr 'A-Z' 'a-z')
+config=$(cached CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
 LIB=$(cached CMAKE_INSTALL_LIBDIR)
 trader_headers=$(cd include && ls ./*.h ext/*.h | sed 's|^\./||' | grep -v '^IxoMdApi\.h$')
 
@@ -113,11 +113,11 @@ echo "== consumer built with a pkg-config line"
 export PKG_CONFIG_PATH=$PREFIX/$LIB/pkgconfig
 build_with_pkg_config() {
   local flags
-  flags=$(pkg-config --cflags --libs zor_trader_api ixomd_x64) &&
-    echo "g++ -std=c++11 consumer.cc $flags" &&
-    # shellcheck disable=SC2086
-    g++ -std=c++11 -Wall -Wextra -Werror "$WORK/app/consumer.cc" -o "$WORK/consumer-pc" \
-      $flags -pthread -Wl,-rpath,"$(pkg-config --variable=libdir zor_trader_api)"
+  flags=$(pkg-config --cflags --libs zor_trader_api ixomd_x64) || return 1
+  echo "g++ -std=c++11 consumer.cc $flags"
+  read -r -a flags <<<"$flags"
+  g++ -std=c++11 -Wall -Wextra -Werror "$WORK/app/consumer.cc" -o "$WORK/consumer-pc" \
+    "${flags[@]}" -pthread -Wl,-rpath,"$(pkg-config --variable=libdir zor_trader_api)"
 }
 check "build with pkg-config --cflags --libs zor_trader_api ixomd_x64" build_with_pkg_config
 check "pkg-config reports the library versions" \
