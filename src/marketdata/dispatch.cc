@@ -508,6 +508,8 @@ void QueueLoop::RunOnce() {
         return;
     }
     if (halting_.load()) return;
+    // Refusals of a feed that has gone quiet since are reported from here.
+    owner_->ReportRefusals();
     // Spin only right after a run went dry: a queue that stays idle sleeps at once
     // instead of burning a core every wait period.
     if (recently_busy_) {
@@ -755,6 +757,12 @@ void Dispatcher::ReportTally(int server, bool force) {
                   static_cast<unsigned long long>(t.total.load(std::memory_order_relaxed)));
     const char* tag = t.tag.load(std::memory_order_relaxed);
     Log(10, tag ? tag : "", text);
+}
+
+void Dispatcher::ReportRefusals() {
+    for (int s = 0; s < 2; ++s) {
+        if (tallies_[s].unreported.load(std::memory_order_relaxed) != 0) ReportTally(s, false);
+    }
 }
 
 uint64_t Dispatcher::Refused(int server) const {

@@ -262,6 +262,9 @@ public:
     size_t Capacity() const { return queues_[0]->Capacity(); }
     // Records of a server's multicast feeds that a full queue refused (kCount).
     uint64_t Refused(int server) const;
+    // Logs the refusals of each server not reported for a second (the dispatch
+    // threads ask when they find their queue empty).
+    void ReportRefusals();
 
     void Log(int level, const char* tag, const char* text) const;
 

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "marketdata/md_api_timing.h"
@@ -74,6 +78,19 @@ uint16_t ClosedPort() {
 }
 
 const char* const kOne[] = {"600000"};
+
+// Runs `fn` at the end of the scope (a test's object whose callback object is local
+// must be released before it).
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(std::function<void()> fn) : fn_(std::move(fn)) {}
+    ~AtScopeEnd() { fn_(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    std::function<void()> fn_;
+};
 
 // ---- without a server ----------------------------------------------------------
 
@@ -536,7 +553,7 @@ TEST_F(IxomdTest, AFullQueueHoldsATcpStreamBackAndLosesNothing) {
     md::ApiTiming().queue_capacity.store(64);
     StandIn a, b;
     api::cIxomd* md = static_cast<api::cIxomd*>(api::CIxoMdApi::Register(&spi));
-    api_ = md;
+    AtScopeEnd release([md] { md->Release(); });
     ASSERT_EQ(md->Init(InitText(a.Port(), b.Port()).c_str()), 0);
     ASSERT_EQ(md->Start(), 0);
     ASSERT_EQ(md->Dispatch().Capacity(), 64u);
@@ -548,8 +565,63 @@ TEST_F(IxomdTest, AFullQueueHoldsATcpStreamBackAndLosesNothing) {
     ASSERT_EQ(c.size(), static_cast<size_t>(kCount));
     for (int i = 0; i < kCount; ++i) ASSERT_EQ(c[i].volume, i + 1);
     EXPECT_EQ(spi.LogsContaining("push data error"), 0u);
-    md->Release();
-    api_ = nullptr;
+}
+
+// Two servers: a batch handed on by any other thread than a session's event thread
+// (a multicast worker's) is not held back by a full queue; what does not fit is
+// counted for its server and reported through the log.
+TEST_F(IxomdTest, AFullQueueCountsMulticastRefusalsPerServer) {
+    class StalledSpi : public RecordingSpi {
+    public:
+        void OnL2Snapshot(int m, const char* c, const char* b) override {
+            std::unique_lock<std::mutex> g(mu);
+            cv.wait(g, [&] { return open; });
+            g.unlock();
+            RecordingSpi::OnL2Snapshot(m, c, b);
+        }
+        void Open() {
+            std::lock_guard<std::mutex> g(mu);
+            open = true;
+            cv.notify_all();
+        }
+        std::mutex mu;
+        std::condition_variable cv;
+        bool open = false;
+    } spi;
+    md::ApiTiming().queue_capacity.store(8);
+    md::ApiTiming().start_wait_ms.store(50);
+    api::cIxomd* md = static_cast<api::cIxomd*>(api::CIxoMdApi::Register(&spi));
+    AtScopeEnd release([&] {
+        spi.Open();
+        md->Release();
+    });
+    uint16_t closed = ClosedPort();
+    ASSERT_EQ(md->Init(InitText(closed, closed).c_str()), 0);
+    EXPECT_EQ(md->Start(), 7);
+    constexpr int kRecords = 20;
+    std::vector<uint8_t> batch(8 + kRecords * (40 + 276), 0);
+    const uint16_t head[2] = {10014, static_cast<uint16_t>(batch.size())};
+    std::memcpy(batch.data(), head, 4);
+    batch[4] = kRecords;
+    for (int i = 0; i < kRecords; ++i) {
+        uint8_t* rec = batch.data() + 8 + i * (40 + 276);
+        std::snprintf(reinterpret_cast<char*>(rec), 36, "SH.%06d.L2", 600000 + i);
+        const uint16_t type_len[2] = {1004, 276};
+        std::memcpy(rec + 36, type_len, 4);
+    }
+    auto t0 = Clock::now();
+    md->HandleMessage(1, batch.data());  // the first record stalls its dispatch thread
+    EXPECT_LT(MsSince(t0), 1000);        // not held back
+    EXPECT_GE(md->RefusedRecords(1), 11u);
+    EXPECT_LE(md->RefusedRecords(1), 12u);
+    EXPECT_EQ(md->RefusedRecords(0), 0u);
+    spi.Open();
+    ASSERT_TRUE(spi.WaitCalls(kRecords - md->RefusedRecords(1)));
+    for (int i = 0; i < 100 && spi.LogsContaining("multicast records refused") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(spi.LogsContaining("10|127.0.0.1:" + std::to_string(closed) + "|push data error: " +
+                                 std::to_string(md->RefusedRecords(1)) + " multicast records refused"),
+              1u);
 }
 
 }  // namespace
