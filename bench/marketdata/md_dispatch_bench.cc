@@ -251,26 +251,30 @@ int WindowOf(bool windowed, int servers) {
 }
 
 // Waits until `complete`, or - for a lossy feed - until the delivered count has not
-// moved for 300 ms once `sent` is true; false after 60 s.
+// moved for a second once `sent` is true; false after 60 s. `*end`: when the last
+// record arrived (the second of waiting is not the stream's).
 bool WaitDelivered(const std::function<bool()>& complete, const std::function<bool()>& sent,
-                   const std::atomic<long long>& count) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                   const std::atomic<long long>& count, std::chrono::steady_clock::time_point* end) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     long long last = -1;
     auto since = std::chrono::steady_clock::now();
     while (!complete()) {
         auto now = std::chrono::steady_clock::now();
-        if (now > end) return false;
+        if (now > limit) return false;
         long long c = count.load(std::memory_order_relaxed);
         if (c != last || !sent()) {
+            if (c != last) since = now;
             last = c;
-            since = now;
-        } else if (now - since > std::chrono::milliseconds(300)) {
+        } else if (now - since > std::chrono::seconds(1)) {
+            *end = since;
             return true;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+    *end = std::chrono::steady_clock::now();
     return true;
 }
+
 constexpr long long kStreamRecords = static_cast<long long>(kStreamFrames) * mdbench::kRecordsPerFrame;
 
 const std::vector<uint8_t>& Stream(bool lzo) {
@@ -312,16 +316,19 @@ void BM_TcpFeedToCallback(benchmark::State& state) {
             a.Go();
             if (servers == 2) b.Go();
         }
-        bool all = WaitDelivered([&] { return spi.Complete(); },
-                                 [&] { return a.Done() && (servers == 1 || b.Done()); }, spi.count);
+        // TCP loses nothing: the run ends when the stream's last records have arrived.
+        bool all = WaitFor([&] { return spi.Complete(); }, 60000);
         auto t1 = std::chrono::steady_clock::now();
+        // Refused while the stream was delivered (Release refuses what the slower
+        // server still has in flight: copies of records delivered already).
+        long long refused_in_round = spi.refused.load();
         md->Release();
         if (!all || (servers == 1 && spi.count.load() != kStreamRecords)) {
             state.SkipWithError("not every record arrived");
             return -1;
         }
         delivered += spi.count.load();
-        refused += spi.refused.load();
+        refused += refused_in_round;
         ++rounds;
         return std::chrono::duration<double>(t1 - t0).count();
     });
@@ -497,9 +504,9 @@ void BM_McastFeedToCallback(benchmark::State& state) {
                 sent.fetch_add(1);
             });
         }
+        std::chrono::steady_clock::time_point t1;
         bool all = WaitDelivered([&] { return spi.Complete(); }, [&] { return sent.load() == servers; },
-                                 spi.count);
-        auto t1 = std::chrono::steady_clock::now();
+                                 spi.count, &t1);
         for (std::thread& t : senders) t.join();
         md->Release();  // reports the refusals not reported yet
         if (!all || (servers == 1 && windowed && spi.count.load() != kMcastRecords)) {
@@ -602,13 +609,13 @@ void BM_McastFeedBareReceiverTwoStreams(benchmark::State& state) {
             });
         }
         std::atomic<long long> seen_count{0};
+        std::chrono::steady_clock::time_point t1;
         bool all = WaitDelivered(
             [&] {
                 seen_count = seen();
                 return seen_count.load() >= kMcastRecords;
             },
-            [&] { return sent.load() == 2; }, seen_count);
-        auto t1 = std::chrono::steady_clock::now();
+            [&] { return sent.load() == 2; }, seen_count, &t1);
         received += seen();
         ++rounds;
         for (std::thread& t : senders) t.join();
