@@ -60,22 +60,48 @@ function(_zor_program_defs target)
   add_dependencies(${target} zor_proto_py)
 endfunction()
 
-# zor_tests(<folder> <library>): one GoogleTest program per <folder>/*_test.cc.
+# zor_tests(<folder> <library> [ALONE <name>...]): one GoogleTest program per folder,
+# made of its *_test.cc files and the folder's *_util.cc helpers, named after the
+# folder (tests/ec/tls -> tests_ec_tls). Linking a program costs more than compiling
+# a test file, and each helper is compiled once, so a folder is one program; ctest
+# still runs every test case in a process of its own. A test named under ALONE
+# (file name without .cc) is a program of its own, in a folder of its own, for a
+# test that owns files beside its executable. The ThreadSanitizer build runs only a
+# few tests: there every test file is a program of its own (named
+# <folder>_<file>), so that the step builds just those.
 function(zor_tests dir lib)
+  cmake_parse_arguments(A "" "" "ALONE" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_test.cc)
   file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_util.cc)
+  string(REPLACE "/" "_" _exe ${dir})
+  set(_shared)
   foreach(_t ${_tests})
     get_filename_component(_n ${_t} NAME_WE)
-    string(REPLACE "/" "_" _prefix ${dir})
-    set(_exe ${_prefix}_${_n})
-    add_executable(${_exe} ${_t} ${_helpers})
-    target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/${dir})
-    target_link_libraries(${_exe} PRIVATE ${lib} GTest::gtest_main GTest::gmock Threads::Threads)
-    _zor_program_defs(${_exe})
-    gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      PROPERTIES TIMEOUT 300)
+    if(ZOR_TSAN)
+      _zor_test_program(${_exe}_${_n} ${dir} ${lib} ${_t} ${_helpers})
+    elseif(_n IN_LIST A_ALONE)
+      _zor_test_program(${_exe}_${_n} ${dir} ${lib} ${_t} ${_helpers})
+      set_target_properties(${_exe}_${_n} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/alone/${_exe}_${_n})
+    else()
+      list(APPEND _shared ${_t})
+    endif()
   endforeach()
+  if(_shared)
+    _zor_test_program(${_exe} ${dir} ${lib} ${_shared} ${_helpers})
+  endif()
+endfunction()
+
+function(_zor_test_program exe dir lib)
+  add_executable(${exe} ${ARGN})
+  target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/${dir})
+  target_link_libraries(${exe} PRIVATE ${lib} GTest::gtest_main GTest::gmock Threads::Threads)
+  # Every test file parses GoogleTest and GoogleMock: once per program is enough.
+  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  _zor_program_defs(${exe})
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # zor_benches(<folder> <library>): one Google Benchmark program per <folder>/*_bench.cc.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo: starts the stand-in gateway and the stand-in market-data server on
-# 127.0.0.1 with a short scripted session, runs the trading sample and the
-# market-data sample against them, and stops everything. Run by scripts/demo.sh
-# after the build; BUILD_DIR (default build) names the build directory.
+# 127.0.0.1 with a short scripted session, runs the four samples against them
+# (trading, option trading, the extended interface's fund sample, market data),
+# and stops everything. Run by scripts/demo.sh after the build; BUILD_DIR
+# (default build) names the build directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}

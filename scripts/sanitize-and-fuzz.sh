@@ -8,16 +8,20 @@
 #
 #   SAN_BUILD_DIR   build directory (default build-sanitize)
 #   TSAN_BUILD_DIR  build directory of the ThreadSanitizer step (default build-tsan)
-#   FUZZ_SECONDS    time per fuzz target (default 60)
-#   FUZZ_PARALLEL   fuzz targets run at once (default: half the cores, at least 1)
+#   FUZZ_PARALLEL   fuzz targets run at once (default: one per core)
+#   FUZZ_TOTAL      wall time of the whole fuzz step in seconds (default 330): each target
+#                   gets FUZZ_TOTAL * FUZZ_PARALLEL / <number of targets>, so the step takes
+#                   the same time on any machine and a target fuzzes longer where more
+#                   cores share the work (60 s each on 2 cores)
+#   FUZZ_SECONDS    time per fuzz target, instead of the share of FUZZ_TOTAL
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+. scripts/step-time.sh
+timed install ./scripts/install-deps.sh
 
 DIR=${SAN_BUILD_DIR:-build-sanitize}
-FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 CORES=$(nproc)
-PARALLEL=${FUZZ_PARALLEL:-$(( CORES / 2 > 0 ? CORES / 2 : 1 ))}
+PARALLEL=${FUZZ_PARALLEL:-$CORES}
 
 if command -v clang++ >/dev/null && command -v clang >/dev/null; then
   export CC=clang CXX=clang++
@@ -40,14 +44,14 @@ echo "== sanitizer build ($CXX) in $DIR"
 # targets, coverage), the tests run against exactly those libraries.
 cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_SANITIZE=ON \
   -DZOR_FUZZ=$FUZZ -DZOR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$DIR" --parallel "$CORES"
+timed "sanitizer build" cmake --build "$DIR" --parallel "$CORES"
 
 echo "== tests under AddressSanitizer and UBSan"
 # The session-table test reserves 2048 event rings of 128 MiB each; ASan's shadow for
 # them makes it run for many minutes, so it runs in the plain build only. The tests
 # that wait on a loopback stand-in use real time, which the sanitizers slow down
 # several-fold: a test that fails is run again (up to three times) before it counts.
-ASAN_OPTIONS=$TEST_ASAN_OPTIONS ctest --test-dir "$DIR" --output-on-failure --parallel "$CORES" --timeout 300 \
+ASAN_OPTIONS=$TEST_ASAN_OPTIONS timed "sanitizer tests" ctest --test-dir "$DIR" --output-on-failure --parallel "$CORES" --timeout 300 \
   --repeat until-pass:3 -E '^SessionTable\.SlotsHandlesAndWrapAround$'
 
 # Registering a callback object while answers arrive must be free of data races, and so
@@ -58,16 +62,18 @@ TSAN_TESTS=(tests_3rd_tdapi_ext_ext_register_race_test tests_3rd_tdapi_session_s
 echo "== races under ThreadSanitizer ($CXX) in $TSAN_DIR"
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_TSAN=ON \
   -DZOR_FUZZ=OFF -DZOR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$TSAN_DIR" --parallel "$CORES" --target "${TSAN_TESTS[@]}"
-for t in "${TSAN_TESTS[@]}"; do
-  TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} "$TSAN_DIR/$t"
-done
+run_tsan() {
+  cmake --build "$TSAN_DIR" --parallel "$CORES" --target "${TSAN_TESTS[@]}" || return
+  for t in "${TSAN_TESTS[@]}"; do
+    TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} "$TSAN_DIR/$t" || return
+  done
+}
+timed ThreadSanitizer run_tsan
 
 if [ "$FUZZ" != ON ]; then
   exit 0
 fi
 
-echo "== fuzz targets, ${FUZZ_SECONDS} s each, $PARALLEL at a time"
 WORK="$DIR/fuzz-work"
 rm -rf "$WORK"
 mkdir -p "$WORK"
@@ -75,6 +81,9 @@ targets=()
 for corpus in fuzz/corpus/*/; do
   targets+=("$(basename "$corpus")")
 done
+FUZZ_TOTAL=${FUZZ_TOTAL:-330}
+FUZZ_SECONDS=${FUZZ_SECONDS:-$(( FUZZ_TOTAL * PARALLEL / ${#targets[@]} ))}
+echo "== fuzz targets, ${FUZZ_SECONDS} s each, $PARALLEL at a time"
 
 run_one() {
   local t=$1
@@ -92,6 +101,7 @@ run_one() {
   fi
 }
 
+run_fuzz() {
 failed=0
 for t in "${targets[@]}"; do
   if [ ! -x "$DIR/fuzz/fuzz_$t" ]; then
@@ -107,4 +117,6 @@ for t in "${targets[@]}"; do
 done
 wait
 if compgen -G "$WORK/*.failed" >/dev/null; then failed=1; fi
-exit $failed
+return $failed
+}
+timed fuzz run_fuzz
