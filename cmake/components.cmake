@@ -98,6 +98,10 @@ function(_zor_test_program exe dir lib)
   target_link_libraries(${exe} PRIVATE ${lib} GTest::gtest_main GTest::gmock Threads::Threads)
   # Every test file parses GoogleTest and GoogleMock: once per program is enough.
   target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # The code under test is the libraries, built as configured. The tests' own code
+  # (table runners, fixtures, expectations) compiles in half the time at -O1 with
+  # line tables, which still give a failure's backtrace its lines.
+  target_compile_options(${exe} PRIVATE -O1 -g1)
   _zor_program_defs(${exe})
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
