@@ -65,7 +65,8 @@ HtppClientImpl::~HtppClientImpl() {
   // Frames still queued go back to the pool unsent, as before the link
   // existed; every push has linked its node by now (the object is not used
   // by any other thread any more).
-  while (TaskNode* t = tasks_.Pop()) {
+  backoff_ms_ = 0;
+  while (TaskNode* t = NextTask()) {
     if (t->task_type == kTaskSend)
       spent_frames_.Add(static_cast<Msg*>(t));
     else
@@ -231,6 +232,14 @@ ZOR_CONFIG_GETTER(int, GetSysShbondType, sys_shbond_type_)
 
 void HtppClientImpl::RunOnce() {
   DrainTasks();
+  if (backoff_ms_ > 0) {
+    // The link went down and every frame queued by then has its local
+    // answer: now the reconnect back-off, which a stop cuts short.
+    const int64_t ms = backoff_ms_;
+    backoff_ms_ = 0;
+    if (!stopping_) stop_event_.Wait(static_cast<int>(ms));
+    return;
+  }
   const LinkTiming& timing = GetLinkTiming();
   switch (state()) {
     case kClosed:
@@ -266,10 +275,36 @@ void HtppClientImpl::RunOnce() {
   }
 }
 
+TaskNode* HtppClientImpl::NextTask() {
+  if (held_head_ != nullptr && backoff_ms_ == 0) {
+    TaskNode* t = held_head_;
+    held_head_ = t->next_task.load(std::memory_order_relaxed);
+    if (held_head_ == nullptr) held_tail_ = nullptr;
+    return t;
+  }
+  return tasks_.Pop();
+}
+
+void HtppClientImpl::HoldTask(TaskNode* t) {
+  t->next_task.store(nullptr, std::memory_order_relaxed);
+  if (held_tail_ != nullptr)
+    held_tail_->next_task.store(t, std::memory_order_relaxed);
+  else
+    held_head_ = t;
+  held_tail_ = t;
+}
+
 void HtppClientImpl::DrainTasks() {
   uint64_t done = frames_done_.load(std::memory_order_relaxed);
   const uint64_t before = done;
-  while (TaskNode* t = tasks_.Pop()) {
+  while (TaskNode* t = NextTask()) {
+    // Once the link went down in this pass, the frames behind are answered
+    // at once; the other tasks (a connect, a disconnect) wait in their order
+    // until the back-off has passed.
+    if (backoff_ms_ > 0 && t->task_type != kTaskSend) {
+      HoldTask(t);
+      continue;
+    }
     RunTask(*t);
     if (t->task_type == kTaskSend) {
       spent_frames_.Add(static_cast<Msg*>(t));  // the frame returns to the pool
@@ -534,9 +569,11 @@ void HtppClientImpl::LinkDown(const char* what) {
     session_id_.clear();
   }
   if (!stopping_ && cb_.on_disconnect) cb_.on_disconnect();
-  // The back-off: skipped while stopping, and cut short by a stop.
+  // The back-off: skipped while stopping, and cut short by a stop. It is
+  // waited by the next pass (RunOnce), after every queued frame has been
+  // answered locally, not here, where a send may still be under way.
   if (wait > 0 && !stopping_ && !replacing_link_)
-    stop_event_.Wait(static_cast<int>(int64_t{wait} * GetLinkTiming().second_ms.load()));
+    backoff_ms_ = int64_t{wait} * GetLinkTiming().second_ms.load();
 }
 
 void HtppClientImpl::OnTlsEstablished() {

@@ -17,7 +17,8 @@
 //   | ready       | connected  | true      | true        | link loss (waiting), stop                |
 //   | waiting     | closed     | false     | false       | back-off ends: reconnect or idle         |
 //
-// After a failed or lost connection the thread waits base + 3n seconds
+// After a failed or lost connection the thread first answers every frame
+// still queued (local answer 14003), then waits base + 3n seconds
 // (n: waits since the last established TLS session, restarting at the base
 // once the wait would exceed the maximum); an object opens at most
 // max_connect + 1 connections in its life. A stop skips the wait.
@@ -158,6 +159,9 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   bool PushTask(int32_t type);
   void QueueTask(TaskNode* task);
   void DrainTasks();
+  // The next task: held ones first once no back-off is pending, then the queue.
+  TaskNode* NextTask();
+  void HoldTask(TaskNode* t);
   void RunTask(TaskNode& task);
   void SendFrame(Msg& msg);
   void AnswerLocally(const Msg& msg, int sent);
@@ -195,6 +199,12 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   std::atomic<bool> stopping_{false};
   std::atomic<int> connect_count_{0};
   std::atomic<bool> socket_open_{false};  // an attempt or a link is under way
+  // Network thread only: the back-off a lost link left to wait (ms, 0:
+  // none), and the tasks other than sends that came behind the loss, held
+  // in their order (linked through next_task) until the back-off has passed.
+  int64_t backoff_ms_ = 0;
+  TaskNode* held_head_ = nullptr;
+  TaskNode* held_tail_ = nullptr;
   int wait_count_ = 0;
   int established_count_ = 0;
   bool pin_unusable_ = false;  // the last load of the pin file failed: no retry without it
