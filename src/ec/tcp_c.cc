@@ -153,6 +153,41 @@ int tcp_c::Send(const void* data, int length) {
     return r;
 }
 
+int tcp_c::SendAllReading(const void* data, int length, int limit_ms) {
+    const socket_t s = socket_;
+    if (s == kInvalidSocket || length < 0 || (data == nullptr && length > 0)) return -1;
+    constexpr int kSliceMs = 100;
+    const auto* p = static_cast<const char*>(data);
+    int sent = 0;
+    int64_t last_progress = platform::SteadyMs();
+    for (;;) {
+        ssize_t n = 0;
+        if (length > sent) n = platform::SendSome(s, p + sent, static_cast<size_t>(length - sent));
+        if (n < 0) {
+            if (!platform::IsWouldBlock(errno) && errno != ENOBUFS) return -1;
+            n = 0;
+        }
+        if (n > 0) {
+            sent += static_cast<int>(n);
+            last_progress = platform::SteadyMs();
+        }
+        if (sent >= length) return sent;
+        int r = socket_wait(s, kWaitRead | kWaitWrite, kSliceMs);
+        if (r < 0) return -1;
+        if (r & kWaitRead) {
+            char buf[kRecvChunk];
+            ssize_t got = platform::RecvSome(s, buf, sizeof(buf));
+            if (got > 0) {
+                OnRecv(buf, static_cast<int>(got));
+                if (socket_ != s || state_ != kConnected) return -1;
+            } else if (got == 0 || !platform::IsWouldBlock(errno)) {
+                return -1;
+            }
+        }
+        if (platform::SteadyMs() - last_progress >= limit_ms) return sent;
+    }
+}
+
 void tcp_c::OnConnected() {
     if (no_delay_) platform::SetNoDelay(socket_, true);
     if (keep_alive_) set_keepalive(socket_, false);

@@ -46,7 +46,7 @@ public:
     tcp_c& operator=(const tcp_c&) = delete;
 
     // Sends on the connected socket (all bytes, for up to 4 s while the socket
-    // is full). -1 without any event when not connected or for a negative
+    // is full and takes nothing). -1 without any event when not connected or for a negative
     // length or null data; a socket error closes
     // the connection with OnDisconnected and gives -1; a time-out gives the
     // partial count.
@@ -85,6 +85,15 @@ public:
 protected:
     // Closes the socket and marks the object closed, without any event.
     void CloseSocket();
+
+    // Sends all `length` bytes as Send does, but while the socket is full it
+    // also waits for received data and hands it to OnRecv, so that a peer
+    // which stops reading until its own writes are taken does not deadlock
+    // both ends. `limit_ms` bounds the time in which no byte goes out.
+    // Returns the bytes sent (below `length` when the limit ran out), or -1
+    // on a socket error, when the peer closed, or when a handler closed the
+    // connection meanwhile. Closes nothing itself.
+    int SendAllReading(const void* data, int length, int limit_ms);
 
     int32_t state_ = kClosed;
     socket_t socket_ = kInvalidSocket;

@@ -44,6 +44,11 @@ Commands (JSON, one a line) come on stdin with --control, and from the
         R = {"msgtype": T+1, "fid": "ret", "data": hex, "cid": ...,
              "mode": "silent" | "gwerror" | "drop", "ret_code": ..., "count": n}
         The reply copies seqno, msg_guid and route.user_key of the request.
+        With "quiet": true the requests of type T are only counted (no recv
+        event, no record) and their answers are gathered and written with
+        blocking writes once the records already read are handled or 16 KiB
+        wait: a gateway that stops reading while its answers are not taken
+        (bursts).
     {"cmd": "push", "env": E, "conn": n}     send envelope E (keys as above,
         data in hex) on connection n (default: the latest)
     {"cmd": "send_frames", "frames": [E, ...], "raw": [hex, ...],
@@ -92,6 +97,7 @@ FRAME_MAGIC = 0xF5
 FRAME_KIND = 0x10
 HEADER = 6
 MAX_PAYLOAD = 104857600
+QUIET_BATCH = 16384
 
 
 def load_protos(py_dir):
@@ -136,6 +142,15 @@ class Connection:
         self.session_id = ''
         self.stall_until = 0.0
         self.sink = False
+        self.batch = []  # framed quiet answers not yet written
+        self.batch_bytes = 0
+
+    def flush_batch(self):
+        data = b''.join(self.batch)
+        self.batch = []
+        self.batch_bytes = 0
+        if data:
+            self.send_bytes(data)  # sendall: blocks while the client does not read
 
     def send_bytes(self, data, record_size=0):
         with self.lock:
@@ -267,6 +282,9 @@ class Gateway:
                     break
                 for kind, payload in reader.feed(data):
                     self._on_frame(conn, kind, payload)
+                if conn.batch and (conn.batch_bytes >= QUIET_BATCH or
+                                   not conn.tls.has_buffered_record()):
+                    conn.flush_batch()
         except (tls_server.TlsError, OSError, ValueError) as e:
             if not conn.closed:
                 self.emit(ev='error', conn=conn.id, text=str(e))
@@ -281,6 +299,17 @@ class Gateway:
         except Exception as e:  # noqa: BLE001 - any parse failure is reported
             self.emit(ev='bad_envelope', conn=conn.id, kind=kind, payload=payload.hex(),
                       text=str(e))
+            return
+        reply = self.answers.get(env.msgtype)
+        if reply is not None and reply.get('quiet'):
+            with self.recv_cond:
+                self.received += 1
+                self.recv_cond.notify_all()
+            rsp = self._answer_env(env, reply)
+            if rsp is not None:
+                data = frame(rsp.SerializeToString())
+                conn.batch.append(data)
+                conn.batch_bytes += len(data)
             return
         rec = self.env_to_json(env, payload)
         rec['conn'] = conn.id
@@ -353,11 +382,20 @@ class Gateway:
 
     def _scripted_answer(self, conn, req, reply):
         mode = reply.get('mode', 'answer')
-        if mode == 'silent':
-            return
         if mode == 'drop':
             conn.close()
             return
+        rsp = self._answer_env(req, reply)
+        if rsp is None:
+            return
+        for _ in range(reply.get('count', 1)):
+            conn.send_env(rsp)
+
+    def _answer_env(self, req, reply):
+        """The scripted answer to `req`, or None when it gets none."""
+        mode = reply.get('mode', 'answer')
+        if mode in ('silent', 'drop'):
+            return None
         rsp = self.pb.Htpp()
         rsp.ver = 100
         rsp.seqno = req.seqno
@@ -380,8 +418,7 @@ class Gateway:
             fid = reply.get('fid', 'ret')
             rsp.fid = self.pb.Htpp.Fid.Value(fid)
             rsp.data = bytes.fromhex(reply.get('data', ''))
-        for _ in range(reply.get('count', 1)):
-            conn.send_env(rsp)
+        return rsp
 
     # -- commands -----------------------------------------------------------
 

@@ -525,6 +525,12 @@ class TlsServerConnection:
                 return body
             raise TlsError('unexpected record type %d after the handshake' % ctype)
 
+    def has_buffered_record(self):
+        """True when a whole record already waits in the read buffer."""
+        if len(self._rbuf) < 5:
+            return False
+        return len(self._rbuf) >= 5 + struct.unpack('!H', self._rbuf[3:5])[0]
+
     def send_alert(self, level, description):
         """Alerts go out plain, as the gateway client writes its own."""
         self.send_raw(alert_record(level, description))

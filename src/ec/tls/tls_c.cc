@@ -80,7 +80,9 @@ void tls_c::OnRecv(const void* data, int length) {
     }
     if (!app.empty() && same_connection()) OnAppData(app.data(), static_cast<int>(app.size()));
     if (!same_connection()) return;
-    if (!out.empty()) SendWire(out);
+    // Read while a Send waits for room, the stream stands inside a record:
+    // an alert cannot be put in, and the failure below closes the link anyway.
+    if (!out.empty() && !sending_) SendWire(out);
     if (r == tls::kParseFailed) Close();
 }
 
@@ -108,7 +110,9 @@ int tls_c::Send(const void* data, int length) {
         return -1;
     }
     if (!connected()) return -1;
-    int r = send_all(socket_, buf.data(), static_cast<int>(buf.size()), TcpTiming().send_limit_ms);
+    sending_ = true;
+    int r = SendAllReading(buf.data(), static_cast<int>(buf.size()), TcpTiming().send_limit_ms);
+    sending_ = false;
     if (r < 0) Close();
     return r;
 }

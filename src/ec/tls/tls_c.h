@@ -56,7 +56,9 @@ public:
 
     // TLS state 2: the data goes out as application-data records of at most
     // 16292 bytes each, all in one socket write; the result counts record
-    // bytes (headers, IVs, MACs, padding). A session that is not established,
+    // bytes (headers, IVs, MACs, padding). While the socket is full, received
+    // data is read and handled (OnRecv, so OnAppData may run inside Send);
+    // the 4-s limit counts only time in which nothing goes out. A session that is not established,
     // or a record that cannot be made, closes the connection (OnDisconnected
     // when one was open) and gives -1.
     // TLS state 0: the bytes go out as they are (ec::tcp_c::Send).
@@ -86,6 +88,7 @@ protected:
 
     int32_t tls_state_ = kTlsNone;
     bool established_reported_ = false;  // OnTlsEstablished ran for this connection
+    bool sending_ = false;               // inside Send's write (reads may nest)
     uint32_t connection_ = 0;            // counts connections (OnConnected)
     memory* pool_;
     ilog* log_;

@@ -255,6 +255,73 @@ TEST_F(HtppClientTest, ShortTlsSendClosesTheLinkAndAnswersLocally) {
   ASSERT_TRUE(client.WaitUntil([&] { return !client.disconnects.empty(); }));
 }
 
+// A send that fails takes the link down; the frames queued behind it are
+// answered at once, not after the reconnect back-off (5 s here).
+TEST_F(HtppClientTest, FailedSendAnswersTheWholeQueueBeforeTheBackOff) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  ZOR::GetLinkTiming().second_ms = 1000;
+  RecordingClient client;
+  LogIn(client, gw);
+  ASSERT_TRUE(gw.Command(R"({"cmd":"stall","seconds":3})"));
+  ec::TcpTiming().send_limit_ms = 300;
+  zor::Htpp big;
+  big.set_msgtype(900004);
+  big.set_seqno(1);
+  big.set_data(std::string(48 << 20, 'b'));
+  ASSERT_EQ(0, client.SendMsg(big));
+  for (int32_t seqno = 2; seqno <= 4; ++seqno) {
+    zor::Htpp small;
+    small.set_msgtype(900004);
+    small.set_seqno(seqno);
+    ASSERT_EQ(0, client.SendMsg(small));
+  }
+  const auto t0 = Clock::now();
+  ASSERT_TRUE(client.WaitUntil([&] { return client.received.size() == 4; }, 4000));
+  EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(4000));
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(i + 1, client.received[i].seqno());
+    biz_adapter::OrderResponse rsp;
+    ASSERT_TRUE(rsp.ParseFromString(client.received[i].data()));
+    EXPECT_EQ(14003, rsp.fix_param().ret_code());
+  }
+}
+
+// A gateway that answers with blocking writes stops reading once the client
+// takes no answers. A burst far larger than both ends' socket buffers still
+// goes through: the link reads while its send waits for room.
+TEST_F(HtppClientTest, BurstAgainstAGatewayWithBlockingAnswersIsAnsweredWhole) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  const std::string answer_data(400, 'a');  // hex: 200 bytes per answer
+  ASSERT_TRUE(gw.Command(R"({"cmd":"answer","msgtype":900004,"reply":{"quiet":true,"data":")" +
+                         answer_data + R"("}})"));
+  RecordingClient client;
+  LogIn(client, gw);
+  constexpr int kOrders = 50000;
+  for (int32_t seqno = 1; seqno <= kOrders; ++seqno) {
+    zor::Htpp env;
+    env.set_msgtype(900004);
+    env.set_seqno(seqno);
+    env.set_data(std::string(120, 'o'));
+    ASSERT_EQ(0, client.SendMsg(env)) << seqno;
+  }
+  ASSERT_TRUE(gw.Command(R"({"cmd":"wait_envelopes","count":50001,"timeout":60})", 65000));
+  ASSERT_TRUE(client.WaitUntil([&] { return client.received.size() >= kOrders; }, 60000))
+      << client.received.size();
+  std::vector<int> answers(kOrders + 1, 0);
+  std::lock_guard<std::mutex> lock(client.mu);
+  for (const zor::Htpp& a : client.received) {
+    ASSERT_EQ(900005, a.msgtype());
+    ASSERT_EQ(FromHex(answer_data), a.data()) << a.seqno();  // not a local failure answer
+    ASSERT_TRUE(a.seqno() >= 1 && a.seqno() <= kOrders);
+    ++answers[a.seqno()];
+  }
+  for (int32_t seqno = 1; seqno <= kOrders; ++seqno) ASSERT_EQ(1, answers[seqno]) << seqno;
+  EXPECT_TRUE(client.disconnects.empty());
+  EXPECT_TRUE(client.IsLoginGW());
+}
+
 TEST_F(HtppClientTest, FrameQueuedWhileTheLinkIsDownIsAnsweredWithoutTouchingTheNextLink) {
   StandinGateway gw;
   ASSERT_TRUE(gw.ok());
