@@ -36,6 +36,10 @@
 //    cut to the array size minus one.
 //  - List answers: one callback per record; is_last marks the last one; an
 //    empty or finished list is closed by a call with code 14020.
+//  - Memory: each request is framed in a buffer that is kept for reuse once
+//    it is sent. The buffers a burst needed stay, up to 32768 idle ones in
+//    the process (shared by every interface object), each keeping at most
+//    64 KiB; so steady bursts of up to 32768 requests allocate nothing.
 #pragma once
 
 #include <cstdint>

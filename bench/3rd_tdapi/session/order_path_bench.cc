@@ -5,13 +5,14 @@
 //   HtppClient, logged in to the stand-in gateway (which drops what it
 //   receives): checks, request, header, envelope, HtppClient::SendMsg framing
 //   it into a pooled frame and queuing it for the network thread. Orders are
-//   timed in batches of 128 over all calling threads; between batches,
-//   untimed, the network thread sends what was queued, so that the frame
-//   pool and the task queue stay at their steady size. 1, 2, 4 and 8 calling
-//   threads: items_per_second is the orders per second of all threads
-//   together. allocs_per_call: heap allocations per order on the calling
-//   thread. The per-message log line is off, as in BM_SendMsg; the _Logged
-//   variant has it on (the library's default).
+//   timed in bursts of 128, 1,024 and 16,384 (burst:N) over all calling
+//   threads; between bursts, untimed, the network thread sends what was
+//   queued. One burst runs untimed first, so that the frame pool holds what
+//   a burst of that size needs. 1, 2, 4 and 8 calling threads:
+//   items_per_second is the orders per second of all threads together.
+//   allocs_per_call: heap allocations per order on the calling thread
+//   (target: 0 at every burst size). The per-message log line is off, as in
+//   BM_SendMsg; the _Logged variant has it on (the library's default).
 // BM_SerializeOrderAlone: the floor: the same OrderRequest, header included,
 //   serialized into the data of the same envelope and the envelope framed,
 //   each into storage kept from call to call (no copies).
@@ -231,7 +232,14 @@ void OrdersInBatches(benchmark::State& state, bool log_line) {
         return;
     }
     rig.Drain();
-    const int batch = kFramesInFlight / state.threads();
+    const int batch = static_cast<int>(state.range(0)) / state.threads();
+    for (int i = 0; i < batch; ++i) {
+        if (rig.Order(slot, &o) != 0) {
+            state.SkipWithError("order refused");
+            return;
+        }
+    }
+    rig.Drain();
     int in_batch = 0;
     t_allocs = 0;
     t_counting = true;
@@ -256,10 +264,19 @@ void OrdersInBatches(benchmark::State& state, bool log_line) {
 }
 
 void BM_OrderToQueuedFrame(benchmark::State& state) { OrdersInBatches(state, false); }
-BENCHMARK(BM_OrderToQueuedFrame)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+BENCHMARK(BM_OrderToQueuedFrame)
+    ->ArgName("burst")
+    ->Arg(128)
+    ->Arg(1024)
+    ->Arg(16384)
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(8)
+    ->UseRealTime();
 
 void BM_OrderToQueuedFrame_Logged(benchmark::State& state) { OrdersInBatches(state, true); }
-BENCHMARK(BM_OrderToQueuedFrame_Logged)->Threads(1)->UseRealTime();
+BENCHMARK(BM_OrderToQueuedFrame_Logged)->ArgName("burst")->Arg(128)->Threads(1)->UseRealTime();
 
 // Per thread: its own copy of the request and the envelope, and a frame.
 struct SerializeFloor {

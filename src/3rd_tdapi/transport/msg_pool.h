@@ -134,8 +134,19 @@ class PoolableObjectFactory {
   virtual void activateObject(T* obj) { ++obj->activate_count; }
 };
 
+// Idle frames the process keeps for reuse: a burst of up to this many
+// orders takes its frames from the pool without allocating once a burst of
+// that size has run before (stated in TraderApi.h).
+constexpr uint64_t kMaxIdleFrames = 32768;
+// A frame whose buffer grew beyond this (a large request) gives the buffer
+// back when it returns to the pool, so that idle frames hold little memory.
+constexpr size_t kMaxKeptFrameBytes = 65536;
+
 class PoolableMsgFactory : public PoolableObjectFactory<Msg> {
  public:
+  void passivateObject(Msg* m) override {
+    if (m->frame.capacity() > kMaxKeptFrameBytes) std::string().swap(m->frame);
+  }
   // The strings are not cleared: the sender assigns each before use.
   void activateObject(Msg* m) override {
     ++m->activate_count;
@@ -287,7 +298,7 @@ class GenericObjectPool : public std::enable_shared_from_this<GenericObjectPool<
   mutable std::mutex mutex_;
 };
 
-// The process-wide frame pool (128 idle frames, no limit on live frames),
+// The process-wide frame pool (kMaxIdleFrames idle frames, no limit on live frames),
 // created with its factory on first call. Null when memory is exhausted;
 // `error_text` then names what failed.
 std::shared_ptr<GenericObjectPool<Msg>> MsgPool(const char** error_text = nullptr);

@@ -184,5 +184,43 @@ TEST(MsgPoolTest, FrameReturnsGiveBackInBatches) {
   EXPECT_EQ(40u, pool->numActive());
 }
 
+// The process-wide pool keeps the frames of a long burst: the next burst of
+// the same size makes no frame and grows no buffer. A frame that carried a
+// large request keeps no large buffer once it is back.
+TEST(MsgPoolTest, ProcessPoolKeepsTheFramesOfABurst) {
+  auto pool = MsgPool();
+  ASSERT_NE(nullptr, pool);
+  constexpr size_t kBurst = 16384;
+  auto burst = [&] {
+    std::vector<Msg*> frames;
+    std::thread([&] {
+      for (size_t i = 0; i < kBurst; ++i) {
+        Msg* m = TakeFrame(pool);
+        ASSERT_NE(nullptr, m);
+        m->frame.assign(200, 'f');
+        frames.push_back(m);
+      }
+      ReturnFrameStock();
+    }).join();
+    FrameReturns returns(pool);  // as the network thread gives them back
+    for (Msg* m : frames) returns.Add(m);
+    return frames;
+  };
+  burst();
+  const uint64_t made = pool->numActive();
+  EXPECT_GE(pool->numIdle(), kBurst);
+  std::vector<Msg*> again = burst();
+  EXPECT_EQ(made, pool->numActive());
+  EXPECT_GE(again[0]->frame.capacity(), 200u);  // kept, not freed (the frame is idle again)
+
+  Msg* big = TakeFrame(pool);
+  ASSERT_NE(nullptr, big);
+  big->frame.assign(kMaxKeptFrameBytes + 1, 'b');
+  pool->returnObject(big);
+  EXPECT_LE(big->frame.capacity(), kMaxKeptFrameBytes);  // idle in the pool, small
+  ReturnFrameStock();
+  EXPECT_EQ(pool->numActive(), pool->numIdle());
+}
+
 }  // namespace
 }  // namespace ZOR
