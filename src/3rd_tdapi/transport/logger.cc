@@ -1,15 +1,20 @@
 #include "3rd_tdapi/transport/logger.h"
 
-#include <spdlog/async.h>
-#include <spdlog/sinks/daily_file_sink.h>
+#include <spdlog/details/log_msg.h>
+#include <spdlog/sinks/base_sink.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "3rd_tdapi/transport/htpp_error.h"
 #include "3rd_tdapi/transport/process_state.h"
@@ -20,15 +25,122 @@ namespace {
 
 constexpr const char* kLoggerName = "htpp_client_logger";
 constexpr const char* kDefaultVersion = "HtppClient.V1.1.5, build: 2022-09-16.17:56:54";
-constexpr size_t kQueueSize = 65536;
+constexpr int kWriteEveryMs = 100;          // the writer's round
+constexpr size_t kBatchBytes = 64 * 1024;   // this much waiting wakes the writer at once
+constexpr size_t kMaxWaitingBytes = 16 << 20;  // beyond this the logging thread writes itself
 
-// Sink file names: "<base>_YYYY-MM-DD.log", a new file at 00:00 local time.
-struct HtppLogFileNameCalc {
-  static spdlog::filename_t calc_filename(const spdlog::filename_t& base, const tm& now) {
-    return DailyLogFileName(base, now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+// The daily log file: "<base>_YYYY-MM-DD.log", a new file at 00:00 local time.
+//
+// A line is formatted on the logging thread into memory, and the sink's own
+// writer thread writes what gathered to the file: every kWriteEveryMs, at
+// once for an error line or once kBatchBytes wait, and on every flush. So an
+// ordinary line costs its formatting only: no system call and no wake-up of
+// another thread. Lines keep their order. Should the writer fall behind by
+// kMaxWaitingBytes, the logging thread writes them itself (nothing is dropped).
+// The writer ends with the sink (which writes what is left).
+class DailyBatchSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit DailyBatchSink(std::string base) : base_(std::move(base)) {
+    OpenFor(spdlog::log_clock::now());
+    if (file_ == nullptr)
+      throw spdlog::spdlog_ex("cannot open the log file " + file_name_, errno);
+    writer_ = std::thread([this] { WriterLoop(); });
   }
+  ~DailyBatchSink() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      cv_.notify_one();
+    }
+    writer_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    WriteWaitingLocked();
+    if (file_ != nullptr) fclose(file_);
+  }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    if (msg.time >= next_day_) {
+      WriteWaitingLocked();  // the old day's lines to the old file
+      std::lock_guard<std::mutex> file_lock(file_mutex_);
+      OpenFor(msg.time);
+    }
+    spdlog::memory_buf_t line;
+    formatter_->format(msg, line);
+    waiting_.append(line.data(), line.size());
+    if (waiting_.size() >= kMaxWaitingBytes) {
+      WriteWaitingLocked();
+    } else if (msg.level >= spdlog::level::err || waiting_.size() >= kBatchBytes) {
+      wake_ = true;
+      cv_.notify_one();
+    }
+  }
+  void flush_() override { WriteWaitingLocked(); }
+
+ private:
+  // mutex_ held. The file lock is taken while mutex_ is still held, so a
+  // batch the writer took earlier is on file before this one.
+  void WriteWaitingLocked() {
+    std::lock_guard<std::mutex> file_lock(file_mutex_);
+    WriteOut(waiting_);
+    waiting_.clear();
+  }
+
+  void WriterLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+      cv_.wait_for(lock, std::chrono::milliseconds(kWriteEveryMs), [this] { return stop_ || wake_; });
+      wake_ = false;
+      if (waiting_.empty()) continue;
+      std::unique_lock<std::mutex> file_lock(file_mutex_);
+      writing_.swap(waiting_);
+      lock.unlock();  // the logging threads go on while the batch is written
+      WriteOut(writing_);
+      writing_.clear();
+      file_lock.unlock();
+      lock.lock();
+    }
+  }
+
+  // file_mutex_ held.
+  void WriteOut(const std::string& text) {
+    if (text.empty() || file_ == nullptr) return;
+    fwrite(text.data(), 1, text.size(), file_);
+    fflush(file_);
+  }
+
+  // file_mutex_ held (or the constructor): the file of the day of `tp`; on
+  // failure the file before stays in use.
+  void OpenFor(spdlog::log_clock::time_point tp) {
+    const time_t t = spdlog::log_clock::to_time_t(tp);
+    tm local{};
+    localtime_r(&t, &local);
+    std::string name =
+        DailyLogFileName(base_, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    local.tm_hour = local.tm_min = local.tm_sec = 0;
+    ++local.tm_mday;
+    local.tm_isdst = -1;
+    next_day_ = spdlog::log_clock::from_time_t(mktime(&local));
+    if (file_ != nullptr && name == file_name_) return;
+    FILE* f = fopen(name.c_str(), "ab");
+    file_name_ = name;
+    if (f == nullptr) return;
+    if (file_ != nullptr) fclose(file_);
+    file_ = f;
+  }
+
+  const std::string base_;
+  std::string waiting_;   // formatted lines not yet handed to the writer (mutex_)
+  std::string writing_;   // the batch being written (writer thread)
+  bool stop_ = false;     // mutex_
+  bool wake_ = false;     // mutex_
+  std::condition_variable cv_;
+  spdlog::log_clock::time_point next_day_;  // mutex_
+  std::mutex file_mutex_;  // after mutex_ when both are taken
+  FILE* file_ = nullptr;   // file_mutex_
+  std::string file_name_;  // file_mutex_
+  std::thread writer_;
 };
-using HtppDailySink = spdlog::sinks::daily_file_sink<std::mutex, HtppLogFileNameCalc>;
 
 std::atomic<spdlog::logger*> g_log_ptr{nullptr};
 
@@ -91,11 +203,8 @@ int InitHtppLogger(const char* file, const char* level, const char* version) {
 
   std::shared_ptr<spdlog::logger> logger;
   try {
-    spdlog::init_thread_pool(kQueueSize, 1);
-    ps.log_pool = spdlog::thread_pool();
-    auto sink = std::make_shared<HtppDailySink>(ps.htpp_log_file, 0, 0);
-    logger = std::make_shared<spdlog::async_logger>(kLoggerName, sink, spdlog::thread_pool(),
-                                                    spdlog::async_overflow_policy::block);
+    auto sink = std::make_shared<DailyBatchSink>(ps.htpp_log_file);
+    logger = std::make_shared<spdlog::logger>(kLoggerName, sink);
     spdlog::initialize_logger(logger);  // registers it with the registry's pattern
   } catch (const std::exception& e) {
     SetHtppError(kHtppInitFailed, "Create logger exception:%s, logfile:%s", e.what(),
@@ -106,8 +215,6 @@ int InitHtppLogger(const char* file, const char* level, const char* version) {
     SetHtppError(kHtppInitFailed, "logger is nullptr, logfile:%s", ps.htpp_log_file.c_str());
     return kHtppInitFailed;
   }
-  // The worker flushes after every line: nothing waits for the disk but the worker.
-  logger->flush_on(spdlog::level::trace);
   logger->set_level(static_cast<spdlog::level::level_enum>(ps.htpp_log_level));
   ps.logger = logger;
   g_log_ptr.store(logger.get(), std::memory_order_release);

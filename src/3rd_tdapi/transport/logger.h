@@ -1,6 +1,8 @@
-// The library's one asynchronous logger (internal).
+// The library's one logger (internal).
 //
-// Every part of the trading library logs through the ZLOG_* macros below;
+// Every part of the trading library logs through the ZLOG_* macros below; a
+// line is formatted on the logging thread and written to the daily file in
+// batches by the logger's own writer thread (by time, at once for errors);
 // while no logger exists (before the first set-up, or with level "off") a log
 // site does nothing and evaluates none of its arguments. The logger is
 // created once per process by `InitHtppLogger` and kept until unload.

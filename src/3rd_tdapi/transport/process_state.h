@@ -5,7 +5,6 @@
 // guards it; the plain settings are meant to be set before the first login.
 #pragma once
 
-#include <spdlog/async.h>
 #include <spdlog/spdlog.h>
 
 #include <atomic>
@@ -38,7 +37,6 @@ struct ProcessState {
   uint32_t seqno;  // seqno_mutex; handed out as int32
   std::mutex logger_init_mutex;
   int htpp_log_level = 2;  // logger_init_mutex
-  std::shared_ptr<spdlog::details::thread_pool> log_pool;  // outlives the logger
   std::shared_ptr<spdlog::logger> logger;                   // logger_init_mutex
   std::mutex pools_mutex;
   std::shared_ptr<ec::prtlog> prtlog;     // pools_mutex
