@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <new>
+#include <string_view>
 
 #include "3rd_tdapi/transport/link_timing.h"
 #include "3rd_tdapi/transport/logger.h"
@@ -319,10 +320,16 @@ int HtppClient::SendPrepared(const PreparedHead& head, int32_t seqno, const char
     KeepFrame(msg);
     return ReportPackFailure(rc, msg->msgtype, seqno, head.cid, msg->msg_guid);
   }
+  // The frame is the link's once handed over (another thread may reuse it
+  // at once): the log line takes its values before.
+  const bool log_line = CriticalMsgLog();
+  const int32_t msgtype = msg->msgtype;
+  char guid[64];
+  const size_t guid_n = log_line ? msg->msg_guid.copy(guid, sizeof(guid)) : 0;
   impl->SendMsg(msg);
-  if (CriticalMsgLog()) {
-    ZLOG_INFO("SendMsg succ, msgtype:{}, seqno:{}, cid:{}, msg_guid:{}, user_key:{}",
-              msg->msgtype, seqno, head.cid, msg->msg_guid, user_key);
+  if (log_line) {
+    ZLOG_INFO("SendMsg succ, msgtype:{}, seqno:{}, cid:{}, msg_guid:{}, user_key:{}", msgtype,
+              seqno, head.cid, std::string_view(guid, guid_n), user_key);
   }
   return 0;
 }
