@@ -30,6 +30,7 @@ tcp_c::tcp_c() : connect_start_ms_(platform::SteadyMs()) {
 tcp_c::~tcp_c() { platform::CloseSocket(socket_); }
 
 void tcp_c::CloseSocket() {
+    if (socket_ != kInvalidSocket) OnClosing();
     platform::CloseSocket(socket_);
     socket_ = kInvalidSocket;
     state_ = kClosed;

@@ -56,6 +56,9 @@ public:
     virtual void OnDisconnected() {}
     virtual void OnRecv(const void* data, int length) = 0;
     virtual void OnPoll(int wait_ms) { (void)wait_ms; }
+    // The open socket is about to be closed (by Close, FailConnect or a
+    // failure), before any other event: the last moment it is still valid.
+    virtual void OnClosing() {}
 
     // Starts connecting to a dotted IPv4 address. True when an attempt is under
     // way (its outcome comes through the events, also when the connect was

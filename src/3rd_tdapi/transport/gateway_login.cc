@@ -45,6 +45,10 @@ std::string TextOf(const char* arr, size_t width) { return std::string(arr, strn
 }  // namespace
 
 void HtppClientImpl::ReportLoginGW(int code, bool ok) {
+  {
+    std::unique_lock<std::mutex> lock = NetSendLock();
+    direct_ok_ = ok && socket() != ec::kInvalidSocket;
+  }
   login_gw_ok_ = ok;
   login_gw_error_ = code;
   login_gw_event_.Set();
@@ -91,7 +95,7 @@ void HtppClientImpl::SendLoginGW() {
     code = -1;
   } else {
     const int expected = ExpectedWireBytes(frame.size());
-    int r = Send(frame.data(), static_cast<int>(frame.size()));
+    int r = LockedSend(frame.data(), static_cast<int>(frame.size()));
     if (r < 0) {
       code = r;
     } else if (r != expected) {

@@ -18,15 +18,20 @@
 #include "3rd_tdapi/transport/logger.h"
 #include "3rd_tdapi/transport/process_state.h"
 #include "3rd_tdapi/transport/local_answer.h"
+#include "ec/socket.h"
 #include "ec/tls/session.h"
 #include "ec/tls/sessionclient.h"
 #include "platform/clock.h"
+#include "platform/socket.h"
 
 namespace ZOR {
 namespace {
 
 constexpr size_t kBufferReserve = 262144;
 constexpr int kPollSliceMs = 100;
+// Frames handed over closer together than this are a burst: queued, not
+// written by their senders.
+constexpr int64_t kBurstGapNs = 10000;
 
 template <size_t N>
 void CopyText(char (&dst)[N], const char (&src)[N]) {
@@ -48,6 +53,7 @@ HtppClientImpl::HtppClientImpl(ec::ilog* log, ec::memory* pool, LinkCallbacks ca
       reassembly_(kBufferReserve),
       payload_(pool),
       spent_frames_(MsgPool()),
+      direct_records_(pool),
       adapters_(LocalAdapters()),
       values_version_(NextValuesVersion()) {
   payload_.Reserve(kBufferReserve);
@@ -72,6 +78,8 @@ HtppClientImpl::~HtppClientImpl() {
     else
       delete t;
   }
+  if (unsent_frame_ != nullptr) spent_frames_.Add(unsent_frame_);
+  if (lost_frame_ != nullptr) spent_frames_.Add(lost_frame_);
   spent_frames_.Flush();
   if (wake_fd_ >= 0) close(wake_fd_);
 }
@@ -161,8 +169,56 @@ void HtppClientImpl::Stop() {
 }
 
 void HtppClientImpl::SendMsg(Msg* msg) {
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  const int64_t last = last_handed_ns_.exchange(now, std::memory_order_relaxed);
+  frames_handed_.fetch_add(1, std::memory_order_seq_cst);
+  if (now - last >= kBurstGapNs && TrySendDirect(msg)) return;
   msg->task_type = kTaskSend;
   QueueTask(msg);
+}
+
+// The link is idle when it is logged in, nothing the network thread has not
+// finished was handed over before (so this frame cannot overtake one), and
+// no direct send left bytes behind. The check and the write are under the
+// send lock; a sender that finds the lock taken queues its frame instead of
+// waiting. The write does not wait for room: what the socket does not take
+// stays for the network thread, which writes it before anything else.
+bool HtppClientImpl::TrySendDirect(Msg* msg) {
+  if (OnNetworkThread() || !login_gw_ok_.load(std::memory_order_relaxed)) return false;
+  std::unique_lock<std::mutex> lock(send_mutex_, std::try_to_lock);
+  if (!lock.owns_lock() || !direct_ok_ || has_unsent_.load(std::memory_order_relaxed)) return false;
+  // This frame is counted in frames_handed_ already.
+  if (frames_handed_.load(std::memory_order_seq_cst) !=
+      frames_done_.load(std::memory_order_seq_cst) + 1)
+    return false;
+  direct_records_.clear();
+  const bool sealed = session().WriteEncrypted(&direct_records_, ec::tls::kApplicationData,
+                                               msg->frame.data(), msg->frame.size());
+  const int size = static_cast<int>(direct_records_.size());
+  int w = 0;
+  if (sealed) {
+    ssize_t n = platform::SendSome(socket(), direct_records_.data(), direct_records_.size());
+    w = n > 0 ? static_cast<int>(n) : 0;
+  }
+  if (sealed && w == size) {
+    frames_done_.fetch_add(1, std::memory_order_seq_cst);
+    lock.unlock();
+    KeepFrame(msg);
+    return true;
+  }
+  // The rest is the network thread's: it writes it (or, with a record that
+  // could not be sealed, drops the link, whose write state has moved on)
+  // and answers the frame locally if the link goes down first.
+  if (sealed) unsent_.assign(reinterpret_cast<const char*>(direct_records_.data()) + w, size - w);
+  else unsent_.clear();
+  unsent_sealed_ = sealed;
+  unsent_frame_ = msg;
+  has_unsent_.store(true, std::memory_order_seq_cst);
+  lock.unlock();
+  if (idle_waiting_.exchange(false)) Wake();
+  return true;
 }
 
 void HtppClientImpl::SetLoginInfo(const GatewayLoginInfo& info) {
@@ -231,6 +287,12 @@ ZOR_CONFIG_GETTER(int, GetSysShbondType, sys_shbond_type_)
 // ---- network thread -------------------------------------------------------------
 
 void HtppClientImpl::RunOnce() {
+  if (has_unsent_.load(std::memory_order_seq_cst)) {
+    std::unique_lock<std::mutex> lock = NetSendLock();
+    net_sending_ = true;
+    FinishDirectSendLocked();
+    net_sending_ = false;
+  }
   DrainTasks();
   if (backoff_ms_ > 0) {
     // The link went down and every frame queued by then has its local
@@ -307,13 +369,79 @@ void HtppClientImpl::DrainTasks() {
     }
     RunTask(*t);
     if (t->task_type == kTaskSend) {
-      spent_frames_.Add(static_cast<Msg*>(t));  // the frame returns to the pool
-      frames_done_.store(++done, std::memory_order_release);
+      FrameDone(static_cast<Msg*>(t));
+      ++done;
     } else {
       delete t;
     }
   }
   if (done != before) spent_frames_.Flush();
+}
+
+void HtppClientImpl::FrameDone(Msg* msg) {
+  spent_frames_.Add(msg);  // the frame returns to the pool
+  frames_done_.fetch_add(1, std::memory_order_seq_cst);
+}
+
+std::unique_lock<std::mutex> HtppClientImpl::NetSendLock() {
+  if (net_sending_) return std::unique_lock<std::mutex>(send_mutex_, std::defer_lock);
+  return std::unique_lock<std::mutex>(send_mutex_);
+}
+
+int HtppClientImpl::LockedSend(const void* data, int size) {
+  std::unique_lock<std::mutex> lock = NetSendLock();
+  const bool was_sending = net_sending_;
+  net_sending_ = true;
+  int r = FinishDirectSendLocked() ? Send(data, size) : -1;
+  net_sending_ = was_sending;
+  return r;
+}
+
+bool HtppClientImpl::FinishDirectSendLocked() {
+  if (!has_unsent_.load(std::memory_order_relaxed)) return true;
+  const int size = static_cast<int>(unsent_.size());
+  int r = -1;
+  if (unsent_sealed_ && socket() != ec::kInvalidSocket && state() == kConnected) {
+    sending_ = true;
+    r = SendAllReading(unsent_.data(), size, ec::TcpTiming().send_limit_ms);
+    sending_ = false;
+  }
+  if (r == size && has_unsent_.load(std::memory_order_relaxed)) {
+    Msg* m = unsent_frame_;
+    unsent_frame_ = nullptr;
+    unsent_.clear();
+    has_unsent_.store(false, std::memory_order_seq_cst);
+    FrameDone(m);
+    spent_frames_.Flush();
+    return true;
+  }
+  // A torn record leaves the stream unusable: drop the link (OnClosing
+  // takes the frame to be answered locally).
+  ZLOG_ERROR("tls_client send of a direct frame failed, ret:{}, unsent:{}", r, size);
+  if (socket() != ec::kInvalidSocket) Close();
+  return false;
+}
+
+// The socket closes: no direct send may write any more, and a frame whose
+// bytes did not all go out gets its local answer once the link is down.
+void HtppClientImpl::OnClosing() {
+  std::unique_lock<std::mutex> lock = NetSendLock();
+  direct_ok_ = false;
+  if (unsent_frame_ != nullptr) {
+    lost_frame_ = unsent_frame_;
+    unsent_frame_ = nullptr;
+  }
+  unsent_.clear();
+  has_unsent_.store(false, std::memory_order_seq_cst);
+}
+
+void HtppClientImpl::AnswerUnfinishedDirectSend() {
+  Msg* m = lost_frame_;
+  if (m == nullptr) return;
+  lost_frame_ = nullptr;
+  AnswerLocally(*m, -1);
+  FrameDone(m);
+  spent_frames_.Flush();
 }
 
 void HtppClientImpl::RunTask(TaskNode& task) {
@@ -362,7 +490,7 @@ void HtppClientImpl::SendFrame(Msg& msg) {
   }
   const int size = static_cast<int>(msg.frame.size());
   const int expected = ExpectedWireBytes(msg.frame.size());
-  int r = Send(msg.frame.data(), size);
+  int r = LockedSend(msg.frame.data(), size);
   if (r == expected) return;
   // A record that went out in part leaves the stream unusable: drop the link.
   if (r >= 0 && socket() != ec::kInvalidSocket) Close();
@@ -526,11 +654,23 @@ void HtppClientImpl::WaitLink(int ms) {
   } else if (ms > 1) {
     ms = 1;  // nothing can wake us: look at the queue every millisecond
   }
-  idle_waiting_ = true;
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (!tasks_.Idle()) ms = 0;
+  // Producers write the eventfd only while the flag says the thread sleeps:
+  // it is raised only when nothing is queued, and taken back at once when
+  // something came meanwhile.
+  bool raised = false;
+  if (tasks_.Idle() && !has_unsent_.load(std::memory_order_relaxed)) {
+    idle_waiting_.store(true, std::memory_order_seq_cst);
+    raised = true;
+    if (!tasks_.Idle() || has_unsent_.load(std::memory_order_seq_cst)) {
+      idle_waiting_.store(false, std::memory_order_relaxed);
+      raised = false;
+      ms = 0;
+    }
+  } else {
+    ms = 0;
+  }
   int r = ::poll(fds, n, ms);
-  idle_waiting_ = false;
+  if (raised) idle_waiting_.store(false, std::memory_order_relaxed);
   if (r > 0 && wake_fd_ >= 0 && fds[wake_index].revents != 0) {
     uint64_t count;
     ssize_t got = read(wake_fd_, &count, sizeof(count));
@@ -569,6 +709,7 @@ void HtppClientImpl::LinkDown(const char* what) {
     session_id_.clear();
   }
   if (!stopping_ && cb_.on_disconnect) cb_.on_disconnect();
+  AnswerUnfinishedDirectSend();  // before the frames still queued, as it was handed over before them
   // The back-off: skipped while stopping, and cut short by a stop. It is
   // waited by the next pass (RunOnce), after every queued frame has been
   // answered locally, not here, where a send may still be under way.

@@ -5,8 +5,19 @@
 // queue (task_queue.h) and read the accessors; the network thread runs everything else:
 // connect, TLS, the gateway login, sending, receiving, decoding and every
 // callback. Between passes the thread sleeps in poll on its socket and an
-// eventfd that a queued task writes; logged in, the sleep also ends when the
-// idle callback's next timer comes due. Link states:
+// eventfd that a queued task writes (only while the thread really sleeps);
+// logged in, the sleep also ends when the idle callback's next timer comes
+// due.
+//
+// Sending: logged in, with no frame queued or unfinished and none handed
+// over in the last few microseconds, an application thread writes its frame
+// on the socket itself, under the send lock that
+// every write takes; otherwise the frame is queued for the network thread.
+// Either way frames go out in the order they were handed over, and a frame
+// the socket could not take at once is finished by the network thread. So
+// an order on an idle link costs no wake-up of the network thread. While a
+// send waits for room, the network thread reads and handles what arrives.
+// Link states:
 //
 //   | state       | TCP        | connected | login_gw_ok | left by                                  |
 //   |-------------|------------|-----------|-------------|------------------------------------------|
@@ -99,8 +110,9 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   // Application threads.
   StartResult Start(const char* ip, uint16_t port, const char* cert_file);
   void Stop();
-  // Queues an encoded frame of the process-wide pool (TakeFrame); the
-  // network thread owns it from here on and gives it back to the pool.
+  // Sends an encoded frame of the process-wide pool (TakeFrame): written
+  // at once when the link is idle (the frame is then back in the calling
+  // thread's stock, KeepFrame), else queued; the link owns it from here on.
   void SendMsg(Msg* msg);
   void SetLoginInfo(const GatewayLoginInfo& info);
   GatewayLoginInfo GetLoginInfo();
@@ -149,6 +161,7 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   void OnDisconnected() override;
   void OnTlsEstablished() override;
   void OnAppData(const void* data, int length) override;
+  void OnClosing() override;
   // HtppRouter
   bool LoginGWSettled() const override;
   void OnLoginGWRsp(const zor::Htpp& rsp) override;
@@ -164,6 +177,22 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   void HoldTask(TaskNode* t);
   void RunTask(TaskNode& task);
   void SendFrame(Msg& msg);
+  // Application threads: writes `msg` itself when the link is idle. False:
+  // nothing was written, queue it.
+  bool TrySendDirect(Msg* msg);
+  // Network thread: Send under the send lock, after the bytes a direct send
+  // left; -1 when those could not go out (the link is then closed).
+  int LockedSend(const void* data, int size);
+  // Network thread, send lock held: writes what a direct send left; false
+  // when it failed (the link is then closed).
+  bool FinishDirectSendLocked();
+  // Network thread: answers the frame of a direct send that the link lost
+  // before it was out.
+  void AnswerUnfinishedDirectSend();
+  void FrameDone(Msg* msg);
+  // The send lock as the network thread takes it: not again when it holds it
+  // already (a read nested in its own send).
+  std::unique_lock<std::mutex> NetSendLock();
   void AnswerLocally(const Msg& msg, int sent);
   void OpenConnection();
   void RetryConnection();
@@ -195,6 +224,26 @@ class HtppClientImpl : public ec::tls_c, public ec::cThread, private HtppRouter 
   // so that the link state every send reads stays in the senders' caches.
   alignas(64) std::atomic<uint64_t> frames_done_{0};
   FrameReturns spent_frames_;
+  // Frames handed to SendMsg so far (before they are queued or written):
+  // equal to frames_done_ when none is queued or unfinished. And when the
+  // last one was handed over (steady clock, ns): a frame that follows
+  // another closely is part of a burst and is queued, so that the sender
+  // only frames its orders and the network thread writes them.
+  alignas(64) std::atomic<uint64_t> frames_handed_{0};
+  std::atomic<int64_t> last_handed_ns_{0};
+
+  // Every write on the socket once logged in (a direct send or the network
+  // thread's), and the TLS write state, are under send_mutex_, as are the
+  // members below up to net_sending_.
+  alignas(64) std::mutex send_mutex_;
+  bool direct_ok_ = false;       // logged in on an open socket: direct sends may write
+  ec::bytes direct_records_;     // a direct send's encrypted records
+  std::string unsent_;           // bytes a direct send could not write yet
+  Msg* unsent_frame_ = nullptr;  // their frame
+  bool unsent_sealed_ = true;    // false: its record could not be made
+  std::atomic<bool> has_unsent_{false};
+  bool net_sending_ = false;     // network thread only: it holds send_mutex_
+  Msg* lost_frame_ = nullptr;    // network thread: unsent_frame_ of a closed socket
   alignas(64) std::atomic<bool> connected_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<int> connect_count_{0};

@@ -142,6 +142,9 @@ TEST_F(HtppClientTest, FramesOfManySendersAreSentAndAllGoBackToThePool) {
   ASSERT_TRUE(client.WaitUntil(
       [&] { return client.impl()->FramesDone() == done_before + kThreads * kEach; }));
   ASSERT_TRUE(gw.WaitEnvelopes(900004, kThreads * kEach));
+  // A frame written by its sender goes back to that thread's stock: so
+  // does the test thread's own stock (earlier tests sent from it).
+  ZOR::ReturnFrameStock();
   auto pool = ZOR::MsgPool();
   EXPECT_EQ(pool->numActive(), pool->numIdle());
   // Each sender's frames arrived in the order it sent them.
@@ -155,6 +158,31 @@ TEST_F(HtppClientTest, FramesOfManySendersAreSentAndAllGoBackToThePool) {
     EXPECT_EQ(static_cast<size_t>(50 + 37 * (i - 1)), got.data().size());
     last[t] = i;
   }
+}
+
+// On an idle link the sending thread writes its frame itself; a frame the
+// socket cannot take at once is finished by the network thread, and the
+// frames behind it wait in the queue. One sender's frames, small and large
+// mixed, reach the gateway in the order sent (its answers come back in
+// the order it read them).
+TEST_F(HtppClientTest, DirectAndQueuedFramesOfOneSenderKeepTheirOrder) {
+  StandinGateway gw;
+  ASSERT_TRUE(gw.ok());
+  ASSERT_TRUE(gw.Command(R"({"cmd":"answer","msgtype":900004,"reply":{"quiet":true,"data":"0a00"}})"));
+  RecordingClient client;
+  LogIn(client, gw);
+  constexpr int kFrames = 60;
+  for (int32_t seqno = 1; seqno <= kFrames; ++seqno) {
+    zor::Htpp env;
+    env.set_msgtype(900004);
+    env.set_seqno(seqno);
+    env.set_data(std::string(seqno % 7 == 0 ? (3 << 20) : 100, 'd'));
+    ASSERT_EQ(0, client.SendMsg(env));
+    if (seqno % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // idle again
+  }
+  ASSERT_TRUE(client.WaitUntil([&] { return client.received.size() == kFrames; }, 30000));
+  for (int32_t i = 0; i < kFrames; ++i) EXPECT_EQ(i + 1, client.received[i].seqno());
+  EXPECT_TRUE(client.disconnects.empty());
 }
 
 // While logged in the network thread sleeps in poll. With its longest sleep
