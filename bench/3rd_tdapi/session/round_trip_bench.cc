@@ -4,11 +4,19 @@
 // BM_TcpRoundTrip: the framed order request and the framed answer the native
 //   gateway sends back, over a plain TCP connection to an echoing child
 //   process; p50, p99 and the client's CPU per round trip.
-// BM_NativeOrderRoundTrip: TraderCommonImpl::Order to OnOrderRsp, logged in
-//   through the native gateway (gateway login, account-server query, business
-//   login); p50, p99, client CPU per round trip (this process: the calling
-//   thread, the network thread and the logger; the gateway is a child), and
-//   p50 over the TCP p50 of the same run (target: at most 6).
+// BM_TcpRoundTripHandOff: the same, with the answer read by a second thread
+//   that hands it to the sending thread (mutex and condition variable), as
+//   an application waits for its callback: the floor of a library with a
+//   network thread.
+// BM_NativeOrderRoundTrip/log:1 and /log:0: TraderCommonImpl::Order to
+//   OnOrderRsp, logged in through the native gateway (gateway login,
+//   account-server query, business login), with the per-message log lines on
+//   (the default) and off; p50, p99, client CPU per round trip (this
+//   process: the calling thread, the network thread and the logger; the
+//   gateway is a child), and p50 and CPU over the bare TCP round trip of the
+//   same run. Targets: CPU with the log on at most 1.2x the same with it
+//   off; with it off at most 2.5x the bare round trip; p50 at most 2x the
+//   bare one.
 // BM_IdleCpu: CPU of this process, from /proc (schedstat of each thread), while one logged-in
 //   object sits idle for 2 s, in percent of one core (target: below 2).
 #include <arpa/inet.h>
@@ -38,6 +46,7 @@
 #include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/session/trader_common_impl.h"
 #include "3rd_tdapi/transport/htpp_pack.h"
+#include "3rd_tdapi/transport/process_state.h"
 #include "biz_adapter.pb.h"
 
 namespace {
@@ -93,8 +102,9 @@ void ReportPercentiles(benchmark::State& state, std::vector<double>& us, double 
     state.counters["cpu_us_per_rt"] = cpu_us / static_cast<double>(us.size());
 }
 
-// p50 of the TCP round trip of this run, for the ratio of the session's.
+// p50 and CPU of the TCP round trip of this run, for the session's ratios.
 double g_tcp_p50_us = 0;
+double g_tcp_cpu_us = 0;
 
 // ---- the native gateway -----------------------------------------------------------
 
@@ -296,13 +306,9 @@ bool ReadAll(int fd, char* p, size_t n) {
     return true;
 }
 
-void BM_TcpRoundTrip(benchmark::State& state) {
-    std::string request, reply;
-    OrderFrames(&request, &reply);
-    if (request.empty() || reply.empty()) {
-        state.SkipWithError("no order frames");
-        return;
-    }
+// A connected loopback socket to a child that answers every `request_size`
+// bytes with `reply`; -1 when none could be made.
+int EchoPeer(size_t request_size, const std::string& reply, pid_t* child) {
     int lfd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -310,14 +316,12 @@ void BM_TcpRoundTrip(benchmark::State& state) {
     socklen_t len = sizeof(addr);
     if (lfd < 0 || bind(lfd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
         listen(lfd, 1) != 0 || getsockname(lfd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        state.SkipWithError("no loopback listener");
-        return;
+        if (lfd >= 0) close(lfd);
+        return -1;
     }
-    // The peer is a child process, as the gateway is: this process's CPU is
-    // the client's alone.
-    std::vector<char> buf(request.size());
-    pid_t child = fork();
-    if (child == 0) {
+    std::vector<char> buf(request_size);
+    *child = fork();
+    if (*child == 0) {
         int fd = accept(lfd, nullptr, nullptr);
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
@@ -330,10 +334,23 @@ void BM_TcpRoundTrip(benchmark::State& state) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    if (child < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        state.SkipWithError("no peer");
+    if (*child < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         close(fd);
-        if (child > 0) waitpid(child, nullptr, 0);
+        if (*child > 0) waitpid(*child, nullptr, 0);
+        return -1;
+    }
+    return fd;
+}
+
+void BM_TcpRoundTrip(benchmark::State& state) {
+    std::string request, reply;
+    OrderFrames(&request, &reply);
+    // The peer is a child process, as the gateway is: this process's CPU is
+    // the client's alone.
+    pid_t child = -1;
+    const int fd = request.empty() ? -1 : EchoPeer(request.size(), reply, &child);
+    if (fd < 0) {
+        state.SkipWithError("no loopback peer");
         return;
     }
     std::vector<char> in(reply.size());
@@ -353,11 +370,71 @@ void BM_TcpRoundTrip(benchmark::State& state) {
     close(fd);
     waitpid(child, nullptr, 0);
     ReportPercentiles(state, us, cpu);
-    if (!us.empty()) g_tcp_p50_us = us[us.size() / 2];
+    if (!us.empty()) {
+        g_tcp_p50_us = us[us.size() / 2];
+        g_tcp_cpu_us = cpu / static_cast<double>(us.size());
+    }
     state.counters["request_bytes"] = static_cast<double>(request.size());
     state.counters["answer_bytes"] = static_cast<double>(reply.size());
 }
 BENCHMARK(BM_TcpRoundTrip)->UseManualTime()->Iterations(5000);
+
+void BM_TcpRoundTripHandOff(benchmark::State& state) {
+    std::string request, reply;
+    OrderFrames(&request, &reply);
+    pid_t child = -1;
+    const int fd = request.empty() ? -1 : EchoPeer(request.size(), reply, &child);
+    if (fd < 0) {
+        state.SkipWithError("no loopback peer");
+        return;
+    }
+    std::mutex mu;
+    std::condition_variable cv;
+    uint64_t answers = 0;
+    // The reader blocks in recv as a network thread blocks in poll, and hands
+    // each whole answer over.
+    std::thread reader([&] {
+        std::vector<char> in(reply.size());
+        while (ReadAll(fd, in.data(), in.size())) {
+            std::lock_guard<std::mutex> lock(mu);
+            ++answers;
+            cv.notify_all();
+        }
+    });
+    std::vector<double> us;
+    const double cpu0 = ProcessCpuUs();
+    for (auto _ : state) {
+        uint64_t before;
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            before = answers;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        if (!WriteAll(fd, request.data(), request.size())) {
+            state.SkipWithError("loopback failed");
+            break;
+        }
+        std::unique_lock<std::mutex> lock(mu);
+        if (!cv.wait_for(lock, std::chrono::seconds(5), [&] { return answers > before; })) {
+            state.SkipWithError("no answer");
+            break;
+        }
+        double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(d);
+        us.push_back(d * 1e6);
+    }
+    const double cpu = ProcessCpuUs() - cpu0;
+    shutdown(fd, SHUT_RDWR);
+    reader.join();
+    close(fd);
+    waitpid(child, nullptr, 0);
+    ReportPercentiles(state, us, cpu);
+    if (!us.empty() && g_tcp_p50_us > 0) {
+        state.counters["p50_vs_tcp"] = us[us.size() / 2] / g_tcp_p50_us;
+        state.counters["cpu_vs_tcp"] = cpu / static_cast<double>(us.size()) / g_tcp_cpu_us;
+    }
+}
+BENCHMARK(BM_TcpRoundTripHandOff)->UseManualTime()->Iterations(5000);
 
 // ---- the session ---------------------------------------------------------------------
 
@@ -366,6 +443,19 @@ void BM_NativeOrderRoundTrip(benchmark::State& state) {
     Spi spi;
     auto session = LoggedIn(state, gw, &spi);
     if (!session) return;
+    SetCriticalMsgLogFlag(state.range(0) != 0);
+    // A few round trips first: the threads' first orders make their state.
+    OrderReq warm = BenchOrder();
+    for (int i = 0; i < 50; ++i) {
+        uint64_t before;
+        {
+            std::lock_guard<std::mutex> lock(spi.mu);
+            before = spi.answers;
+        }
+        if (session->Order(&warm, 1) != 0) break;
+        std::unique_lock<std::mutex> lock(spi.mu);
+        spi.cv.wait_for(lock, std::chrono::seconds(5), [&] { return spi.answers > before; });
+    }
     OrderReq o = BenchOrder();
     std::vector<double> us;
     int id = 1;
@@ -392,10 +482,14 @@ void BM_NativeOrderRoundTrip(benchmark::State& state) {
     }
     const double cpu = ProcessCpuUs() - cpu0;
     ReportPercentiles(state, us, cpu);
-    if (!us.empty() && g_tcp_p50_us > 0) state.counters["p50_vs_tcp"] = us[us.size() / 2] / g_tcp_p50_us;
+    if (!us.empty() && g_tcp_p50_us > 0) {
+        state.counters["p50_vs_tcp"] = us[us.size() / 2] / g_tcp_p50_us;
+        state.counters["cpu_vs_tcp"] = cpu / static_cast<double>(us.size()) / g_tcp_cpu_us;
+    }
+    SetCriticalMsgLogFlag(true);
     session.reset();
 }
-BENCHMARK(BM_NativeOrderRoundTrip)->UseManualTime()->Iterations(5000);
+BENCHMARK(BM_NativeOrderRoundTrip)->ArgName("log")->Arg(1)->Arg(0)->UseManualTime()->Iterations(5000);
 
 void BM_IdleCpu(benchmark::State& state) {
     NativeGateway gw;
