@@ -14,6 +14,17 @@ namespace {
 constexpr size_t kProxyBufferReserve = 1024;
 constexpr size_t kProxyReadChunk = 256;
 
+// OnRecv handlers running on this thread. A send from inside one (an
+// answer written while the chunk is handled) must not read: the newer data
+// would be handed over before the rest of that chunk.
+thread_local int t_in_recv = 0;
+
+void DeliverRecv(tcp_c* c, const void* data, int n) {
+    ++t_in_recv;
+    c->OnRecv(data, n);
+    --t_in_recv;
+}
+
 // Copies at most 39 characters; null gives an empty text.
 void CopyText(char (&dst)[40], const char* src) {
     size_t n = src == nullptr ? 0 : strnlen(src, sizeof(dst) - 1);
@@ -138,7 +149,7 @@ void tcp_c::PollReceive(int wait_ms) {
     char buf[kRecvChunk];
     ssize_t n = platform::RecvSome(socket_, buf, sizeof(buf));
     if (n > 0) {
-        OnRecv(buf, static_cast<int>(n));
+        DeliverRecv(this, buf, static_cast<int>(n));
         return;
     }
     if (n < 0 && r > 0 && platform::IsWouldBlock(errno)) return;
@@ -173,13 +184,14 @@ int tcp_c::SendAllReading(const void* data, int length, int limit_ms) {
             last_progress = platform::SteadyMs();
         }
         if (sent >= length) return sent;
-        int r = socket_wait(s, kWaitRead | kWaitWrite, kSliceMs);
+        const bool may_read = t_in_recv == 0;
+        int r = socket_wait(s, may_read ? kWaitRead | kWaitWrite : kWaitWrite, kSliceMs);
         if (r < 0) return -1;
-        if (r & kWaitRead) {
+        if (may_read && (r & kWaitRead)) {
             char buf[kRecvChunk];
             ssize_t got = platform::RecvSome(s, buf, sizeof(buf));
             if (got > 0) {
-                OnRecv(buf, static_cast<int>(got));
+                DeliverRecv(this, buf, static_cast<int>(got));
                 if (socket_ != s || state_ != kConnected) return -1;
             } else if (got == 0 || !platform::IsWouldBlock(errno)) {
                 return -1;
@@ -301,7 +313,7 @@ void tcp_c::PollProxyConnect(int wait_ms) {
     state_ = kConnected;
     OnConnected();
     if (state_ == kConnected && !proxy_buffer_.empty()) {
-        OnRecv(proxy_buffer_.data(), static_cast<int>(proxy_buffer_.size()));
+        DeliverRecv(this, proxy_buffer_.data(), static_cast<int>(proxy_buffer_.size()));
     }
     proxy_buffer_.clear();
     proxy_buffer_.Shrink();
