@@ -142,12 +142,23 @@ void tcp_c::PollConnecting(int wait_ms) {
 
 void tcp_c::PollReceive(int wait_ms) {
     if (socket_ == kInvalidSocket) return;
+    char buf[kRecvChunk];
+    // What is there already is taken without a wait first (the owner has
+    // usually polled the socket just before).
+    ssize_t n = platform::RecvSome(socket_, buf, sizeof(buf));
+    if (n > 0) {
+        DeliverRecv(this, buf, static_cast<int>(n));
+        return;
+    }
+    if (n == 0 || !platform::IsWouldBlock(errno)) {
+        Close();
+        return;
+    }
     int r = socket_wait(socket_, kWaitRead, wait_ms);
     if (r == 0) return;
     // A pending error may still come after data the peer sent before it:
     // read first, so that nothing received is lost.
-    char buf[kRecvChunk];
-    ssize_t n = platform::RecvSome(socket_, buf, sizeof(buf));
+    n = platform::RecvSome(socket_, buf, sizeof(buf));
     if (n > 0) {
         DeliverRecv(this, buf, static_cast<int>(n));
         return;
