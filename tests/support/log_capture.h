@@ -3,7 +3,6 @@
 // own program set.
 #pragma once
 
-#include <spdlog/async.h>
 #include <spdlog/sinks/base_sink.h>
 #include <unistd.h>
 
@@ -19,18 +18,13 @@
 namespace ZOR {
 namespace test_support {
 
-// Adds a sink to the library's logger. The logger's worker thread walks the
-// sink list for every line it writes, and a logger that was just created is
-// still writing its first line: growing the list under it would free the
-// array the worker reads. So wait until the worker has taken every queued
-// line and finished the one in hand (one line takes microseconds; the pause
-// is paid once per test program).
+// Adds a sink to the library's logger. Every thread that logs walks the sink
+// list for its line (lines are formatted where they are logged), so growing
+// the list under one would free the array it reads: the sink is added once
+// per test program, before its first link runs, after a pause for the
+// threads of a link that is just ending.
 inline void AddSinkWhenIdle(spdlog::logger* log, std::shared_ptr<spdlog::sinks::sink> sink) {
     if (log == nullptr) return;
-    if (std::shared_ptr<spdlog::details::thread_pool> pool = spdlog::thread_pool()) {
-        for (int i = 0; i < 500 && pool->queue_size() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     log->sinks().push_back(std::move(sink));
 }
@@ -56,7 +50,7 @@ public:
         return n;
     }
     bool Contains(const std::string& text) { return Count(text) > 0; }
-    // The logger writes on its own thread: waits up to 3 s for at least n
+    // Lines may be logged on another thread: waits up to 3 s for at least n
     // lines containing `text`, then returns how many there are.
     int WaitCount(const std::string& text, int n) {
         for (int i = 0; i < 300 && Count(text) < n; ++i)

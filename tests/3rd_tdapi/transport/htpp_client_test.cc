@@ -519,7 +519,7 @@ TEST_F(HtppClientTest, PreparedSendsCarryTheEnvelopeOfTheCurrentLogin) {
 }
 
 // Reads the back-off waits logged for connections to `port`, once `count`
-// of them reached the log (the logger writes asynchronously).
+// of them reached the log (the logger writes its file in batches).
 std::vector<int> LoggedWaits(int port, size_t count) {
   std::regex line("Connect failed, server:127\\.0\\.0\\.1:" + std::to_string(port) +
                   ", session_id:, wait_count:\\d+, wait_sec:(\\d+)");

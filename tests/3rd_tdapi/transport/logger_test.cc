@@ -61,7 +61,7 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// Flushes and waits until `path` holds `needle` (the worker writes asynchronously).
+// Flushes and waits until `path` holds `needle` (the logger writes its file in batches).
 std::string WaitFor(const std::string& path, const std::string& needle) {
   for (int i = 0; i < 250; ++i) {
     if (HtppLog() != nullptr) HtppLog()->flush();
