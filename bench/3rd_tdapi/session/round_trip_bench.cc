@@ -128,9 +128,13 @@ struct Spi {
     std::condition_variable cv;
     uint64_t answers = 0;
     int login_code = -1;
+    // The waiter is woken after the lock is let go, so that it does not
+    // wake only to wait for the lock (as in BM_TcpRoundTripHandOff).
     void OnOrderRsp(OrderRsp*, ErrorInfo*, int, bool) {
-        std::lock_guard<std::mutex> lock(mu);
-        ++answers;
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            ++answers;
+        }
         cv.notify_all();
     }
     void OnLogin(LoginRsp*, ErrorInfo* err) {
@@ -396,8 +400,10 @@ void BM_TcpRoundTripHandOff(benchmark::State& state) {
     std::thread reader([&] {
         std::vector<char> in(reply.size());
         while (ReadAll(fd, in.data(), in.size())) {
-            std::lock_guard<std::mutex> lock(mu);
-            ++answers;
+            {
+                std::lock_guard<std::mutex> lock(mu);
+                ++answers;
+            }
             cv.notify_all();
         }
     });
