@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project with AddressSanitizer and UBSan (clang, else g++) in its own build
 # directory and runs every test there; builds the tests that race a registration against
-# the network thread, and orders against a changing login block, with ThreadSanitizer and
+# the network thread, orders against a changing login block, and links and the logger
+# up to process exit, with ThreadSanitizer and
 # runs them; then runs each fuzz target for a
 # bounded time on its committed corpus (clang only). Exit code is non-zero when a test fails, a fuzz
 # target finds a fault, or a sanitizer reports anything.
@@ -55,10 +56,12 @@ ASAN_OPTIONS=$TEST_ASAN_OPTIONS timed "sanitizer tests" ctest --test-dir "$DIR" 
   --repeat until-pass:3 -E '^SessionTable\.SlotsHandlesAndWrapAround$'
 
 # Registering a callback object while answers arrive must be free of data races, and so
-# must orders on several threads while the login block changes (the per-thread header).
+# must orders on several threads while the login block changes (the per-thread header),
+# and the exit of a process whose links and logger were working.
 TSAN_DIR=${TSAN_BUILD_DIR:-build-tsan}
 TSAN_TESTS=(tests_3rd_tdapi_ext_ext_register_race_test tests_3rd_tdapi_session_session_templates_test
-            tests_3rd_tdapi_transport_task_queue_test tests_3rd_tdapi_transport_msg_pool_test)
+            tests_3rd_tdapi_transport_task_queue_test tests_3rd_tdapi_transport_msg_pool_test
+            tests_3rd_tdapi_transport_htpp_client_test tests_3rd_tdapi_session_session_e2e_test)
 echo "== races under ThreadSanitizer ($CXX) in $TSAN_DIR"
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_TSAN=ON \
   -DZOR_FUZZ=OFF -DZOR_BUILD_BENCH=OFF >/dev/null

@@ -237,6 +237,15 @@ std::string HtppLogDir() {
   return Process().htpp_log_dir;
 }
 
+void StopHtppLogger(ProcessState* ps) {
+  g_log_ptr.store(nullptr, std::memory_order_release);
+  std::lock_guard<std::mutex> lock(ps->logger_init_mutex);
+  if (!ps->logger) return;
+  // What waits is written; the sink's writer thread ends with the sink.
+  ps->logger->flush();
+  ps->logger.reset();
+}
+
 void ReleaseHtppLoggerName() {
   if (spdlog::logger* l = HtppLog()) l->flush();
   spdlog::drop(kLoggerName);

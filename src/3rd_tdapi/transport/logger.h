@@ -49,6 +49,11 @@ std::string DailyLogFileName(const std::string& base, int year, int month, int d
 // Creates every missing directory along `path` ('/' or '\' separated).
 bool CreateDirectories(const char* path);
 
+struct ProcessState;
+// At unload: log sites stop reaching the logger, what waits is written,
+// and the process state lets go of the logger.
+void StopHtppLogger(ProcessState* ps);
+
 // Removes the logger's name from the registry (the logger stays in use)
 // after flushing it.
 void ReleaseHtppLoggerName();

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "3rd_tdapi/transport/link_timing.h"
+#include "3rd_tdapi/transport/logger.h"
 #include "3rd_tdapi/transport/msg_pool.h"
 #include "ec/log.h"
 #include "ec/memory.h"
@@ -18,9 +19,7 @@ uint32_t TimeSeqnoSeed() {
 
 ProcessState::ProcessState() : seqno(TimeSeqnoSeed()) {}
 
-ProcessState::~ProcessState() {
-  if (logger) logger->flush();
-}
+ProcessState::~ProcessState() { StopHtppLogger(this); }
 
 ProcessState& Process() {
   static ProcessState state;

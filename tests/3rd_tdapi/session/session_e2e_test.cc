@@ -20,8 +20,26 @@
 #include "ec/text.h"
 #include "session_fixture.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZOR_SESSION_E2E_SLOW 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define ZOR_SESSION_E2E_SLOW 1
+#endif
+
 namespace ZOR {
 namespace {
+
+// ThreadSanitizer slows every exchange several-fold: the test "seconds"
+// stretch with it, so that no retry or gateway-login resend falls due inside
+// an exchange that is only slow.
+#ifdef ZOR_SESSION_E2E_SLOW
+constexpr int kSlowdown = 5;
+#else
+constexpr int kSlowdown = 1;
+#endif
 
 using testing_support::BackendStandin;
 using testing_support::Eventually;
@@ -63,8 +81,8 @@ class SessionEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         SetLogConfig(LogDir().c_str(), 0);  // only the first login of the process uses it
-        GetLinkTiming().second_ms = 20;     // reconnect waits of 100 ms
-        GetSessionTiming().second_ms = 10;  // retry interval of 50 ms
+        GetLinkTiming().second_ms = 20 * kSlowdown;     // reconnect waits of 100 ms
+        GetSessionTiming().second_ms = 10 * kSlowdown;  // retry interval of 50 ms
         SetLoginRetryCount(5);
         ASSERT_GT(backend_.port(), 0);
     }
@@ -90,7 +108,7 @@ protected:
         return Eventually([&] { return c.spi.LoginCount() >= n; });
     }
     void RetryWindow() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(LoginRetryInterval() * 10 * 3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(LoginRetryInterval() * GetSessionTiming().second_ms * 3));
     }
 
     BackendStandin backend_;
