@@ -59,21 +59,19 @@ ASAN_OPTIONS=$TEST_ASAN_OPTIONS timed "sanitizer tests" ctest --test-dir "$DIR" 
 # must orders on several threads while the login block changes (the per-thread header),
 # and the exit of a process whose links and logger were working.
 TSAN_DIR=${TSAN_BUILD_DIR:-build-tsan}
-# Each folder's test program, with the suites that run under it.
-TSAN_TESTS=(tests_3rd_tdapi_ext tests_3rd_tdapi_session tests_3rd_tdapi_transport)
-declare -A TSAN_SUITES=(
-  [tests_3rd_tdapi_ext]='ExtRegistrationRace.*'
-  [tests_3rd_tdapi_session]='Templates.*:ParseRsp.*:SessionEndToEnd.*'
-  [tests_3rd_tdapi_transport]='TaskQueueTest.*:MsgPoolTest.*:HtppClientTest.*'
-)
+# In the ThreadSanitizer build every test file is a program of its own (tests/<folder>/x_test.cc
+# is tests_<folder>_x_test), so that this step builds only these.
+TSAN_TESTS=(tests_3rd_tdapi_ext_ext_register_race_test
+            tests_3rd_tdapi_session_session_templates_test tests_3rd_tdapi_session_session_e2e_test
+            tests_3rd_tdapi_transport_task_queue_test tests_3rd_tdapi_transport_msg_pool_test
+            tests_3rd_tdapi_transport_htpp_client_test)
 echo "== races under ThreadSanitizer ($CXX) in $TSAN_DIR"
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_TSAN=ON \
   -DZOR_FUZZ=OFF -DZOR_BUILD_BENCH=OFF >/dev/null
 run_tsan() {
   cmake --build "$TSAN_DIR" --parallel "$CORES" --target "${TSAN_TESTS[@]}" || return
   for t in "${TSAN_TESTS[@]}"; do
-    TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} "$TSAN_DIR/$t" \
-      --gtest_filter="${TSAN_SUITES[$t]}" || return
+    TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} "$TSAN_DIR/$t" || return
   done
 }
 timed ThreadSanitizer run_tsan
