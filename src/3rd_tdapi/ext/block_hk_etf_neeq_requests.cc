@@ -31,42 +31,27 @@ constexpr int kMarketSzhk = 13;
 constexpr int kHkReportCancel = 13;
 constexpr int kMaxQueryNum = 500;
 
-// A caller's char array as UTF-8 text for a string field.
-template <size_t N>
-std::string Utf8(const char (&field)[N]) {
-    return ec::AnsiToUtf8(FieldStr(field));
-}
-
-std::string Utf8(const std::string& ansi) { return ec::AnsiToUtf8(ansi); }
-
-// A one-character code as a one-character string field: ASCII (NUL too)
-// stays the one byte, a byte above 0x7F goes through the conversion.
-std::string OneCharText(char c) {
-    if (static_cast<unsigned char>(c) < 0x80) return std::string(1, c);
-    return ec::AnsiToUtf8(std::string(1, c));
-}
-
 // CheckSymbol of a bounded symbol; on success parts = {market text, code}.
 template <size_t N>
 int CheckSymbolField(const char (&symbol)[N], std::vector<std::string>* parts, bool required) {
-    return CheckSymbol(FieldStr(symbol).c_str(), parts, required);
+    return CheckSymbol(RawField(symbol).c_str(), parts, required);
 }
 
 template <size_t N>
 int CheckMarketField(const char (&market)[N], bool required) {
-    return CheckMarket(FieldStr(market).c_str(), required);
+    return CheckMarket(RawField(market).c_str(), required);
 }
 
 template <size_t N>
 int MarketCodeOf(const char (&market)[N]) {
-    return GetMarketCode(FieldStr(market).c_str());
+    return GetMarketCode(RawField(market).c_str());
 }
 
 // market and code of a message from the two parts of a checked symbol.
 template <typename Msg>
 void SetInstrument(Msg* msg, const std::vector<std::string>& parts) {
     msg->set_market(GetMarketCode(parts[0].c_str()));
-    msg->set_code(Utf8(parts[1]));
+    msg->set_code(Utf8Text(parts[1]));
 }
 
 bool IsBlockSide(int side) {
@@ -87,11 +72,11 @@ void FillBlockDetail(const Req& req, const std::vector<std::string>& parts,
 
 template <typename Req, typename Msg>
 void FillBlockFields(const Req& req, Msg* msg) {
-    msg->set_promise_sno(Utf8(req.promise_sno));
-    msg->set_target_pbu_id(Utf8(req.target_pbu_id));
-    msg->set_restrict_flag(OneCharText(req.restrict_flag));
-    msg->set_contactor(Utf8(req.contactor));
-    msg->set_contactor_info(Utf8(req.contactor_info));
+    msg->set_promise_sno(Utf8Field(req.promise_sno));
+    msg->set_target_pbu_id(Utf8Field(req.target_pbu_id));
+    msg->set_restrict_flag(Utf8Char(req.restrict_flag));
+    msg->set_contactor(Utf8Field(req.contactor));
+    msg->set_contactor_info(Utf8Field(req.contactor_info));
 }
 
 // The detail of a NEEQ order, after a passed CheckOrderItem.
@@ -99,16 +84,16 @@ template <typename Req>
 void FillNeeqDetail(const Req& req, const RequestEnv& env,
                     biz_adapter_boost::NEEQOrderDetailReq* detail) {
     std::vector<std::string> parts;
-    ec::SplitString(FieldStr(req.symbol), '.', parts);
+    ec::SplitString(RawField(req.symbol), '.', parts);
     SetInstrument(detail, parts);
     detail->set_side(req.side);
     detail->set_order_type(req.order_type);
     detail->set_price(req.price);
     detail->set_qty(req.volume);
-    detail->set_cl_order_id(Utf8(req.cl_order_id));
+    detail->set_cl_order_id(Utf8Field(req.cl_order_id));
     detail->set_order_uuid(env.new_uuid());
     if (req.secuid[0] != '\0') {
-        detail->set_secuid(Utf8(req.secuid));
+        detail->set_secuid(Utf8Field(req.secuid));
     } else {
         detail->set_secuid(env.secuid_of(detail->market()));
     }
@@ -125,9 +110,9 @@ int BuildNeeqOrder(Req* req, Msg* msg, const RequestEnv& env) {
 template <typename Req, typename Msg>
 int BuildNeeqTransactionOrder(Req* req, Msg* msg, const RequestEnv& env) {
     if (int rc = BuildNeeqOrder(req, msg, env)) return rc;
-    msg->set_target_pbu_id(Utf8(req->target_pbu_id));
-    msg->set_target_account_id(Utf8(req->target_account_id));
-    msg->set_promise_sno(Utf8(req->promise_sno));
+    msg->set_target_pbu_id(Utf8Field(req->target_pbu_id));
+    msg->set_target_account_id(Utf8Field(req->target_account_id));
+    msg->set_promise_sno(Utf8Field(req->promise_sno));
     return 0;
 }
 
@@ -161,7 +146,7 @@ int CheckBlockOrder(const Req* req) {
     if (side == kSideBlockIntentBid || side == kSideBlockIntentAsk) {
         if (req->contactor[0] != '\0' && req->contactor_info[0] != '\0') return 0;
         return RaiseError(kErrInvalidParam, "Invalid param, empty contactor:%s or contactor_info:%s",
-                          FieldStr(req->contactor).c_str(), FieldStr(req->contactor_info).c_str());
+                          RawField(req->contactor).c_str(), RawField(req->contactor_info).c_str());
     }
     // Unsigned volume and price of BlockOrderReq: only 0 fails.
     if (!(req->volume > 0))
@@ -193,7 +178,7 @@ int BuildBlockOrder(BlockOrderReq* req, biz_adapter_block::BlockOrderRequest* ms
     if (int rc = CheckBlockOrder(req)) return rc;
     biz_adapter::OrderDetailReq* detail = msg->mutable_detail();
     FillBlockDetail(*req, parts, detail);
-    detail->set_cl_order_id(Utf8(req->cl_order_id));
+    detail->set_cl_order_id(Utf8Field(req->cl_order_id));
     detail->set_policy_id(req->policy_id);
     msg->set_price_property(req->price_property);
     FillBlockFields(*req, msg);
@@ -208,16 +193,16 @@ int BuildQueryBlockPreOrder(QueryBlockPreOrderReq* req,
     }
     if (req->apply_status >= 6)
         return RaiseError(kErrInvalidParam, "Invalid param, apply_status:%d", req->apply_status);
-    const std::string market = FieldStr(req->market);
+    const std::string market = RawField(req->market);
     if (!market.empty() && GetMarketCode(market.c_str()) == 0)
         return RaiseError(kErrInvalidParam, "Invalid param, market:%s", market.c_str());
     if (req->begin_date > 0) msg->set_begin_date(req->begin_date);
     if (req->end_date > 0) msg->set_end_date(req->end_date);
     if (!market.empty()) msg->set_market(GetMarketCode(market.c_str()));
-    if (req->code[0] != '\0') msg->set_code(Utf8(req->code));
+    if (req->code[0] != '\0') msg->set_code(Utf8Field(req->code));
     if (req->apply_status > 0) msg->set_apply_status(req->apply_status);
     msg->set_query_num(req->query_num);
-    msg->set_pos_str(Utf8(req->pos_str));
+    msg->set_pos_str(Utf8Field(req->pos_str));
     return 0;
 }
 
@@ -227,7 +212,7 @@ int BuildCancelBlockPreOrder(CancelBlockPreOrderReq* req,
     if (req->apply_date <= 0)
         return RaiseError(kErrInvalidParam, "Invalid param, apply_date:%d", req->apply_date);
     msg->set_apply_date(req->apply_date);
-    msg->set_apply_sno(Utf8(req->apply_sno));
+    msg->set_apply_sno(Utf8Field(req->apply_sno));
     return 0;
 }
 
@@ -243,9 +228,9 @@ int BuildCancelBlockOrder(CancelBlockOrderReq* req,
     if (req->order_id[0] == '\0')
         return RaiseError(kErrInvalidParam, "Invalid param, order_id:%s", "");
     biz_adapter::CancelDetailReq* detail = msg->mutable_detail();
-    detail->set_counter_id(Utf8(req->order_id));
-    detail->set_cl_order_id(Utf8(req->cl_order_id));
-    detail->set_cl_cancel_id(Utf8(req->cl_cancel_id));
+    detail->set_counter_id(Utf8Field(req->order_id));
+    detail->set_cl_order_id(Utf8Field(req->cl_order_id));
+    detail->set_cl_cancel_id(Utf8Field(req->cl_cancel_id));
     return 0;
 }
 
@@ -264,9 +249,9 @@ int BuildQueryBlockMarketData(QueryBlockMarketDataReq* req,
         SetInstrument(msg, parts);
     }
     msg->set_side(req->side);
-    msg->set_promise_sno(Utf8(req->promise_sno));
+    msg->set_promise_sno(Utf8Field(req->promise_sno));
     msg->set_return_num(req->return_num);
-    msg->set_pos_str(Utf8(req->pos_str));
+    msg->set_pos_str(Utf8Field(req->pos_str));
     return 0;
 }
 
@@ -288,11 +273,11 @@ int BuildHKCompanyBusinessApply(HKCompanyBusinessApplyReq* req,
         return RaiseError(kErrInvalidParam, "Invalid order, not supported HKBusinessType:%d",
                           req->business_type);
     SetInstrument(msg, parts);
-    msg->set_gxdm(Utf8(req->gxdm));
+    msg->set_gxdm(Utf8Field(req->gxdm));
     msg->set_business_type(req->business_type);
     msg->set_report_type(req->report_type);
     msg->set_report_num(req->report_num);
-    msg->set_cancel_accept_sno(Utf8(req->cancel_accept_sno));
+    msg->set_cancel_accept_sno(Utf8Field(req->cancel_accept_sno));
     return 0;
 }
 
@@ -301,15 +286,15 @@ int BuildHKStockVote(HKStockVoteReq* req, biz_adapter_hkex::HKStockVoteRequest* 
     std::vector<std::string> parts;
     if (int rc = CheckSymbolField(req->symbol, &parts, true)) return rc;
     SetInstrument(msg, parts);
-    msg->set_note_proposal(Utf8(req->note_proposal));
-    msg->set_voting_proposal(Utf8(req->voting_proposal));
+    msg->set_note_proposal(Utf8Field(req->note_proposal));
+    msg->set_voting_proposal(Utf8Field(req->voting_proposal));
     msg->set_business_type(req->business_type);
     msg->set_report_type(req->report_type);
     // The struct's counts are scaled by 100; integer division toward zero.
     msg->set_affirmative_votes(req->affirmative_votes / 100);
     msg->set_negative_votes(req->negative_votes / 100);
     msg->set_abstention_votes(req->abstention_votes / 100);
-    msg->set_isin(Utf8(req->isin));
+    msg->set_isin(Utf8Field(req->isin));
     return 0;
 }
 
@@ -319,12 +304,12 @@ int BuildQueryHKCorporateActionAndVote(QueryHKCorporateActionAndVoteReq* req,
     if (int rc = CheckMarketField(req->market, true)) return rc;
     if (int rc = CheckQueryNum(req->return_num, kMaxQueryNum)) return rc;
     msg->set_market(MarketCodeOf(req->market));
-    msg->set_stk_code(Utf8(req->stk_code));
+    msg->set_stk_code(Utf8Field(req->stk_code));
     msg->set_business_type(req->business_type);
     msg->set_report_type(req->report_type);
-    msg->set_apply_sno(Utf8(req->apply_sno));
+    msg->set_apply_sno(Utf8Field(req->apply_sno));
     msg->set_apply_date(req->apply_date);
-    msg->set_pos_str(Utf8(req->pos_str));
+    msg->set_pos_str(Utf8Field(req->pos_str));
     msg->set_return_num(req->return_num);
     return 0;
 }
@@ -345,8 +330,8 @@ int BuildETFOfflineSubscribe(ETFOfflineSubscribeReq* req,
     biz_adapter_boost::ETFOfflineSubscribeDetailReq* detail = msg->mutable_detail();
     if (parts.size() == 2) SetInstrument(detail, parts);
     detail->set_stk_market(MarketCodeOf(req->stk_market));
-    detail->set_stk_code(Utf8(req->stk_code));
-    detail->set_cl_order_id(Utf8(req->cl_order_id));
+    detail->set_stk_code(Utf8Field(req->stk_code));
+    detail->set_cl_order_id(Utf8Field(req->cl_order_id));
     detail->set_side(req->side);
     detail->set_price(req->price);
     detail->set_qty(req->qty);
@@ -362,15 +347,15 @@ int BuildQueryETFStkSubscribeAbleQty(QueryETFStkSubscribeAbleQtyReq* req,
     std::vector<std::string> parts;
     if (int rc = CheckSymbolField(req->symbol, &parts, true)) return rc;
     msg->set_market(GetMarketCode(parts[0].c_str()));
-    msg->set_etf_code(Utf8(parts[1]));
-    msg->set_pos_str(Utf8(req->pos_str));
+    msg->set_etf_code(Utf8Text(parts[1]));
+    msg->set_pos_str(Utf8Field(req->pos_str));
     msg->set_qry_num(req->qry_num);
     return 0;
 }
 
 int BuildQueryETFSubscribeInfo(QueryETFSubscribeInfoReq* req,
                                biz_adapter::QueryETFSubscribeInfoRequest* msg, const RequestEnv&) {
-    msg->set_pos_str(Utf8(req->pos_str));
+    msg->set_pos_str(Utf8Field(req->pos_str));
     msg->set_qry_num(req->qry_num);
     return 0;
 }
@@ -394,12 +379,12 @@ int BuildTenderOfferOrder(TenderOfferOrderReq* req,
     if (int rc = CheckSideRange("Invalid order", req->side, kSideTenderOffer, kSideDisTenderOffer))
         return rc;
     if (int rc = CheckPositiveVolume(req->volume)) return rc;
-    msg->set_tenderer(Utf8(req->tenderer));
+    msg->set_tenderer(Utf8Field(req->tenderer));
     biz_adapter_boost::TenderOfferOrderDetailReq* detail = msg->mutable_detail();
     if (parts.size() == 2) SetInstrument(detail, parts);
     detail->set_qty(req->volume);
     detail->set_side(req->side);
-    detail->set_cl_order_id(Utf8(req->cl_order_id));
+    detail->set_cl_order_id(Utf8Field(req->cl_order_id));
     detail->set_order_uuid(env.new_uuid());
     detail->set_secuid(env.secuid_of(detail->market()));
     detail->set_policy_id(req->policy_id);
@@ -413,8 +398,8 @@ int BuildQueryTenderOfferInfo(QueryTenderOfferInfoReq* req,
     if (int rc = CheckSymbolField(req->symbol, &parts, true)) return rc;
     if (int rc = CheckQueryNum(req->return_num, kMaxQueryNum)) return rc;
     msg->set_market(GetMarketCode(parts[0].c_str()));
-    msg->set_stk_code(Utf8(parts[1]));
-    msg->set_pos_str(Utf8(req->pos_str));
+    msg->set_stk_code(Utf8Text(parts[1]));
+    msg->set_pos_str(Utf8Field(req->pos_str));
     msg->set_return_num(req->return_num);
     return 0;
 }
@@ -424,10 +409,10 @@ int BuildQueryTransferSharesInvestorLimitedStock(
     biz_adapter_boost::QueryTransferSharesInvestorLimitedStockRequest* msg, const RequestEnv&) {
     if (int rc = CheckMarketField(req->market, true)) return rc;
     msg->set_market(MarketCodeOf(req->market));
-    msg->set_stk_code(Utf8(req->stk_code));
-    msg->set_pos_str(Utf8(req->pos_str));
+    msg->set_stk_code(Utf8Field(req->stk_code));
+    msg->set_pos_str(Utf8Field(req->pos_str));
     msg->set_return_num(req->return_num);
-    msg->set_secuid(Utf8(req->secuid));
+    msg->set_secuid(Utf8Field(req->secuid));
     return 0;
 }
 
@@ -437,7 +422,7 @@ int BuildQueryPreOffereeUsableOrderQty(QueryPreOffereeUsableOrderQtyReq* req,
     std::vector<std::string> parts;
     if (int rc = CheckSymbolField(req->symbol, &parts, true)) return rc;
     msg->set_market(GetMarketCode(parts[0].c_str()));
-    msg->set_stk_code(Utf8(parts[1]));
+    msg->set_stk_code(Utf8Text(parts[1]));
     msg->set_side(req->side);
     msg->set_share_nature(req->share_nature);
     return 0;
@@ -487,12 +472,12 @@ int BuildQueryNEEQSharesDetail(QueryNEEQSharesDetailReq* req,
     if (int rc = CheckQryDirect(req->qry_flag)) return rc;
     if (parts.size() == 2) {
         msg->set_market(GetMarketCode(parts[0].c_str()));
-        msg->set_stk_code(Utf8(parts[1]));
+        msg->set_stk_code(Utf8Text(parts[1]));
     }
     msg->set_share_nature(req->share_nature);
     msg->set_qry_flag(req->qry_flag == '1' ? 1 : 0);
-    msg->set_pos_str(Utf8(req->pos_str));
-    msg->set_secuid(Utf8(req->secuid));
+    msg->set_pos_str(Utf8Field(req->pos_str));
+    msg->set_secuid(Utf8Field(req->secuid));
     msg->set_return_num(req->return_num);
     return 0;
 }
@@ -504,12 +489,12 @@ int BuildQueryNEEQSubscriptionResultsOfIPO(
     if (int rc = CheckQueryNum(req->return_num, kMaxQueryNum)) return rc;
     if (int rc = CheckQryDirect(req->qry_flag)) return rc;
     msg->set_market(MarketCodeOf(req->market));
-    msg->set_stk_code(Utf8(req->stk_code));
-    msg->set_underlying_code(Utf8(req->underlying_code));
+    msg->set_stk_code(Utf8Field(req->stk_code));
+    msg->set_underlying_code(Utf8Field(req->underlying_code));
     msg->set_order_date(static_cast<int64_t>(req->order_date));
-    msg->set_pos_str(Utf8(req->pos_str));
+    msg->set_pos_str(Utf8Field(req->pos_str));
     msg->set_return_num(req->return_num);
-    msg->set_secuid(Utf8(req->secuid));
+    msg->set_secuid(Utf8Field(req->secuid));
     msg->set_qry_flag(req->qry_flag == '1' ? 1 : 0);
     return 0;
 }
@@ -524,9 +509,9 @@ int BuildQueryTenderOfferUser(QueryTenderOfferUserReq* req,
     const int market = MarketCodeOf(req->market);
     if (market != 0) {
         msg->set_market(market);
-        msg->set_code(Utf8(req->code));
+        msg->set_code(Utf8Field(req->code));
     }
-    msg->set_pos_str(Utf8(req->pos_str));
+    msg->set_pos_str(Utf8Field(req->pos_str));
     msg->set_qry_num(req->qry_num);
     return 0;
 }

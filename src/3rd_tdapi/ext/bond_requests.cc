@@ -24,7 +24,7 @@ int SplitSymbol(const std::string& symbol, int* market, std::string* code) {
     std::vector<std::string> parts;
     if (int rc = CheckSymbol(symbol.c_str(), &parts, true)) return rc;
     *market = GetMarketCode(parts[0].c_str());
-    *code = ec::AnsiToUtf8(parts[1]);
+    *code = Utf8Text(parts[1]);
     return 0;
 }
 
@@ -66,10 +66,10 @@ std::string SecuidOf(TraderCommonImpl* session, int market) {
 
 template <typename CancelStruct>
 void FillCancelDetail(const CancelStruct& req, pb::BondCancelDetailReq* d) {
-    d->set_cl_order_id(ExtText(req.cl_order_id));
+    d->set_cl_order_id(Utf8Field(req.cl_order_id));
     d->set_cl_order_date(req.cl_order_date);
-    d->set_cl_cancel_id(ExtText(req.cl_cancel_id));
-    d->set_counter_id(ExtText(req.counter_id));
+    d->set_cl_cancel_id(Utf8Field(req.cl_cancel_id));
+    d->set_counter_id(Utf8Field(req.counter_id));
     d->set_counter_date(req.counter_date);
     d->set_cancel_uuid(NewDashedUuid());
 }
@@ -83,7 +83,7 @@ int BuildBondOrder(TraderCommonImpl* session, const BondOrderReq& req, const cha
     if (int rc = CheckTerminalInfo(terminal_info)) return rc;
     int market = 0;
     std::string code;
-    if (int rc = SplitSymbol(FieldStr(req.symbol), &market, &code)) return rc;
+    if (int rc = SplitSymbol(RawField(req.symbol), &market, &code)) return rc;
     if (req.side != kSideBondDistribution)
         return RaiseError(kErrInvalidParam, "Invalid order, side:%d not supported now ", req.side);
     if (req.volume <= 0)
@@ -92,7 +92,7 @@ int BuildBondOrder(TraderCommonImpl* session, const BondOrderReq& req, const cha
     if (req.price < 0)
         return RaiseError(kErrInvalidParam, "Invalid order, price:%lld",
                           static_cast<long long>(req.price));
-    out->mutable_fix_param()->set_terminal_info(ec::AnsiToUtf8(terminal_info));
+    out->mutable_fix_param()->set_terminal_info(Utf8Arg(terminal_info));
     pb::BondOrderDetailReq* d = out->mutable_detail();
     d->set_market(market);
     d->set_code(code);
@@ -100,7 +100,7 @@ int BuildBondOrder(TraderCommonImpl* session, const BondOrderReq& req, const cha
     d->set_order_type(req.order_type);
     d->set_price(req.price);
     d->set_qty(req.volume);
-    d->set_cl_order_id(ExtText(req.cl_order_id));
+    d->set_cl_order_id(Utf8Field(req.cl_order_id));
     d->set_cl_order_date(req.cl_order_date);
     d->set_order_uuid(NewDashedUuid());
     d->set_secuid(SecuidOf(session, market));
@@ -114,31 +114,31 @@ int BuildNewPrivatePlacementBondOrder(TraderCommonImpl* session,
     if (int rc = CheckOrderItem(req, 0)) return rc;
     out->set_pricetype(req->pricetype);
     out->set_extkind1(req->extkind1);
-    out->set_seat_tar(ExtText(req->seat_tar));
-    out->set_name_tar(ExtText(req->name_tar));
-    out->set_tele_tar(ExtText(req->tele_tar));
-    out->set_name_src(ExtText(req->name_src));
-    out->set_tele_src(ExtText(req->tele_src));
-    out->set_firmid(ExtText(req->firmid));
+    out->set_seat_tar(Utf8Field(req->seat_tar));
+    out->set_name_tar(Utf8Field(req->name_tar));
+    out->set_tele_tar(Utf8Field(req->tele_tar));
+    out->set_name_src(Utf8Field(req->name_src));
+    out->set_tele_src(Utf8Field(req->tele_src));
+    out->set_firmid(Utf8Field(req->firmid));
     out->set_jsdate(req->jsdate);
-    out->set_jsspeed(ExtText(req->jsspeed));
-    out->set_jsplace(ExtText(req->jsplace));
-    out->set_firstjysno(ExtText(req->firstjysno));
-    out->set_ptjysno(ExtText(req->ptjysno));
+    out->set_jsspeed(Utf8Field(req->jsspeed));
+    out->set_jsplace(Utf8Field(req->jsplace));
+    out->set_firstjysno(Utf8Field(req->firstjysno));
+    out->set_ptjysno(Utf8Field(req->ptjysno));
     out->set_xjdirection(req->xjdirection);
     out->set_custtype(req->custtype);
     pb::BondOrderDetailReq* d = out->mutable_detail();
     // The order check has accepted the symbol: market and code are known.
     int market = 0;
     std::string code;
-    if (int rc = SplitSymbol(FieldStr(req->symbol), &market, &code)) return rc;
+    if (int rc = SplitSymbol(RawField(req->symbol), &market, &code)) return rc;
     d->set_market(market);
     d->set_code(code);
     d->set_side(req->side);
     d->set_order_type(req->order_type);
     d->set_price(req->price);
     d->set_qty(req->volume);
-    d->set_cl_order_id(ExtText(req->cl_order_id));
+    d->set_cl_order_id(Utf8Field(req->cl_order_id));
     d->set_order_uuid(NewDashedUuid());
     d->set_secuid(SecuidOf(session, market));
     d->set_policy_id(req->policy_id);
@@ -153,10 +153,10 @@ int BuildNewPrivatePlacementBondCancelOrder(const NewPrivatePlacementBondCancelO
         return RaiseError(kErrInvalidParam, "Invalid cancel_req, order_date:%d <= 0",
                           req.order_date);
     pb::BondCancelDetailReq* d = out->mutable_detail();
-    d->set_counter_id(ExtText(req.order_id));
+    d->set_counter_id(Utf8Field(req.order_id));
     d->set_counter_date(req.order_date);
-    d->set_cl_order_id(ExtText(req.cl_order_id));
-    d->set_cl_cancel_id(ExtText(req.cl_cancel_id));
+    d->set_cl_order_id(Utf8Field(req.cl_order_id));
+    d->set_cl_cancel_id(Utf8Field(req.cl_cancel_id));
     d->set_cancel_uuid(NewDashedUuid());
     return 0;
 }
@@ -164,13 +164,13 @@ int BuildNewPrivatePlacementBondCancelOrder(const NewPrivatePlacementBondCancelO
 int BuildQueryNewPrivateBondAviCancelOrder(const QueryNewPrivateBondAviCancelOrderReq& req,
                                            pb::QueryNewPrivateBondAviCancelOrderRequest* out) {
     int market = 0;
-    if (int rc = OptionalMarket(FieldStr(req.market), &market)) return rc;
+    if (int rc = OptionalMarket(RawField(req.market), &market)) return rc;
     if (int rc = CheckQueryNum(req.count, kDefaultQueryMax)) return rc;
-    out->set_ordersno(ExtText(req.ordersno));
+    out->set_ordersno(Utf8Field(req.ordersno));
     out->set_orderdate(req.orderdate);
     out->set_market(market);
-    out->set_stkcode(ExtText(req.stkcode));
-    out->set_pos_str(ExtText(req.pos_str));
+    out->set_stkcode(Utf8Field(req.stkcode));
+    out->set_pos_str(Utf8Field(req.pos_str));
     out->set_count(req.count);
     return 0;
 }
@@ -178,12 +178,12 @@ int BuildQueryNewPrivateBondAviCancelOrder(const QueryNewPrivateBondAviCancelOrd
 int BuildQuerySolidChargeOrder(const QuerySolidChargeOrderReq& req,
                                pb::QuerySolidChargeOrderRequest* out) {
     int market = 0;
-    if (int rc = OptionalMarket(FieldStr(req.market), &market)) return rc;
+    if (int rc = OptionalMarket(RawField(req.market), &market)) return rc;
     if (int rc = CheckQueryNum(req.count, kDefaultQueryMax)) return rc;
-    out->set_ordersno(ExtText(req.ordersno));
+    out->set_ordersno(Utf8Field(req.ordersno));
     out->set_market(market);
-    out->set_stkcode(ExtText(req.stkcode));
-    out->set_pos_str(ExtText(req.pos_str));
+    out->set_stkcode(Utf8Field(req.stkcode));
+    out->set_pos_str(Utf8Field(req.pos_str));
     out->set_count(req.count);
     return 0;
 }
@@ -192,7 +192,7 @@ int BuildQuerySolidChargeOrder(const QuerySolidChargeOrderReq& req,
 
 int BuildQueryQuotation(const QueryQuotationReq& req, pb::QueryQuotationRequest* out) {
     out->set_orderside(req.orderside);
-    out->set_oppdealperid(ExtText(req.oppdealperid));
+    out->set_oppdealperid(Utf8Field(req.oppdealperid));
     return 0;
 }
 
@@ -202,8 +202,8 @@ int BuildQueryNegotiatedRepurchaseOrder(const QueryNegotiatedRepurchaseOrderReq&
     out->set_enddate(req.enddate);
     out->set_ordersno(req.ordersno);
     out->set_orderside(req.orderside);
-    out->set_stkcode(ExtText(req.stkcode));
-    out->set_posstr(ExtText(req.posstr));
+    out->set_stkcode(Utf8Field(req.stkcode));
+    out->set_posstr(Utf8Field(req.posstr));
     out->set_qrynum(req.qrynum);
     return 0;
 }
@@ -230,10 +230,10 @@ int BuildNegotiatedRepurchaseReject(const NegotiatedRepurchaseRejectReq& req,
     d->set_side(req.side);
     d->set_matchdate(req.matchdate);
     d->set_matchid(req.matchid);
-    d->set_stkcode(ExtText(req.stkcode));
-    d->set_bankcode(ExtText(req.bankcode));
+    d->set_stkcode(Utf8Field(req.stkcode));
+    d->set_bankcode(Utf8Field(req.bankcode));
     d->set_quotestatus(quotestatus);
-    d->set_quoterefid(ExtText(req.quoterefid));
+    d->set_quoterefid(Utf8Field(req.quoterefid));
     d->set_orderprice(req.orderprice);
     d->set_orderqty(req.orderqty);
     d->set_enddate(req.enddate);
@@ -247,24 +247,24 @@ int BuildNegotiatedRepurchaseReject(const NegotiatedRepurchaseRejectReq& req,
     d->set_ghintr(req.ghintr);
     d->set_endamt(req.endamt);
     d->set_lastqty(req.lastqty);
-    d->set_oppocomponycode(ExtText(req.oppocomponycode));
-    d->set_oppocomponyname(ExtText(req.oppocomponyname));
-    d->set_oppotradercode(ExtText(req.oppotradercode));
-    d->set_pawneename(ExtText(req.pawneename));
-    d->set_remark(ExtText(req.remark));
-    d->set_cl_order_id(ExtText(req.cl_order_id));
+    d->set_oppocomponycode(Utf8Field(req.oppocomponycode));
+    d->set_oppocomponyname(Utf8Field(req.oppocomponyname));
+    d->set_oppotradercode(Utf8Field(req.oppotradercode));
+    d->set_pawneename(Utf8Field(req.pawneename));
+    d->set_remark(Utf8Field(req.remark));
+    d->set_cl_order_id(Utf8Field(req.cl_order_id));
     d->set_cl_order_date(req.cl_order_date);
-    d->set_origcomponycode(ExtText(req.origcomponycode));
-    d->set_origtradercode(ExtText(req.origtradercode));
+    d->set_origcomponycode(Utf8Field(req.origcomponycode));
+    d->set_origtradercode(Utf8Field(req.origtradercode));
     return 0;
 }
 
 int BuildQueryUnexpiredRepurchaseContract(const QueryUnexpiredRepurchaseContractReq& req,
                                           pb::QueryUnexpiredRepurchaseContractRequest* out) {
     int market = 0;
-    if (int rc = OptionalMarket(FieldStr(req.market), &market)) return rc;
+    if (int rc = OptionalMarket(RawField(req.market), &market)) return rc;
     out->set_market(market);
-    out->set_stkcode(ExtText(req.stkcode));
+    out->set_stkcode(Utf8Field(req.stkcode));
     out->set_status(req.status);
     return 0;
 }
@@ -274,7 +274,7 @@ int BuildNegotiatedRepurchaseOrder(TraderCommonImpl* session,
                                    pb::NegotiatedRepurchaseOrderRequest* out) {
     int market = 0;
     std::string code;
-    if (int rc = SplitSymbol(FieldStr(req.symbol), &market, &code)) return rc;
+    if (int rc = SplitSymbol(RawField(req.symbol), &market, &code)) return rc;
     std::string quotestatus;
     if (int rc = QuoteStatus(req.quotestatus, &quotestatus)) return rc;
     pb::NegotiatedRepurchaseOrderReq* d = out->mutable_detail();
@@ -285,22 +285,22 @@ int BuildNegotiatedRepurchaseOrder(TraderCommonImpl* session,
     d->set_orderside(req.orderside);
     d->set_orderprice(req.orderprice);
     d->set_orderqty(req.orderqty);
-    d->set_bankcode(ExtText(req.bankcode));
+    d->set_bankcode(Utf8Field(req.bankcode));
     d->set_side(req.side);
     d->set_enddate(req.enddate);
     d->set_pledgerate(req.pledgerate);
     d->set_hgxztype(req.hgxztype);
-    d->set_thedealerid(ExtText(req.thedealerid));
-    d->set_thedealperid(ExtText(req.thedealperid));
-    d->set_oppdealerid(ExtText(req.oppdealerid));
-    d->set_oppdealname(ExtText(req.oppdealname));
-    d->set_oppdealperid(ExtText(req.oppdealperid));
-    d->set_oppdealpname(ExtText(req.oppdealpname));
+    d->set_thedealerid(Utf8Field(req.thedealerid));
+    d->set_thedealperid(Utf8Field(req.thedealperid));
+    d->set_oppdealerid(Utf8Field(req.oppdealerid));
+    d->set_oppdealname(Utf8Field(req.oppdealname));
+    d->set_oppdealperid(Utf8Field(req.oppdealperid));
+    d->set_oppdealpname(Utf8Field(req.oppdealpname));
     d->set_execid(req.execid);
     d->set_tradedate(req.tradedate);
     d->set_quotestatus(quotestatus);
     d->set_dqhgintr(req.dqhgintr);
-    d->set_remark(ExtText(req.remark));
+    d->set_remark(Utf8Field(req.remark));
     d->set_ghdays(req.ghdays);
     d->set_realdays(req.realdays);
     d->set_settleday1(req.settleday1);
@@ -309,12 +309,12 @@ int BuildNegotiatedRepurchaseOrder(TraderCommonImpl* session,
     d->set_ghintr(req.ghintr);
     d->set_endamt(req.endamt);
     d->set_lastqty(req.lastqty);
-    d->set_quoterefid(ExtText(req.quoterefid));
-    d->set_pawneename(ExtText(req.pawneename));
-    d->set_orignseat(ExtText(req.orignseat));
-    d->set_orignsecuid(ExtText(req.orignsecuid));
+    d->set_quoterefid(Utf8Field(req.quoterefid));
+    d->set_pawneename(Utf8Field(req.pawneename));
+    d->set_orignseat(Utf8Field(req.orignseat));
+    d->set_orignsecuid(Utf8Field(req.orignsecuid));
     d->set_acceptsubterm(req.acceptsubterm);
-    d->set_cl_order_id(ExtText(req.cl_order_id));
+    d->set_cl_order_id(Utf8Field(req.cl_order_id));
     d->set_cl_order_date(req.cl_order_date);
     return 0;
 }
@@ -324,37 +324,37 @@ int BuildSZNegotiatedRepurchaseOrder(TraderCommonImpl* session,
                                      pb::SZNegotiatedRepurchaseOrderRequest* out) {
     int market = 0;
     std::string code;
-    if (int rc = SplitSymbol(FieldStr(req.symbol), &market, &code)) return rc;
+    if (int rc = SplitSymbol(RawField(req.symbol), &market, &code)) return rc;
     pb::SZNegotiatedRepurchaseOrderReq* d = out->mutable_detail();
     d->set_market(market);
     d->set_stkcode(code);
     d->set_order_uuid(NewDashedUuid());
     d->set_secuid(SecuidOf(session, market));
-    d->set_bankcode(ExtText(req.bankcode));
+    d->set_bankcode(Utf8Field(req.bankcode));
     d->set_side(req.side);
     d->set_stkprice(req.stkprice);
     d->set_ghdays(req.ghdays);
     d->set_orderamt(req.orderamt);
     d->set_orderside(req.orderside);
     d->set_stkqty(req.stkqty);
-    d->set_origcomponycode(ExtText(req.origcomponycode));
-    d->set_origtradercode(ExtText(req.origtradercode));
-    d->set_oppocomponycode(ExtText(req.oppocomponycode));
-    d->set_oppotradercode(ExtText(req.oppotradercode));
-    d->set_investorid(ExtText(req.investorid));
-    d->set_oppoinvestorid(ExtText(req.oppoinvestorid));
+    d->set_origcomponycode(Utf8Field(req.origcomponycode));
+    d->set_origtradercode(Utf8Field(req.origtradercode));
+    d->set_oppocomponycode(Utf8Field(req.oppocomponycode));
+    d->set_oppotradercode(Utf8Field(req.oppotradercode));
+    d->set_investorid(Utf8Field(req.investorid));
+    d->set_oppoinvestorid(Utf8Field(req.oppoinvestorid));
     d->set_acceptsubterm(req.acceptsubterm);
-    d->set_seat(ExtText(req.seat));
-    d->set_secuname(ExtText(req.secuname));
+    d->set_seat(Utf8Field(req.seat));
+    d->set_secuname(Utf8Field(req.secuname));
     d->set_orderrestrictions(req.orderrestrictions);
-    d->set_trdmatchid(ExtText(req.trdmatchid));
-    d->set_quoterefid(ExtText(req.quoterefid));
-    d->set_remark(ExtText(req.remark));
+    d->set_trdmatchid(Utf8Field(req.trdmatchid));
+    d->set_quoterefid(Utf8Field(req.quoterefid));
+    d->set_remark(Utf8Field(req.remark));
     d->set_stkprop(req.stkprop);
-    d->set_newstkcode(ExtText(req.newstkcode));
+    d->set_newstkcode(Utf8Field(req.newstkcode));
     d->set_newstkqty(req.newstkqty);
-    d->set_newstkprop(ExtText(req.newstkprop));
-    d->set_cl_order_id(ExtText(req.cl_order_id));
+    d->set_newstkprop(Utf8Field(req.newstkprop));
+    d->set_cl_order_id(Utf8Field(req.cl_order_id));
     d->set_cl_order_date(req.cl_order_date);
     d->set_changetype(req.changetype);
     return 0;
@@ -366,7 +366,7 @@ int BuildQueryContractBuyBackUnsettledInfo(const QueryContractBuyBackUnsettledIn
                                            pb::QueryContractBuyBackUnsettledInfoRequest* out) {
     int market = 0;
     std::string code;
-    if (int rc = SplitOptionalSymbol(FieldStr(req.symbol), &market, &code)) return rc;
+    if (int rc = SplitOptionalSymbol(RawField(req.symbol), &market, &code)) return rc;
     out->set_market(market);
     out->set_stkcode(code);
     out->set_qrytype(req.qrytype);
@@ -378,10 +378,10 @@ int BuildQuerySZBondContractBuyBackTransmitTrade(
     const QuerySZBondContractBuyBackTransmitTradeReq& req,
     pb::QuerySZBondContractBuyBackTransmitTradeRequest* out) {
     out->set_trdtype(req.trdtype);
-    out->set_stkcode(ExtText(req.stkcode));
-    out->set_memberid(ExtText(req.memberid));
-    out->set_tradercode(ExtText(req.tradercode));
-    out->set_investorid(ExtText(req.investorid));
+    out->set_stkcode(Utf8Field(req.stkcode));
+    out->set_memberid(Utf8Field(req.memberid));
+    out->set_tradercode(Utf8Field(req.tradercode));
+    out->set_investorid(Utf8Field(req.investorid));
     out->set_changetype(req.changetype);
     return 0;
 }
@@ -391,7 +391,7 @@ int BuildQuerySZBondContractBuyBackPledgeAvailableStk(
     pb::QuerySZBondContractBuyBackPledgeAvailableStkRequest* out) {
     int market = 0;
     std::string code;
-    if (int rc = SplitOptionalSymbol(FieldStr(req.symbol), &market, &code)) return rc;
+    if (int rc = SplitOptionalSymbol(RawField(req.symbol), &market, &code)) return rc;
     out->set_market(market);
     out->set_stkcode(code);
     out->set_stkprop(req.stkprop);
@@ -401,11 +401,11 @@ int BuildQuerySZBondContractBuyBackPledgeAvailableStk(
 int BuildQuerySZBondContractBuyBackPledgeMember(
     const QuerySZBondContractBuyBackPledgeMemberReq& req,
     pb::QuerySZBondContractBuyBackPledgeMemberRequest* out) {
-    out->set_qrytype(ExtCharText(req.qrytype));
-    out->set_memberid(ExtText(req.memberid));
-    out->set_tradercode(ExtText(req.tradercode));
-    out->set_isdefaulttrader(ExtCharText(req.isdefaulttrader));
-    out->set_investorid(ExtText(req.investorid));
+    out->set_qrytype(Utf8Char(req.qrytype));
+    out->set_memberid(Utf8Field(req.memberid));
+    out->set_tradercode(Utf8Field(req.tradercode));
+    out->set_isdefaulttrader(Utf8Char(req.isdefaulttrader));
+    out->set_investorid(Utf8Field(req.investorid));
     out->set_investortype(req.investortype);
     return 0;
 }
@@ -415,10 +415,10 @@ int BuildQuerySZBondContractBuyBackPledgeUnexpired(
     pb::QuerySZBondContractBuyBackPledgeUnexpiredRequest* out) {
     int market = 0;
     std::string code;
-    if (int rc = SplitOptionalSymbol(FieldStr(req.symbol), &market, &code)) return rc;
+    if (int rc = SplitOptionalSymbol(RawField(req.symbol), &market, &code)) return rc;
     out->set_market(market);
     out->set_stkcode(code);
-    out->set_trdmatchid(ExtText(req.trdmatchid));
+    out->set_trdmatchid(Utf8Field(req.trdmatchid));
     out->set_status(req.status);
     out->set_bsstatus(req.bsstatus);
     out->set_contracttype(req.contracttype);
@@ -427,7 +427,7 @@ int BuildQuerySZBondContractBuyBackPledgeUnexpired(
 
 int BuildQuerySZBondContractBuyBackPledgeStk(const QuerySZBondContractBuyBackPledgeStkReq& req,
                                              pb::QuerySZBondContractBuyBackPledgeStkRequest* out) {
-    out->set_trdmatchid(ExtText(req.trdmatchid));
+    out->set_trdmatchid(Utf8Field(req.trdmatchid));
     out->set_orderdate(req.orderdate);
     out->set_shareproperty(req.shareproperty);
     out->set_status(req.status);
@@ -438,10 +438,10 @@ int BuildQueryBondContractBuyBackPledgeOccupyDays(
     const QueryBondContractBuyBackPledgeOccupyDaysReq& req,
     pb::QueryBondContractBuyBackPledgeOccupyDaysRequest* out) {
     int market = 0;
-    if (int rc = OptionalMarket(FieldStr(req.market), &market)) return rc;
+    if (int rc = OptionalMarket(RawField(req.market), &market)) return rc;
     out->set_market(market);
-    out->set_code(ExtText(req.code));
-    out->set_pos_str(ExtText(req.pos_str));
+    out->set_code(Utf8Field(req.code));
+    out->set_pos_str(Utf8Field(req.pos_str));
     out->set_qry_num(req.qry_num);
     return 0;
 }
@@ -450,27 +450,27 @@ int BuildQueryBondReverseTradeList(const QueryBondReverseTradeListReq& req,
                                    pb::QueryBondReverseTradeListRequest* out) {
     int market = 0;
     std::string code;
-    if (int rc = SplitOptionalSymbol(FieldStr(req.symbol), &market, &code)) return rc;
+    if (int rc = SplitOptionalSymbol(RawField(req.symbol), &market, &code)) return rc;
     out->set_market(market);
     out->set_code(code);
-    out->set_order_sno(ExtText(req.order_sno));
-    out->set_query_flag(ExtCharText(req.query_flag));
+    out->set_order_sno(Utf8Field(req.order_sno));
+    out->set_query_flag(Utf8Char(req.query_flag));
     out->set_query_num(req.query_num);
-    out->set_pos_str(ExtText(req.pos_str));
+    out->set_pos_str(Utf8Field(req.pos_str));
     return 0;
 }
 
 int BuildQueryUnexpiredBondReverseInfo(const QueryUnexpiredBondReverseInfoReq& req,
                                        pb::QueryUnexpiredBondReverseInfoRequest* out) {
     out->set_query_num(req.query_num);
-    out->set_pos_str(ExtText(req.pos_str));
+    out->set_pos_str(Utf8Field(req.pos_str));
     return 0;
 }
 
 int BuildQueryBondPledgeAvailableDiscount(const QueryBondPledgeAvailableDiscountReq& req,
                                           pb::QueryBondPledgeAvailableDiscountRequest* out) {
     out->set_query_num(req.query_num);
-    out->set_pos_str(ExtText(req.pos_str));
+    out->set_pos_str(Utf8Field(req.pos_str));
     return 0;
 }
 

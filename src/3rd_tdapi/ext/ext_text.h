@@ -1,18 +1,10 @@
-// Text helpers of the extended request builders (internal).
-//
-// Every text of a request struct reaches its string field through ExtText:
-// read within the array's declared width (an array without NUL is read as
-// its full width, never past it) and converted from the ANSI code page
-// (GBK) to UTF-8, so that a proto3 string field never carries bytes its
-// receiver cannot parse. ASCII text is unchanged by the conversion.
-//
-// One-character codes go through ExtCharText: an ASCII character, NUL
-// included, is the one-byte string of CharToString; a byte above 0x7F is
-// converted like any other text.
+// UUID texts of the extended requests (internal).
 //
 // Order and cancel UUIDs of the extended orders are 36 lowercase characters
 // with dashes (NewDashedUuid), drawn like the envelope GUIDs (which stay 32
 // digits without dashes) from the calling thread's generator, without a lock.
+// Caller text reaches the string fields through the session's caller-text
+// helpers (Utf8Field, Utf8Char, ...), included from here for the builders.
 #pragma once
 
 #include <cstddef>
@@ -21,21 +13,6 @@
 #include "3rd_tdapi/session/error_info.h"
 
 namespace ZOR {
-
-// Exactly the one character c (a NUL gives a one-character string holding NUL).
-std::string CharToString(char c);
-
-// The UTF-8 form of an ANSI text of n bytes.
-std::string AnsiBytesToUtf8(const char* text, size_t n);
-
-// A request struct's char array as the UTF-8 text of its string field.
-template <size_t N>
-std::string ExtText(const char (&field)[N]) {
-    return AnsiBytesToUtf8(field, FieldLen(field));
-}
-
-// A request struct's one-character code as the text of its string field.
-std::string ExtCharText(char c);
 
 // Length of the dashed UUID text.
 constexpr size_t kDashedUuidLen = 36;

@@ -14,19 +14,6 @@ namespace {
 
 constexpr int32_t kMaxQueryNum = 500;
 
-// A caller's ANSI array, read within its width, as the UTF-8 the wire needs.
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-    return ec::AnsiToUtf8(FieldStr(field));
-}
-
-// A one-character code as a one-character text; NUL stays a text holding
-// the byte 0. A byte above 0x7F is not UTF-8 by itself and is converted.
-std::string Code(char c) {
-    if (static_cast<unsigned char>(c) < 0x80) return std::string(1, c);
-    return ec::AnsiToUtf8(std::string(1, c));
-}
-
 // "market.code" that may be empty: market number and code, 0 and "" when
 // empty. The symbol's check is the operation's.
 struct Instrument {
@@ -36,12 +23,12 @@ struct Instrument {
 
 template <size_t N>
 int SplitSymbol(const char (&symbol)[N], Instrument* out) {
-    const std::string text = FieldStr(symbol);
+    const std::string text = RawField(symbol);
     std::vector<std::string> parts;
     if (int rc = CheckSymbol(text.c_str(), &parts, false)) return rc;
     if (parts.size() == 2) {
         out->market = GetMarketCode(parts[0].c_str());
-        out->code = ec::AnsiToUtf8(parts[1]);
+        out->code = Utf8Text(parts[1]);
     }
     return 0;
 }
@@ -50,7 +37,7 @@ int SplitSymbol(const char (&symbol)[N], Instrument* out) {
 // refused rather than sent as 0, which would widen the query.
 template <size_t N>
 int MarketNumber(const char (&market)[N], int32_t* out) {
-    const std::string name = FieldStr(market);
+    const std::string name = RawField(market);
     if (int rc = CheckMarket(name.c_str(), false)) return rc;
     *out = name.empty() ? 0 : GetMarketCode(name.c_str());
     return 0;
@@ -60,9 +47,9 @@ int MarketNumber(const char (&market)[N], int32_t* out) {
 template <typename Req, typename Msg>
 void SetFundKey(const Req& req, Msg* m) {
     m->set_ta_code(req.ta_code);
-    m->set_trans_account(Text(req.trans_account));
-    m->set_ta_account(Text(req.ta_account));
-    m->set_ofcode(Text(req.ofcode));
+    m->set_trans_account(Utf8Field(req.trans_account));
+    m->set_ta_account(Utf8Field(req.ta_account));
+    m->set_ofcode(Utf8Field(req.ofcode));
     m->set_share_class(req.share_class);
 }
 
@@ -77,8 +64,8 @@ void SetOrderAmounts(const Req& req, Msg* m) {
 template <typename Req, typename Msg>
 void SetPassAndClientId(const Req& req, Msg* m) {
     m->set_pass_flag(req.pass_flag);
-    m->set_ctrl_kinds(Text(req.ctrl_kinds));
-    m->set_cl_order_id(Text(req.cl_order_id));
+    m->set_ctrl_kinds(Utf8Field(req.ctrl_kinds));
+    m->set_cl_order_id(Utf8Field(req.cl_order_id));
 }
 
 }  // namespace
@@ -90,14 +77,14 @@ int BuildFundReDeposit(const FundReDepositReq& req, const RequestContext&,
     auto* d = msg->mutable_detail();
     d->set_agent_id(req.agent_id);
     d->set_ta_code(req.ta_code);
-    d->set_ta_account(Text(req.ta_account));
-    d->set_trans_account(Text(req.trans_account));
-    d->set_security_id(Text(req.security_id));
-    d->set_other_dbt_id(Text(req.other_dbt_id));
-    d->set_other_org_id(Text(req.other_org_id));
-    d->set_other_trans_account(Text(req.other_trans_account));
+    d->set_ta_account(Utf8Field(req.ta_account));
+    d->set_trans_account(Utf8Field(req.trans_account));
+    d->set_security_id(Utf8Field(req.security_id));
+    d->set_other_dbt_id(Utf8Field(req.other_dbt_id));
+    d->set_other_org_id(Utf8Field(req.other_org_id));
+    d->set_other_trans_account(Utf8Field(req.other_trans_account));
     d->set_order_qty(req.order_qty);
-    d->set_cl_order_id(Text(req.cl_order_id));
+    d->set_cl_order_id(Utf8Field(req.cl_order_id));
     return 0;
 }
 
@@ -132,7 +119,7 @@ int BuildFundPurchase(const FundPurchaseReq& req, const RequestContext& ctx,
     SetFundKey(req, d);
     SetOrderAmounts(req, d);
     d->set_tsbz_type(req.tsbz_type);
-    d->set_tsbz(Text(req.tsbz));
+    d->set_tsbz(Utf8Field(req.tsbz));
     SetPassAndClientId(req, d);
     d->set_order_uuid(ctx.order_uuid());
     return 0;
@@ -141,7 +128,7 @@ int BuildFundPurchase(const FundPurchaseReq& req, const RequestContext& ctx,
 int BuildFundRedeem(const FundRedeemReq& req, const RequestContext& ctx,
                     biz_adapter_boost::FundRedeemRequest* msg) {
     auto* d = msg->mutable_detail();
-    d->set_old_order_sno(Text(req.old_order_sno));
+    d->set_old_order_sno(Utf8Field(req.old_order_sno));
     d->set_old_order_date(req.old_order_date);
     SetFundKey(req, d);
     SetOrderAmounts(req, d);
@@ -154,13 +141,13 @@ int BuildFundRedeem(const FundRedeemReq& req, const RequestContext& ctx,
 int BuildFundOrderCancel(const FundOrderCancelReq& req, const RequestContext& ctx,
                          biz_adapter_boost::FundOrderCancelRequest* msg) {
     auto* d = msg->mutable_detail();
-    d->set_order_sno(Text(req.order_sno));
+    d->set_order_sno(Utf8Field(req.order_sno));
     d->set_order_date(req.order_date);
     d->set_ta_code(req.ta_code);
-    d->set_trans_account(Text(req.trans_account));
-    d->set_ta_account(Text(req.ta_account));
+    d->set_trans_account(Utf8Field(req.trans_account));
+    d->set_ta_account(Utf8Field(req.ta_account));
     d->set_order_side(req.order_side);
-    d->set_cl_order_id(Text(req.cl_order_id));
+    d->set_cl_order_id(Utf8Field(req.cl_order_id));
     d->set_order_uuid(ctx.order_uuid());
     return 0;
 }
@@ -171,8 +158,8 @@ int BuildFundTransform(const FundTransformReq& req, const RequestContext&,
     SetOrderAmounts(req, msg);
     msg->set_redeem_type(req.redeem_type);
     msg->set_old_order_date(req.old_order_date);
-    msg->set_old_order_sno(Text(req.old_order_sno));
-    msg->set_other_security_id(Text(req.other_security_id));
+    msg->set_old_order_sno(Utf8Field(req.old_order_sno));
+    msg->set_other_security_id(Utf8Field(req.other_security_id));
     return 0;
 }
 
@@ -189,29 +176,29 @@ int BuildFundSetBonusType(const FundSetBonusTypeReq& req, const RequestContext&,
 int BuildCreatFundAccount(const CreatFundAccountReq& req, const RequestContext&,
                           biz_adapter_boost::CreatFundAccountRequest* msg) {
     msg->set_ta_code(req.ta_code);
-    msg->set_ta_account(Text(req.ta_account));
-    msg->set_trans_account(Text(req.trans_account));
-    msg->set_name(Text(req.name));
-    msg->set_fullname(Text(req.fullname));
+    msg->set_ta_account(Utf8Field(req.ta_account));
+    msg->set_trans_account(Utf8Field(req.trans_account));
+    msg->set_name(Utf8Field(req.name));
+    msg->set_fullname(Utf8Field(req.fullname));
     msg->set_account_flag(req.account_flag);
     msg->set_id_type(req.id_type);
-    msg->set_id_no(Text(req.id_no));
+    msg->set_id_no(Utf8Field(req.id_no));
     msg->set_sex_type(req.sex_type);
-    msg->set_deputy_name(Text(req.deputy_name));
+    msg->set_deputy_name(Utf8Field(req.deputy_name));
     msg->set_deputy_id_type(req.deputy_id_type);
-    msg->set_deputy_id_no(Text(req.deputy_id_no));
-    msg->set_sh_secu_id(Text(req.sh_secu_id));
-    msg->set_sz_secu_id(Text(req.sz_secu_id));
+    msg->set_deputy_id_no(Utf8Field(req.deputy_id_no));
+    msg->set_sh_secu_id(Utf8Field(req.sh_secu_id));
+    msg->set_sz_secu_id(Utf8Field(req.sz_secu_id));
     msg->set_birth_day(req.birth_day);
-    msg->set_addr(Text(req.addr));
-    msg->set_post_id(Text(req.post_id));
-    msg->set_tel_no(Text(req.tel_no));
-    msg->set_home_tel_no(Text(req.home_tel_no));
-    msg->set_work_tel_no(Text(req.work_tel_no));
-    msg->set_fax(Text(req.fax));
-    msg->set_mobil_no(Text(req.mobil_no));
-    msg->set_call(Text(req.call));
-    msg->set_email(Text(req.email));
+    msg->set_addr(Utf8Field(req.addr));
+    msg->set_post_id(Utf8Field(req.post_id));
+    msg->set_tel_no(Utf8Field(req.tel_no));
+    msg->set_home_tel_no(Utf8Field(req.home_tel_no));
+    msg->set_work_tel_no(Utf8Field(req.work_tel_no));
+    msg->set_fax(Utf8Field(req.fax));
+    msg->set_mobil_no(Utf8Field(req.mobil_no));
+    msg->set_call(Utf8Field(req.call));
+    msg->set_email(Utf8Field(req.email));
     return 0;
 }
 
@@ -221,7 +208,7 @@ int BuildSignFundRiskGgreement(const SignFundRiskGgreementReq& req, const Reques
     if (FieldLen(req.ofcode) == 0)
         return RaiseError(kErrInvalidParam, "Invalid param, req.ofcode is empty");
     msg->set_tacode(req.tacode);
-    msg->set_ofcode(Text(req.ofcode));
+    msg->set_ofcode(Utf8Field(req.ofcode));
     return 0;
 }
 
@@ -233,8 +220,8 @@ int BuildQueryOfOrder(const QueryOfOrderReq& req, const RequestContext&,
     msg->set_trdid(req.trdid);
     msg->set_count(req.count);
     msg->set_tsbz_type(req.tsbz_type);
-    msg->set_tsbz(Text(req.tsbz));
-    msg->set_post_str(Text(req.post_str));
+    msg->set_tsbz(Utf8Field(req.tsbz));
+    msg->set_post_str(Utf8Field(req.post_str));
     return 0;
 }
 
@@ -242,18 +229,18 @@ int BuildQueryOfPosition(const QueryOfPositionReq& req, const RequestContext&,
                          biz_adapter_boost::QueryOfPositionRequest* msg) {
     SetFundKey(req, msg);
     msg->set_count(req.count);
-    msg->set_post_str(Text(req.post_str));
+    msg->set_post_str(Utf8Field(req.post_str));
     return 0;
 }
 
 int BuildQueryFundMarketData(const QueryFundMarketDataReq& req, const RequestContext&,
                              biz_adapter_boost::QueryFundMarketDataRequest* msg) {
     msg->set_ta_code(req.ta_code);
-    msg->set_ofcode(Text(req.ofcode));
+    msg->set_ofcode(Utf8Field(req.ofcode));
     msg->set_risk_level(req.risk_level);
-    msg->set_query_flag(Code(req.query_flag));
+    msg->set_query_flag(Utf8Char(req.query_flag));
     msg->set_query_num(req.query_num);
-    msg->set_pos_str(Text(req.pos_str));
+    msg->set_pos_str(Utf8Field(req.pos_str));
     return 0;
 }
 
@@ -261,68 +248,68 @@ int BuildQueryFundAccountInfo(const QueryFundAccountInfoReq& req, const RequestC
                               biz_adapter_boost::QueryFundAccountInfoRequest* msg) {
     msg->set_ta_code(req.ta_code);
     msg->set_query_num(req.query_num);
-    msg->set_query_flag(Code(req.query_flag));
-    msg->set_pos_str(Text(req.pos_str));
+    msg->set_query_flag(Utf8Char(req.query_flag));
+    msg->set_pos_str(Utf8Field(req.pos_str));
     return 0;
 }
 
 int BuildQueryFundConfirmInfoJZ(const QueryFundConfirmInfoJZReq& req, const RequestContext&,
                                 biz_adapter_boost::QueryFundConfirmInfoJZRequest* msg) {
     if (int rc = CheckQueryNum(req.count, kMaxQueryNum)) return rc;
-    msg->set_poststr(Text(req.poststr));
+    msg->set_poststr(Utf8Field(req.poststr));
     msg->set_count(req.count);
     msg->set_enddate(req.enddate);
     msg->set_strdate(req.strdate);
     msg->set_tacode(req.tacode);
-    msg->set_taacc(Text(req.taacc));
-    msg->set_transacc(Text(req.transacc));
-    msg->set_ofcode(Text(req.ofcode));
+    msg->set_taacc(Utf8Field(req.taacc));
+    msg->set_transacc(Utf8Field(req.transacc));
+    msg->set_ofcode(Utf8Field(req.ofcode));
     msg->set_shareclass(req.shareclass);
     msg->set_matchdate(req.matchdate);
     msg->set_matchsno(req.matchsno);
     msg->set_orderdate(req.orderdate);
     msg->set_ordersno(req.ordersno);
-    msg->set_tsbztype(Code(req.tsbztype));
-    msg->set_qryflag(Code(req.qryflag));
-    msg->set_tsbz(Text(req.tsbz));
+    msg->set_tsbztype(Utf8Char(req.tsbztype));
+    msg->set_qryflag(Utf8Char(req.qryflag));
+    msg->set_tsbz(Utf8Field(req.tsbz));
     return 0;
 }
 
 int BuildQueryFundSettleMent(const QueryFundSettleMentReq& req, const RequestContext&,
                              biz_adapter_boost::QueryFundSettleMentRequest* msg) {
     if (int rc = CheckQueryNum(req.count, kMaxQueryNum)) return rc;
-    msg->set_poststr(Text(req.poststr));
+    msg->set_poststr(Utf8Field(req.poststr));
     msg->set_count(req.count);
     msg->set_enddate(req.enddate);
     msg->set_strdate(req.strdate);
     msg->set_settledate(req.settledate);
     msg->set_tacode(req.tacode);
-    msg->set_taacc(Text(req.taacc));
-    msg->set_transacc(Text(req.transacc));
-    msg->set_ofcode(Text(req.ofcode));
+    msg->set_taacc(Utf8Field(req.taacc));
+    msg->set_transacc(Utf8Field(req.transacc));
+    msg->set_ofcode(Utf8Field(req.ofcode));
     msg->set_shareclass(req.shareclass);
     msg->set_orderdate(req.orderdate);
     msg->set_ordersno(req.ordersno);
-    msg->set_qryflag(Code(req.qryflag));
+    msg->set_qryflag(Utf8Char(req.qryflag));
     return 0;
 }
 
 int BuildQueryFundHisTransac(const QueryFundHisTransacReq& req, const RequestContext&,
                              biz_adapter_boost::QueryFundHisTransacRequest* msg) {
     if (int rc = CheckQueryNum(req.count, kMaxQueryNum)) return rc;
-    msg->set_poststr(Text(req.poststr));
+    msg->set_poststr(Utf8Field(req.poststr));
     msg->set_count(req.count);
     msg->set_enddate(req.enddate);
     msg->set_strdate(req.strdate);
     msg->set_trdid(req.trdid);
     msg->set_tacode(req.tacode);
-    msg->set_taacc(Text(req.taacc));
-    msg->set_transacc(Text(req.transacc));
-    msg->set_ofcode(Text(req.ofcode));
+    msg->set_taacc(Utf8Field(req.taacc));
+    msg->set_transacc(Utf8Field(req.transacc));
+    msg->set_ofcode(Utf8Field(req.ofcode));
     msg->set_shareclass(req.shareclass);
-    msg->set_tsbztype(Code(req.tsbztype));
-    msg->set_qryflag(Code(req.qryflag));
-    msg->set_tsbz(Text(req.tsbz));
+    msg->set_tsbztype(Utf8Char(req.tsbztype));
+    msg->set_qryflag(Utf8Char(req.qryflag));
+    msg->set_tsbz(Utf8Field(req.tsbz));
     return 0;
 }
 
@@ -366,8 +353,8 @@ int BuildQueryPositionListByRetained(const QueryPositionListByRetainedReq& req,
     int32_t market = 0;
     if (int rc = MarketNumber(req.market, &market)) return rc;
     msg->set_market(market);
-    msg->set_code(Text(req.code));
-    msg->set_pos_str(Text(req.pos_str));
+    msg->set_code(Utf8Field(req.code));
+    msg->set_pos_str(Utf8Field(req.pos_str));
     msg->set_qry_num(req.qry_num);
     return 0;
 }
@@ -378,8 +365,8 @@ int BuildQueryOrderListByRetained(const QueryOrderListByRetainedReq& req, const 
     int32_t market = 0;
     if (int rc = MarketNumber(req.market, &market)) return rc;
     msg->set_market(market);
-    msg->set_code(Text(req.code));
-    msg->set_pos_str(Text(req.pos_str));
+    msg->set_code(Utf8Field(req.code));
+    msg->set_pos_str(Utf8Field(req.pos_str));
     msg->set_qry_num(req.qry_num);
     return 0;
 }
@@ -395,8 +382,8 @@ int BuildQueryRetainedCancelOrderList(const QueryRetainedCancelOrderListReq& req
     msg->set_currency_types(std::to_string(req.currency_type));
     msg->set_market(ins.market);
     msg->set_stk_code(ins.code);
-    msg->set_counter_order_id(Text(req.counter_order_id));
-    msg->set_pos_str(Text(req.pos_str));
+    msg->set_counter_order_id(Utf8Field(req.counter_order_id));
+    msg->set_pos_str(Utf8Field(req.pos_str));
     msg->set_qry_num(req.qry_num);
     msg->set_bjsflag(req.bjsflag == '1' ? "1" : "0");
     return 0;
@@ -409,8 +396,8 @@ int BuildQueryRetainedTradeList(const QueryRetainedTradeListReq& req, const Requ
     if (int rc = CheckQueryNum(req.qry_num, kMaxQueryNum)) return rc;
     msg->set_market(ins.market);
     msg->set_stk_code(ins.code);
-    msg->set_counter_order_id(Text(req.counter_order_id));
-    msg->set_pos_str(Text(req.pos_str));
+    msg->set_counter_order_id(Utf8Field(req.counter_order_id));
+    msg->set_pos_str(Utf8Field(req.pos_str));
     msg->set_qry_num(req.qry_num);
     return 0;
 }
@@ -425,8 +412,8 @@ int BuildQueryRetainedTradeListTotal(const QueryRetainedTradeListTotalReq& req,
     msg->set_currency_types(std::to_string(req.currency_type));
     msg->set_market(ins.market);
     msg->set_stk_code(ins.code);
-    msg->set_counter_order_id(Text(req.counter_order_id));
-    msg->set_pos_str(Text(req.pos_str));
+    msg->set_counter_order_id(Utf8Field(req.counter_order_id));
+    msg->set_pos_str(Utf8Field(req.pos_str));
     msg->set_qry_num(req.qry_num);
     msg->set_bjsflag(req.bjsflag == '1' ? "1" : "0");
     return 0;

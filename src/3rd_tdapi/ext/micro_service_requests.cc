@@ -91,9 +91,9 @@ void FillQytOrderHead(TraderCommonImpl* session, const Req& req, const std::vect
                       const microservice::QytAdminCommonReqParam& block, Content* content) {
   content->set_xy_busin_account(block.busin_account());
   content->set_stockaccount(SecuidOfMarket(session, parts[0]));
-  content->set_clienttype(ExtCharText(req.clientType));
-  content->set_limittype(ExtCharText(req.limitType));
-  content->set_stockcode(ec::AnsiToUtf8(parts[1]));
+  content->set_clienttype(Utf8Char(req.clientType));
+  content->set_limittype(Utf8Char(req.limitType));
+  content->set_stockcode(Utf8Text(parts[1]));
   content->set_amount(req.amount);
   content->set_validendtimestr(FormatDate(req.validEndTimeStr, '-'));
 }
@@ -123,16 +123,16 @@ int SendQytSubscribeList(TraderCommonImpl* session, Req* req, int request_id, co
   if (int rc = CheckDateRange(begin, end)) return rc;
   if (int rc = CheckNinetyDays(begin, end)) return rc;
   int64_t page = 1;
-  if (int rc = MsPageOfPosStr(FieldStr(req->pos_str), &page)) return rc;
+  if (int rc = MsPageOfPosStr(RawField(req->pos_str), &page)) return rc;
   microservice::QytAdminCommonReqParam block;
   FillQytCommonParam(session, &block);
   Content content;
   content.set_pageno(page);
   content.set_pagesize(100);
   set_dates(&content, FormatDate(begin, '-'), FormatDate(end, '-'));
-  content.set_keywords(ExtText(req->keyWords));
-  content.set_entrustno(ExtText(req->entrustNo));
-  AppendPieces(ExtText(req->entrustStatusList), ',', content.mutable_entruststatuslist());
+  content.set_keywords(Utf8Field(req->keyWords));
+  content.set_entrustno(Utf8Field(req->entrustNo));
+  AppendPieces(Utf8Field(req->entrustStatusList), ',', content.mutable_entruststatuslist());
   ms.set_inner_param(std::to_string(page) + "|100");
   return FinishQyt(session, ms, content, block, kQytPlain, msgtype, request_id);
 }
@@ -179,7 +179,7 @@ int MsQytSubscribeOrder(TraderCommonImpl* session, QytSubscribeOrderReq* req, in
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(session, request_id, "QYT1001", kTarSysQyt, ms, req)) return rc;
   std::vector<std::string> parts;
-  if (int rc = CheckSymbol(FieldStr(req->symbol).c_str(), &parts, true)) return rc;
+  if (int rc = CheckSymbol(RawField(req->symbol).c_str(), &parts, true)) return rc;
   microservice::QytAdminCommonReqParam block;
   FillQytCommonParam(session, &block);
   microservice::QytSubscribeOrderRequest content;
@@ -204,7 +204,7 @@ int MsCancelQytSubscribeOrder(TraderCommonImpl* session, CancelQytSubscribeOrder
   microservice::QytAdminCommonReqParam block;
   FillQytCommonParam(session, &block);
   microservice::CancelQytSubscribeOrderRequest content;
-  content.set_entrustnos(ExtText(req->entrustNos));
+  content.set_entrustnos(Utf8Field(req->entrustNos));
   return FinishQyt(session, ms, content, block, kQytPlain, microservice::kCancelQytSubscribeOrderRequest,
                    request_id);
 }
@@ -224,8 +224,8 @@ int MsQytExtensionPreJudge(TraderCommonImpl* session, QytExtensionPreJudgeReq* r
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(session, request_id, "QYT3001", kTarSysQyt, ms, req)) return rc;
   std::vector<std::string> parts;
-  if (int rc = CheckSymbol(FieldStr(req->symbol).c_str(), &parts, true)) return rc;
-  const std::string sno = FieldStr(req->sno);
+  if (int rc = CheckSymbol(RawField(req->symbol).c_str(), &parts, true)) return rc;
+  const std::string sno = RawField(req->sno);
   if (sno.empty()) return RaiseError(kErrInvalidParam, "Invalid param, sno:%s must not be empty ", sno.c_str());
   if (req->sys_date <= 0 || req->old_end_date <= 0)
     return RaiseError(kErrInvalidParam, "Invalid param, sys_date:%d and old_end_date:%d must more than 0 ",
@@ -233,9 +233,9 @@ int MsQytExtensionPreJudge(TraderCommonImpl* session, QytExtensionPreJudgeReq* r
   microservice::QytAdminCommonReqParam block;
   FillQytCommonParam(session, &block);
   microservice::QytExtensionPreJudgeRequest content;
-  content.set_stockcode(ec::AnsiToUtf8(parts[1]));
+  content.set_stockcode(Utf8Text(parts[1]));
   content.set_sysdate(req->sys_date);
-  content.set_sno(ec::AnsiToUtf8(sno));
+  content.set_sno(Utf8Text(sno));
   content.set_oldenddate(req->old_end_date);
   return FinishQyt(session, ms, content, block, kQytExtension, microservice::kQytExtensionPreJudgeRequest,
                    request_id);
@@ -245,8 +245,8 @@ int MsQytExtensionOrder(TraderCommonImpl* session, QytExtensionOrderReq* req, in
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(session, request_id, "QYT3002", kTarSysQyt, ms, req)) return rc;
   std::vector<std::string> parts;
-  if (int rc = CheckSymbol(FieldStr(req->symbol).c_str(), &parts, true)) return rc;
-  const std::string sno = FieldStr(req->sno);
+  if (int rc = CheckSymbol(RawField(req->symbol).c_str(), &parts, true)) return rc;
+  const std::string sno = RawField(req->sno);
   if (sno.empty()) return RaiseError(kErrInvalidParam, "Invalid param, sno:%s must not be empty ", sno.c_str());
   if (req->sys_date <= 0 || req->old_end_date <= 0 || req->new_end_date <= 0)
     return RaiseError(kErrInvalidParam,
@@ -271,11 +271,11 @@ int MsQytExtensionOrder(TraderCommonImpl* session, QytExtensionOrderReq* req, in
   microservice::QytExtensionOrderRequest content;
   content.set_xy_busin_account(block.busin_account());
   content.set_stockaccount(SecuidOfMarket(session, parts[0]));
-  content.set_clienttype(ExtCharText(req->cust_type));
-  content.set_stockcode(ec::AnsiToUtf8(parts[1]));
+  content.set_clienttype(Utf8Char(req->cust_type));
+  content.set_stockcode(Utf8Text(parts[1]));
   content.set_sysdate(std::to_string(req->sys_date));
   content.set_oldenddate(std::to_string(req->old_end_date));
-  content.set_sno(ec::AnsiToUtf8(sno));
+  content.set_sno(Utf8Text(sno));
   content.set_adminrate(FormatString("%.2lf", static_cast<double>(req->admin_rate) / 10000.0));
   content.set_rate(FormatString("%.2lf", static_cast<double>(req->fee_rate) / 10000.0));
   content.set_isdx(std::to_string(req->directed_type));
@@ -290,20 +290,20 @@ int MsQueryQytExtensionOrderList(TraderCommonImpl* session, QueryQytExtensionOrd
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(session, request_id, "QYT3003", kTarSysQyt, ms, req)) return rc;
   if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
-  const std::string statuses = FieldStr(req->entrustStatusList);
+  const std::string statuses = RawField(req->entrustStatusList);
   if (int rc = CheckSItemList(statuses.c_str(), true, ',')) return rc;
   if (int rc = CheckNinetyDays(req->begin_date, req->end_date)) return rc;
   microservice::QytAdminCommonReqParam block;
   FillQytCommonParam(session, &block);
   microservice::QueryQytExtensionOrderListRequest content;
-  const std::string pos = ExtText(req->pos_str);
+  const std::string pos = Utf8Field(req->pos_str);
   const std::string page = pos.empty() ? std::string("1") : pos;
   content.set_pageno(page);
   content.set_pagesize("100");
   content.set_satrtentrusttime(DashedDate(req->begin_date));
   content.set_endentrusttime(DashedDate(req->end_date));
-  if (req->keyWords[0] != '\0') content.set_keywords(ExtText(req->keyWords));
-  AppendPieces(ec::AnsiToUtf8(statuses), ',', content.mutable_entruststatuslist());
+  if (req->keyWords[0] != '\0') content.set_keywords(Utf8Field(req->keyWords));
+  AppendPieces(Utf8Text(statuses), ',', content.mutable_entruststatuslist());
   ms.set_inner_param(page);
   return FinishQyt(session, ms, content, block, kQytExtension, microservice::kQueryQytExtensionOrderListRequest,
                    request_id);
@@ -312,13 +312,13 @@ int MsQueryQytExtensionOrderList(TraderCommonImpl* session, QueryQytExtensionOrd
 int MsCancelQytExtensionOrder(TraderCommonImpl* session, CancelQytExtensionOrderReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(session, request_id, "QYT3004", kTarSysQyt, ms, req)) return rc;
-  const std::string order_id = FieldStr(req->order_id);
+  const std::string order_id = RawField(req->order_id);
   if (order_id.empty())
     return RaiseError(kErrInvalidParam, "Invalid param, order_id:%s must not be empty ", order_id.c_str());
   microservice::QytAdminCommonReqParam block;
   FillQytCommonParam(session, &block);
   microservice::CancelQytExtensionOrderRequest content;
-  content.set_entrustnos(ec::AnsiToUtf8(order_id));
+  content.set_entrustnos(Utf8Text(order_id));
   return FinishQyt(session, ms, content, block, kQytExtension, microservice::kCancelQytExtensionOrderRequest,
                    request_id);
 }
@@ -327,7 +327,7 @@ int MsQytForecastOrder(TraderCommonImpl* session, QytForecastOrderReq* req, int 
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(session, request_id, "QYT1006", kTarSysQyt, ms, req)) return rc;
   std::vector<std::string> parts;
-  if (int rc = CheckSymbol(FieldStr(req->symbol).c_str(), &parts, true)) return rc;
+  if (int rc = CheckSymbol(RawField(req->symbol).c_str(), &parts, true)) return rc;
   microservice::QytAdminCommonReqParam block;
   FillQytCommonParam(session, &block);
   microservice::QytForecastOrderRequest content;
@@ -340,15 +340,15 @@ int MsQytDirectOrder(TraderCommonImpl* session, QytDirectOrderReq* req, int requ
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(session, request_id, "QYT1007", kTarSysQyt, ms, req)) return rc;
   std::vector<std::string> parts;
-  if (int rc = CheckSymbol(FieldStr(req->symbol).c_str(), &parts, true)) return rc;
+  if (int rc = CheckSymbol(RawField(req->symbol).c_str(), &parts, true)) return rc;
   microservice::QytAdminCommonReqParam block;
   FillQytCommonParam(session, &block);
   microservice::QytDirectOrderRequest content;
   FillQytOrderHead(session, *req, parts, block, &content);
   content.set_timelimit(req->timeLimit);
   content.set_rate(RateText(req->rate));
-  content.set_qdid(ExtText(req->qdId));
-  content.set_dxzrtid(ExtText(req->dxzrtid));
+  content.set_qdid(Utf8Field(req->qdId));
+  content.set_dxzrtid(Utf8Field(req->dxzrtid));
   return FinishQyt(session, ms, content, block, kQytPlain, microservice::kQytDirectOrderRequest, request_id);
 }
 
@@ -359,7 +359,7 @@ int MsQCQueryVoucher(TraderCommonImpl* session, QCQueryVoucherReq* req, int requ
   if (int rc = PrepareMsReq(session, request_id, "QC0020", kTarSysQyt, ms, req)) return rc;
   if (int rc = CheckQcType(req->qc_type)) return rc;
   int64_t page = 1;
-  if (int rc = MsPageOfPosStr(FieldStr(req->pos_str), &page)) return rc;
+  if (int rc = MsPageOfPosStr(RawField(req->pos_str), &page)) return rc;
   microservice::QCQueryVoucherRequest content;
   content.set_functionid("650020");
   microservice::QueryVoucherReqDetail* info = content.mutable_businessinfo();
@@ -369,7 +369,7 @@ int MsQCQueryVoucher(TraderCommonImpl* session, QCQueryVoucherReq* req, int requ
   info->set_qc_id("-1");
   info->set_vc_type(VoucherKindType(req->qc_type));
   info->set_locktype(VoucherLockType(req->qc_type));
-  AppendPieces(ExtText(req->stkcodes), '|', info->mutable_stkcodes());
+  AppendPieces(Utf8Field(req->stkcodes), '|', info->mutable_stkcodes());
   ms.set_inner_param(std::to_string(page) + "|100");
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
   return SendMsReq(session, ms, microservice::kQCQueryVoucherRequest, request_id);
@@ -380,8 +380,8 @@ int MsQCQueryVoucherSummary(TraderCommonImpl* session, QCQueryVoucherSummaryReq*
   if (int rc = PrepareMsReq(session, request_id, "QC0021", kTarSysQyt, ms, req)) return rc;
   if (int rc = CheckQcType(req->qc_type)) return rc;
   int64_t page = 1;
-  if (int rc = MsPageOfPosStr(FieldStr(req->pos_str), &page)) return rc;
-  const std::string market = FieldStr(req->market);
+  if (int rc = MsPageOfPosStr(RawField(req->pos_str), &page)) return rc;
+  const std::string market = RawField(req->market);
   // A name outside the market table would go out as no market, which asks for all of them.
   if (int rc = CheckMarket(market.c_str(), false)) return rc;
   microservice::QCQueryVoucherSummaryRequest content;
@@ -393,7 +393,7 @@ int MsQCQueryVoucherSummary(TraderCommonImpl* session, QCQueryVoucherSummaryReq*
   info->set_vctype(VoucherKindType(req->qc_type));
   info->set_locktype(VoucherLockType(req->qc_type));
   info->set_market(MarketNameToMsCode(market.c_str()));
-  info->set_stkcode(ExtText(req->stkcode));
+  info->set_stkcode(Utf8Field(req->stkcode));
   ms.set_inner_param(std::to_string(page) + "|100");
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
   return SendMsReq(session, ms, microservice::kQCQueryVoucherSummaryRequest, request_id);
@@ -408,10 +408,10 @@ int MsQCQueryAppointmentContract(TraderCommonImpl* session, QCQueryAppointmentCo
   microservice::QCQueryAppointmentContractRequest content;
   microservice::QQueryAppointmentContractReqDetail* info = content.mutable_businessinfo();
   info->set_rownum(req->query_num);
-  info->set_lastindex(ExtText(req->lastindex));
+  info->set_lastindex(Utf8Field(req->lastindex));
   info->set_custid(QcCustId(session));
-  info->set_stkcode(ExtText(req->stkcode));
-  info->set_hystatus(ExtCharText(req->hy_status));
+  info->set_stkcode(Utf8Field(req->stkcode));
+  info->set_hystatus(Utf8Char(req->hy_status));
   ms.set_inner_param(std::to_string(req->query_num));
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
   return SendMsReq(session, ms, microservice::kQCQueryAppointmentContractRequest, request_id);
@@ -423,11 +423,11 @@ int MsQueryHKYesterdaySettleSpotRate(TraderCommonImpl* session, QueryHKYesterday
                                      int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(session, request_id, "400000201201", kTarSysAccount, ms, req)) return rc;
-  const std::string markets = FieldStr(req->jzqsMultiMarketList);
+  const std::string markets = RawField(req->jzqsMultiMarketList);
   if (int rc = CheckHKList(req->query_num, markets)) return rc;
   microservice::QueryHKYesterdaySettleSpotRateRequest content;
   FillMsCommon(session, &content, nullptr, nullptr);
-  content.set_queryindex(ExtText(req->pos_str));
+  content.set_queryindex(Utf8Field(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_market(Markets(markets));
   content.set_bcurcode(CurrencyTypeToText(req->bcurcode));
@@ -440,16 +440,16 @@ int MsQueryHGTNoticeInforn(TraderCommonImpl* session, QueryHGTNoticeInfornReq* r
   if (int rc = PrepareMsReq(session, request_id, "400000201431", kTarSysAccount, ms, req)) return rc;
   if (req->append_date < 0)
     return RaiseError(kErrInvalidParam, "Invalid param, append_date:%d must more than 0 ", req->append_date);
-  const std::string market = FieldStr(req->market);
+  const std::string market = RawField(req->market);
   if (int rc = CheckMarket(market.c_str(), false)) return rc;
   microservice::QueryHGTNoticeInfornRequest content;
   FillMsCommon(session, &content, nullptr, nullptr);
-  content.set_ciftype(ExtText(req->ciftype));
-  content.set_queryindex(ExtText(req->pos_str));
+  content.set_ciftype(Utf8Field(req->ciftype));
+  content.set_queryindex(Utf8Field(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_market(MarketNameToMsCode(market.c_str()));
-  content.set_gxdm(ExtText(req->gxdm));
-  content.set_zqdm(ExtText(req->zqdm));
+  content.set_gxdm(Utf8Field(req->gxdm));
+  content.set_zqdm(Utf8Field(req->zqdm));
   content.set_ywlx(HGTBusinessTypeToCode(req->ywlx));
   content.set_tzlb(HGTNoticeTypeToCode(req->tzlb));
   content.set_sbdate(req->append_date);
@@ -461,16 +461,16 @@ int MsQueryHGTNoticeInforn(TraderCommonImpl* session, QueryHGTNoticeInfornReq* r
 int MsQueryHKCompanyHisBehavior(TraderCommonImpl* session, QueryHKCompanyHisBehaviorReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(session, request_id, "400000201415", kTarSysAccount, ms, req)) return rc;
-  const std::string markets = FieldStr(req->jzqsMultiMarketList);
+  const std::string markets = RawField(req->jzqsMultiMarketList);
   if (int rc = CheckHKList(req->query_num, markets)) return rc;
   microservice::QueryHKCompanyHisBehaviorRequest content;
   FillMsCommon(session, &content, content.mutable_brhid(), content.mutable_fundid());
-  content.set_queryindex(ExtText(req->pos_str));
+  content.set_queryindex(Utf8Field(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_market(Markets(markets));
   // The whole list taken as one market name: a list of one market names its account.
   content.set_secuid(SecuidOfMarket(session, markets));
-  content.set_stkcode(ExtText(req->stkcode));
+  content.set_stkcode(Utf8Field(req->stkcode));
   content.set_ywdate(req->ywdate);
   content.set_sbbh(req->sbbh);
   content.set_ywlx(HKBusinessTypeToCode(req->ywlx));
@@ -482,15 +482,15 @@ int MsQueryHKCompanyHisBehavior(TraderCommonImpl* session, QueryHKCompanyHisBeha
 int MsQueryHKRegisDateRightsQty(TraderCommonImpl* session, QueryHKRegisDateRightsQtyReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(session, request_id, "400000201416", kTarSysAccount, ms, req)) return rc;
-  const std::string markets = FieldStr(req->jzqsMultiMarketList);
+  const std::string markets = RawField(req->jzqsMultiMarketList);
   if (int rc = CheckHKList(req->query_num, markets)) return rc;
   microservice::QueryHKRegisDateRightsQtyRequest content;
   FillMsCommon(session, &content, content.mutable_brhid(), content.mutable_fundid());
-  content.set_queryindex(ExtText(req->pos_str));
+  content.set_queryindex(Utf8Field(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_market(Markets(markets));
   content.set_secuid(SecuidOfMarket(session, markets));
-  content.set_stkcode(ExtText(req->stkcode));
+  content.set_stkcode(Utf8Field(req->stkcode));
   content.set_ywlx(HKBusinessTypeToCode(req->ywlx));
   return FinishWithHeader(session, ms, content, FormatString("Serialize failed, request_id:%d", request_id),
                           microservice::kQueryHKRegisDateRightsQtyRequest, request_id);
@@ -506,27 +506,27 @@ int MsQueryFundConfirmInfo(TraderCommonImpl* session, QueryFundConfirmInfoReq* r
   microservice::QueryFundConfirmInfoRequest content;
   content.set_cifatype("00");
   FillMsCommon(session, &content, nullptr, nullptr);
-  content.set_queryindex(ExtText(req->pos_str));
+  content.set_queryindex(Utf8Field(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_begindate(req->begin_date);
   content.set_enddate(req->end_date);
   content.set_tacode(std::to_string(req->tacode));
-  content.set_taacct(ExtText(req->taacct));
-  content.set_transacct(ExtText(req->transacct));
-  content.set_ofcode(ExtText(req->ofcode));
+  content.set_taacct(Utf8Field(req->taacct));
+  content.set_transacct(Utf8Field(req->transacct));
+  content.set_ofcode(Utf8Field(req->ofcode));
   switch (req->shareclass) {
     case 2: content.set_shareclass("0"); break;
     case 3: content.set_shareclass("1"); break;
     case 4: content.set_shareclass("2"); break;
     default: content.set_shareclass(" "); break;
   }
-  content.set_qrydirect(ExtCharText(req->qry_direct));
-  content.set_tsbztype(ExtCharText(req->tsbztype));
-  content.set_tsbz(ExtText(req->tsbz));
+  content.set_qrydirect(Utf8Char(req->qry_direct));
+  content.set_tsbztype(Utf8Char(req->tsbztype));
+  content.set_tsbz(Utf8Field(req->tsbz));
   content.set_orderdate(req->orderdate);
-  content.set_ordersno(ExtText(req->ordersno));
+  content.set_ordersno(Utf8Field(req->ordersno));
   content.set_matchdate(req->matchdate);
-  content.set_matchsno(ExtText(req->matchsno));
+  content.set_matchsno(Utf8Field(req->matchsno));
   return FinishWithHeader(session, ms, content, FormatString("Serialize failed, seqno:%d", request_id),
                           microservice::kQueryFundConfirmInfoRequest, request_id);
 }
@@ -537,7 +537,7 @@ int MsQueryIPOLotteryDeductSeq(TraderCommonImpl* session, QueryIPOLotteryDeductS
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
   microservice::QueryIPOLotteryDeductSeqRequest content;
   FillMsCommon(session, &content, nullptr, content.mutable_fundid());
-  content.set_queryindex(ExtText(req->pos_str));
+  content.set_queryindex(Utf8Field(req->pos_str));
   content.set_querynum(req->query_num);
   return FinishWithHeader(session, ms, content, FormatString("Serialize failed, request_id:%d", request_id),
                           microservice::kQueryIPOLotteryDeductSeqRequest, request_id);
@@ -546,7 +546,7 @@ int MsQueryIPOLotteryDeductSeq(TraderCommonImpl* session, QueryIPOLotteryDeductS
 int MsSetIPOLotteryDeductSeq(TraderCommonImpl* session, SetIPOLotteryDeductSeqReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(session, request_id, "400000201408", kTarSysAccount, ms, req)) return rc;
-  const std::string sno = FieldStr(req->sno);
+  const std::string sno = RawField(req->sno);
   if (sno.empty()) return RaiseError(kErrInvalidParam, "Invalid param, sno must not be empty ");
   if (req->busi_date <= 0)
     return RaiseError(kErrInvalidParam, "Invalid param, busi_date:%d must more than 0 ", req->busi_date);
@@ -555,7 +555,7 @@ int MsSetIPOLotteryDeductSeq(TraderCommonImpl* session, SetIPOLotteryDeductSeqRe
   microservice::SetIPOLotteryDeductSeqRequest content;
   FillMsCommon(session, &content, nullptr, nullptr);
   content.set_sysdate(req->busi_date);
-  content.set_sno(ec::AnsiToUtf8(sno));
+  content.set_sno(Utf8Text(sno));
   content.set_serialno(req->serial_no);
   return FinishWithHeader(session, ms, content, FormatString("Serialize failed, request_id:%d", request_id),
                           microservice::kSetIPOLotteryDeductSeqRequest, request_id);
@@ -566,7 +566,7 @@ int MsSetIPOLotteryDeductSeq(TraderCommonImpl* session, SetIPOLotteryDeductSeqRe
 int MsQueryTotalAssetDetail(TraderCommonImpl* session, QueryTotalAssetDetailReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(session, request_id, "W12006004", kTarSysPassword, ms, req)) return rc;
-  const std::string account = FieldStr(req->account_id);
+  const std::string account = RawField(req->account_id);
   // An empty account would ask for the fund id of account 0 of the organisation, not the caller's.
   if (account.empty()) return RaiseError(kErrInvalidParam, "Invalid param, account_id is empty");
   microservice::QueryTotalAssetDetailRequest content;
@@ -578,7 +578,7 @@ int MsQueryTotalAssetDetail(TraderCommonImpl* session, QueryTotalAssetDetailReq*
     case 4: content.set_asset_prop("7"); break;
     default: break;
   }
-  content.set_cuacct_code(FormatFundId(account.c_str(), content.op_branch_no().c_str()));
+  content.set_cuacct_code(Utf8Text(FormatFundId(account.c_str(), content.op_branch_no().c_str())));
   return FinishWithHeader(session, ms, content,
                           FormatString("Serialize requestcontent failed, seqno:%d", request_id),
                           microservice::kQueryTotalAssetDetailRequest, request_id);
@@ -591,7 +591,7 @@ int MsQueryCustRiskAssessmentInfo(TraderCommonImpl* session, QueryCustRiskAssess
   if (int rc = CheckPaperType(req->paper_type, true)) return rc;
   microservice::QueryCustRiskAssessmentInfoRequest content;
   FillCustRiskAssessmentCommon(session, &content, nullptr);
-  content.set_paper_type(ExtCharText(req->paper_type));
+  content.set_paper_type(Utf8Char(req->paper_type));
   content.set_op_entrust_way(content.operway());
   return FinishWithHeader(session, ms, content, FormatString("Serialize failed, seqno:%d", request_id),
                           microservice::kQueryCustRiskAssessmentInfoRequest, request_id);

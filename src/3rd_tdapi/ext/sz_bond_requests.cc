@@ -14,12 +14,6 @@
 namespace ZOR {
 namespace {
 
-// A caller's char array as a UTF-8 message text.
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-    return ec::AnsiToUtf8(FieldStr(field));
-}
-
 // The query direction '0'/'1' as the number the back end takes.
 int32_t Direction(char qryflag) { return qryflag - '0'; }
 
@@ -29,13 +23,13 @@ int32_t Direction(char qryflag) { return qryflag - '0'; }
 // receives the part after the dot.
 template <size_t N>
 int CheckSZBondSymbol(const char (&symbol)[N], std::string* code) {
-    const std::string text = FieldStr(symbol);
+    const std::string text = RawField(symbol);
     std::vector<std::string> parts;
     if (int rc = CheckSymbol(text.c_str(), &parts, true)) return rc;
     if (GetMarketCode(parts[0].c_str()) != kSZBondMarket)
         return RaiseError(kErrInvalidParam, "Invalid order, market:%s not supported now ",
                           parts[0].c_str());
-    *code = ec::AnsiToUtf8(parts[1]);
+    *code = Utf8Text(parts[1]);
     return 0;
 }
 
@@ -64,13 +58,13 @@ int CheckPrice(int64_t price) {
 // The caller's terminal information, checked, goes into fix_param in UTF-8.
 template <typename Request>
 void SetTerminalInfo(const char* terminal_info, Request* msg) {
-    msg->mutable_fix_param()->set_terminal_info(ec::AnsiToUtf8(terminal_info));
+    msg->mutable_fix_param()->set_terminal_info(Utf8Arg(terminal_info));
 }
 
 // The fields every order detail carries.
 template <typename Req, typename Detail>
 void SetOrderHead(const Req& req, const std::string& code, Detail* d) {
-    d->set_cl_order_id(Text(req.cl_order_id));
+    d->set_cl_order_id(Utf8Field(req.cl_order_id));
     d->set_cl_order_date(req.cl_order_date);
     d->set_market(kSZBondMarket);
     d->set_code(code);
@@ -82,7 +76,7 @@ void SetOrderHead(const Req& req, const std::string& code, Detail* d) {
 // The market name must be Shenzhen; `what` opens the refusal text.
 template <size_t N>
 int CheckShenzhen(const char (&market)[N], const char* what) {
-    const std::string name = FieldStr(market);
+    const std::string name = RawField(market);
     if (GetMarketCode(name.c_str()) == kSZBondMarket) return 0;
     return RaiseError(kErrInvalidParam, "Invalid %s, market:%s not supported now ", what,
                       name.c_str());
@@ -90,13 +84,13 @@ int CheckShenzhen(const char (&market)[N], const char* what) {
 
 template <size_t N>
 int CheckMarketField(const char (&market)[N], bool required) {
-    return CheckMarket(FieldStr(market).c_str(), required);
+    return CheckMarket(RawField(market).c_str(), required);
 }
 
 // Market number of a checked (or empty) market name; empty gives 0.
 template <size_t N>
 int32_t MarketNumber(const char (&market)[N]) {
-    return GetMarketCode(FieldStr(market).c_str());
+    return GetMarketCode(RawField(market).c_str());
 }
 
 // The bidding match type of the int32 request fields, checked whole: a value
@@ -119,12 +113,12 @@ int CheckOrderQuery(const Req& req) {
 template <typename Req, typename Msg>
 void SetOrderQuery(const Req& req, Msg* msg) {
     msg->set_market(MarketNumber(req.market));
-    msg->set_ordersno(Text(req.ordersno));
-    msg->set_bondside(Text(req.bondside));
-    msg->set_stkcode(Text(req.stkcode));
+    msg->set_ordersno(Utf8Field(req.ordersno));
+    msg->set_bondside(Utf8Field(req.bondside));
+    msg->set_stkcode(Utf8Field(req.stkcode));
     msg->set_cancelflag(req.cancelflag);
     msg->set_qryflag(Direction(req.qryflag));
-    msg->set_posstr(Text(req.posstr));
+    msg->set_posstr(Utf8Field(req.posstr));
     msg->set_qrynum(req.qrynum);
 }
 
@@ -143,17 +137,17 @@ int BuildSZBondQuotationOrder(const SZBondQuotationOrderReq& req,
     SetOrderHead(req, code, d);
     d->set_price(req.price);
     d->set_qty(req.volume);
-    d->set_quotereqid(Text(req.quotereqid));
-    d->set_remark(Text(req.remark));
+    d->set_quotereqid(Utf8Field(req.quotereqid));
+    d->set_remark(Utf8Field(req.remark));
     d->set_pretradeanonymity(req.pretradeanonymity);
     d->set_acceptsubterm(req.acceptsubterm);
-    d->set_origcomponycode(Text(req.origcomponycode));
-    d->set_origtradercode(Text(req.origtradercode));
-    d->set_originvestorid(Text(req.originvestorid));
-    d->set_secuname(Text(req.secuname));
-    d->set_oppocomponycode(Text(req.oppocomponycode));
-    d->set_oppotradercode(Text(req.oppotradercode));
-    d->set_oppoinvestorid(Text(req.oppoinvestorid));
+    d->set_origcomponycode(Utf8Field(req.origcomponycode));
+    d->set_origtradercode(Utf8Field(req.origtradercode));
+    d->set_originvestorid(Utf8Field(req.originvestorid));
+    d->set_secuname(Utf8Field(req.secuname));
+    d->set_oppocomponycode(Utf8Field(req.oppocomponycode));
+    d->set_oppotradercode(Utf8Field(req.oppotradercode));
+    d->set_oppoinvestorid(Utf8Field(req.oppoinvestorid));
     return 0;
 }
 
@@ -165,11 +159,11 @@ int BuildSZBondQuotationReplyOrder(const SZBondQuotationReplyOrderReq& req,
     auto* d = msg->mutable_detail();
     SetOrderHead(req, code, d);
     d->set_noquotecount(req.noquotecount);
-    d->set_noquotestr(Text(req.noquotestr));
-    d->set_origcomponycode(Text(req.origcomponycode));
-    d->set_origtradercode(Text(req.origtradercode));
-    d->set_originvestorid(Text(req.originvestorid));
-    d->set_secuname(Text(req.secuname));
+    d->set_noquotestr(Utf8Field(req.noquotestr));
+    d->set_origcomponycode(Utf8Field(req.origcomponycode));
+    d->set_origtradercode(Utf8Field(req.origtradercode));
+    d->set_originvestorid(Utf8Field(req.originvestorid));
+    d->set_secuname(Utf8Field(req.secuname));
     return 0;
 }
 
@@ -182,16 +176,16 @@ int BuildSZBondInquiryOrder(const SZBondInquiryOrderReq& req,
     auto* d = msg->mutable_detail();
     SetOrderHead(req, code, d);
     d->set_qty(req.volume);
-    d->set_remark(Text(req.remark));
+    d->set_remark(Utf8Field(req.remark));
     d->set_pretradeanonymity(req.pretradeanonymity);
     d->set_oppdatacount(req.oppdatacount);
-    d->set_oppdatastr(Text(req.oppdatastr));
-    d->set_linkman(Text(req.linkman));
-    d->set_linkway(Text(req.linkway));
-    d->set_origcomponycode(Text(req.origcomponycode));
-    d->set_origtradercode(Text(req.origtradercode));
-    d->set_originvestorid(Text(req.originvestorid));
-    d->set_secuname(Text(req.secuname));
+    d->set_oppdatastr(Utf8Field(req.oppdatastr));
+    d->set_linkman(Utf8Field(req.linkman));
+    d->set_linkway(Utf8Field(req.linkway));
+    d->set_origcomponycode(Utf8Field(req.origcomponycode));
+    d->set_origtradercode(Utf8Field(req.origtradercode));
+    d->set_originvestorid(Utf8Field(req.originvestorid));
+    d->set_secuname(Utf8Field(req.secuname));
     return 0;
 }
 
@@ -210,17 +204,17 @@ int BuildSZBondNegotiatedTradeOrder(const SZBondNegotiatedTradeOrderReq& req,
     d->set_price(req.price);
     d->set_qty(req.volume);
     d->set_acceptsubterm(req.acceptsubterm);
-    d->set_origcomponycode(Text(req.origcomponycode));
-    d->set_origtradercode(Text(req.origtradercode));
-    d->set_oppocomponycode(Text(req.oppocomponycode));
-    d->set_oppotradercode(Text(req.oppotradercode));
-    d->set_originvestorid(Text(req.originvestorid));
-    d->set_oppoinvestorid(Text(req.oppoinvestorid));
-    d->set_seat(Text(req.seat));
-    d->set_secuname(Text(req.secuname));
-    d->set_quoterefid(Text(req.quoterefid));
-    d->set_confirmid(Text(req.confirmid));
-    d->set_remark(Text(req.remark));
+    d->set_origcomponycode(Utf8Field(req.origcomponycode));
+    d->set_origtradercode(Utf8Field(req.origtradercode));
+    d->set_oppocomponycode(Utf8Field(req.oppocomponycode));
+    d->set_oppotradercode(Utf8Field(req.oppotradercode));
+    d->set_originvestorid(Utf8Field(req.originvestorid));
+    d->set_oppoinvestorid(Utf8Field(req.oppoinvestorid));
+    d->set_seat(Utf8Field(req.seat));
+    d->set_secuname(Utf8Field(req.secuname));
+    d->set_quoterefid(Utf8Field(req.quoterefid));
+    d->set_confirmid(Utf8Field(req.confirmid));
+    d->set_remark(Utf8Field(req.remark));
     return 0;
 }
 
@@ -237,7 +231,7 @@ int BuildSZBondAuctionsTradeSendOrder(const SZBondAuctionsTradeSendOrderReq& req
         return RaiseError(kErrInvalidParam,
                           "Invalid order, when side:%d, the tradedate:%d must more than 0 ",
                           req.side, req.tradedate);
-    const std::string secondary = FieldStr(req.secondaryorderid);
+    const std::string secondary = RawField(req.secondaryorderid);
     if (req.side == 117 && secondary.empty())
         return RaiseError(kErrInvalidParam,
                           "Invalid order, when side:%d, the secondaryorderid:%s must not empty ",
@@ -246,20 +240,20 @@ int BuildSZBondAuctionsTradeSendOrder(const SZBondAuctionsTradeSendOrderReq& req
     auto* d = msg->mutable_detail();
     SetOrderHead(req, code, d);
     d->set_tradedate(req.tradedate);
-    d->set_secondaryorderid(ec::AnsiToUtf8(secondary));
+    d->set_secondaryorderid(Utf8Text(secondary));
     d->set_bidexecinsttype(req.bidexecinsttype);
     d->set_price(req.price);
     d->set_highlimitprice(req.highlimitprice);
     d->set_qty(req.volume);
     d->set_minqty(req.minqty);
-    d->set_bankcode(Text(req.bankcode));
-    d->set_remark(Text(req.remark));
+    d->set_bankcode(Utf8Field(req.bankcode));
+    d->set_remark(Utf8Field(req.remark));
     d->set_pretradeanonymity(req.pretradeanonymity);
     d->set_acceptsubterm(req.acceptsubterm);
-    d->set_origcomponycode(Text(req.origcomponycode));
-    d->set_origtradercode(Text(req.origtradercode));
-    d->set_originvestorid(Text(req.originvestorid));
-    d->set_secuname(Text(req.secuname));
+    d->set_origcomponycode(Utf8Field(req.origcomponycode));
+    d->set_origtradercode(Utf8Field(req.origtradercode));
+    d->set_originvestorid(Utf8Field(req.originvestorid));
+    d->set_secuname(Utf8Field(req.secuname));
     return 0;
 }
 
@@ -275,29 +269,29 @@ int BuildSZBondAuctionsTradeReplyOrder(
     SetTerminalInfo(terminal_info, msg);
     auto* d = msg->mutable_detail();
     SetOrderHead(req, code, d);
-    d->set_secondaryorderid(Text(req.secondaryorderid));
+    d->set_secondaryorderid(Utf8Field(req.secondaryorderid));
     d->set_bidexecinsttype(req.bidexecinsttype);
     d->set_price(req.price);
     d->set_qty(req.volume);
     d->set_pretradeanonymity(req.pretradeanonymity);
     d->set_acceptsubterm(req.acceptsubterm);
-    d->set_bankcode(Text(req.bankcode));
-    d->set_remark(Text(req.remark));
-    d->set_origcomponycode(Text(req.origcomponycode));
-    d->set_origtradercode(Text(req.origtradercode));
-    d->set_originvestorid(Text(req.originvestorid));
-    d->set_secuname(Text(req.secuname));
+    d->set_bankcode(Utf8Field(req.bankcode));
+    d->set_remark(Utf8Field(req.remark));
+    d->set_origcomponycode(Utf8Field(req.origcomponycode));
+    d->set_origtradercode(Utf8Field(req.origtradercode));
+    d->set_originvestorid(Utf8Field(req.originvestorid));
+    d->set_secuname(Utf8Field(req.secuname));
     return 0;
 }
 
 void BuildSZBondOrderCancel(const SZBondOrderCancelReq& req, const std::string& cancel_uuid,
                             biz_adapter_bond::SZBondOrderCancelRequest* msg) {
     auto* d = msg->mutable_detail();
-    d->set_cl_order_id(Text(req.cl_order_id));
+    d->set_cl_order_id(Utf8Field(req.cl_order_id));
     d->set_cl_order_date(req.cl_order_date);
-    d->set_cl_cancel_id(Text(req.cl_cancel_id));
+    d->set_cl_cancel_id(Utf8Field(req.cl_cancel_id));
     d->set_orderdate(req.orderdate);
-    d->set_ordersno(Text(req.ordersno));
+    d->set_ordersno(Utf8Field(req.ordersno));
     d->set_cancel_uuid(cancel_uuid);
 }
 
@@ -333,7 +327,7 @@ int BuildQueryBondHistoryTradingDetails(
     if (req.begindate > 0 && req.enddate > 0) {
         if (int rc = CheckDateRange(req.begindate, req.enddate)) return rc;
     }
-    const std::string bsflag = FieldStr(req.bsflag);
+    const std::string bsflag = RawField(req.bsflag);
     if (int rc = CheckMultiOrderSideList(bsflag.c_str(), false, ',')) return rc;
     // An unknown market name would go out as 0 and widen the query to every
     // market; a stray direction character would go out as a number.
@@ -342,16 +336,16 @@ int BuildQueryBondHistoryTradingDetails(
         if (int rc = CheckQryDirect(req.qryflag)) return rc;
     }
     msg->set_market(MarketNumber(req.market));
-    msg->set_stkcode(Text(req.stkcode));
-    msg->set_ordersno(Text(req.ordersno));
-    msg->set_bsflag(ec::AnsiToUtf8(bsflag));
+    msg->set_stkcode(Utf8Field(req.stkcode));
+    msg->set_ordersno(Utf8Field(req.ordersno));
+    msg->set_bsflag(Utf8Text(bsflag));
     msg->set_matchtype(req.matchtype);
-    msg->set_bankcode(Text(req.bankcode));
+    msg->set_bankcode(Utf8Field(req.bankcode));
     msg->set_qryflag(req.qryflag == '\0' ? 0 : Direction(req.qryflag));
-    msg->set_matchsno(Text(req.matchsno));
+    msg->set_matchsno(Utf8Field(req.matchsno));
     msg->set_begindate(req.begindate);
     msg->set_enddate(req.enddate);
-    msg->set_poststr(Text(req.poststr));
+    msg->set_poststr(Utf8Field(req.poststr));
     msg->set_count(req.count);
     return 0;
 }
@@ -364,14 +358,14 @@ int BuildQueryBondHisOrderExtInfo(const QueryBondHisOrderExtInfoReq& req,
     if (int rc = CheckQryDirect(req.qryflag)) return rc;
     if (int rc = CheckDateRange(req.begindate, req.enddate)) return rc;
     msg->set_market(kSZBondMarket);
-    msg->set_stkcode(Text(req.stkcode));
+    msg->set_stkcode(Utf8Field(req.stkcode));
     msg->set_begindate(req.begindate);
     msg->set_enddate(req.enddate);
-    msg->set_ordersno(Text(req.ordersno));
+    msg->set_ordersno(Utf8Field(req.ordersno));
     msg->set_bondside(std::to_string(req.bondside));
     msg->set_cancelflag(req.cancelflag);
     msg->set_qryflag(Direction(req.qryflag));
-    msg->set_posstr(Text(req.posstr));
+    msg->set_posstr(Utf8Field(req.posstr));
     msg->set_qrynum(req.qrynum);
     return 0;
 }
@@ -384,10 +378,10 @@ int BuildQuerySZBondNegotiatedTradeOrder(
         return RaiseError(kErrInvalidParam, "Invalid order, applyid:%d not supported now ",
                           req.applid);
     msg->set_applid(req.applid);
-    msg->set_stkcode(Text(req.stkcode));
-    msg->set_memberid(Text(req.memberid));
-    msg->set_tradercode(Text(req.tradercode));
-    msg->set_investorid(Text(req.investorid));
+    msg->set_stkcode(Utf8Field(req.stkcode));
+    msg->set_memberid(Utf8Field(req.memberid));
+    msg->set_tradercode(Utf8Field(req.tradercode));
+    msg->set_investorid(Utf8Field(req.investorid));
     msg->set_busiside(req.busiside);
     return 0;
 }
@@ -398,14 +392,14 @@ int BuildQuerySZBondTradeList(const QuerySZBondTradeListReq& req,
     if (int rc = CheckQueryNum(req.count, 500)) return rc;
     if (int rc = CheckQryDirect(req.qryflag)) return rc;
     msg->set_market(MarketNumber(req.market));
-    msg->set_stkcode(Text(req.stkcode));
-    msg->set_ordersno(Text(req.ordersno));
+    msg->set_stkcode(Utf8Field(req.stkcode));
+    msg->set_ordersno(Utf8Field(req.ordersno));
     msg->set_bondside(std::to_string(req.bondside));
     msg->set_matchtype(req.matchtype);
     msg->set_trddate(req.trddate);
-    msg->set_matchsno(Text(req.matchsno));
+    msg->set_matchsno(Utf8Field(req.matchsno));
     msg->set_qryflag(Direction(req.qryflag));
-    msg->set_poststr(Text(req.poststr));
+    msg->set_poststr(Utf8Field(req.poststr));
     msg->set_count(req.count);
     return 0;
 }
@@ -421,17 +415,17 @@ int BuildQuerySZBondMarketBidAppointment(
     if (int rc = CheckQueryNum(req.qrynum, 500)) return rc;
     if (int rc = CheckQryDirect(req.qryflag)) return rc;
     msg->set_market(kSZBondMarket);
-    msg->set_secondaryorderid(Text(req.secondaryorderid));
-    msg->set_stkcode(Text(req.stkcode));
+    msg->set_secondaryorderid(Utf8Field(req.secondaryorderid));
+    msg->set_stkcode(Utf8Field(req.stkcode));
     msg->set_tradebegindate(req.tradebegindate);
     msg->set_tradeenddate(req.tradeenddate);
     msg->set_bidexecinsttype(req.bidexecinsttype);
     msg->set_lowlimitprice(req.lowlimitprice);
     msg->set_highlimitprice(req.highlimitprice);
-    msg->set_componycode(Text(req.componycode));
+    msg->set_componycode(Utf8Field(req.componycode));
     msg->set_investortype(req.investortype);
     msg->set_qryflag(Direction(req.qryflag));
-    msg->set_posstr(Text(req.posstr));
+    msg->set_posstr(Utf8Field(req.posstr));
     msg->set_qrynum(req.qrynum);
     return 0;
 }
@@ -443,9 +437,9 @@ int BuildQuerySZBondCustomerBidAppointment(
     if (int rc = CheckShenzhen(req.market, "query req")) return rc;
     if (int rc = CheckBiddingMatchType32(req.bidexecinsttype, false)) return rc;
     msg->set_market(kSZBondMarket);
-    msg->set_bondside(Text(req.bondside));
-    msg->set_secondaryorderid(Text(req.secondaryorderid));
-    msg->set_stkcode(Text(req.stkcode));
+    msg->set_bondside(Utf8Field(req.bondside));
+    msg->set_secondaryorderid(Utf8Field(req.secondaryorderid));
+    msg->set_stkcode(Utf8Field(req.stkcode));
     msg->set_tradebegindate(req.tradebegindate);
     msg->set_tradeenddate(req.tradeenddate);
     msg->set_bidexecinsttype(req.bidexecinsttype);
@@ -458,12 +452,12 @@ int BuildQuerySZBondForwardInquiry(const QuerySZBondForwardInquiryReq& req,
                                    biz_adapter_bond::QuerySZBondForwardInquiryRequest* msg) {
     if (int rc = CheckMarketField(req.market, false)) return rc;
     msg->set_market(MarketNumber(req.market));
-    msg->set_stkcode(Text(req.stkcode));
+    msg->set_stkcode(Utf8Field(req.stkcode));
     msg->set_applid(req.applid);
     msg->set_side(req.side);
-    msg->set_seat(Text(req.seat));
-    msg->set_clordid(Text(req.clordid));
-    msg->set_quotereqid(Text(req.quotereqid));
+    msg->set_seat(Utf8Field(req.seat));
+    msg->set_clordid(Utf8Field(req.clordid));
+    msg->set_quotereqid(Utf8Field(req.quotereqid));
     msg->set_status(req.status);
     msg->set_quoterequeststatus(req.quoterequeststatus);
     return 0;
@@ -473,26 +467,26 @@ int BuildQuerySZBondForwardQuotation(const QuerySZBondForwardQuotationReq& req,
                                      biz_adapter_bond::QuerySZBondForwardQuotationRequest* msg) {
     if (int rc = CheckMarketField(req.market, false)) return rc;
     msg->set_market(MarketNumber(req.market));
-    msg->set_stkcode(Text(req.stkcode));
+    msg->set_stkcode(Utf8Field(req.stkcode));
     msg->set_applid(req.applid);
     msg->set_side(req.side);
-    msg->set_quoteid(Text(req.quoteid));
-    msg->set_seat(Text(req.seat));
-    msg->set_clordid(Text(req.clordid));
+    msg->set_quoteid(Utf8Field(req.quoteid));
+    msg->set_seat(Utf8Field(req.seat));
+    msg->set_clordid(Utf8Field(req.clordid));
     msg->set_status(req.status);
-    msg->set_quotereqid(Text(req.quotereqid));
+    msg->set_quotereqid(Utf8Field(req.quotereqid));
     return 0;
 }
 
 int BuildQuerySZBondPerOrderInfoOfClickDeal(
     const QuerySZBondPerOrderInfoOfClickDealReq& req,
     biz_adapter_bond::QuerySZBondPerOrderInfoOfClickDealRequest* msg) {
-    msg->set_stkcode(Text(req.stkcode));
+    msg->set_stkcode(Utf8Field(req.stkcode));
     msg->set_bsflag(req.bsflag);
-    msg->set_quoteid(Text(req.quoteid));
-    msg->set_memberid(Text(req.memberid));
-    msg->set_tradecode(Text(req.tradecode));
-    msg->set_pos_str(Text(req.pos_str));
+    msg->set_quoteid(Utf8Field(req.quoteid));
+    msg->set_memberid(Utf8Field(req.memberid));
+    msg->set_tradecode(Utf8Field(req.tradecode));
+    msg->set_pos_str(Utf8Field(req.pos_str));
     return 0;
 }
 
@@ -505,7 +499,7 @@ int BuildQuerySZBondTradingBusinessReferenceInfo(
     if (FieldLen(req.securityid) == 0)
         return RaiseError(kErrInvalidParam, "req.stkcode are empty");
     msg->set_busitype(req.busitype);
-    msg->set_securityid(Text(req.securityid));
+    msg->set_securityid(Utf8Field(req.securityid));
     msg->set_market(MarketNumber(req.market));
     msg->set_tradingtype(req.tradingtype);
     return 0;
@@ -519,15 +513,15 @@ int BuildQueryBondAuctionsTradeHisAppointment(
     if (int rc = CheckQryDirect(req.qryflag)) return rc;
     if (int rc = CheckShenzhen(req.market, "order")) return rc;
     msg->set_market(kSZBondMarket);
-    msg->set_secondaryorderid(Text(req.secondaryorderid));
-    msg->set_stkcode(Text(req.stkcode));
+    msg->set_secondaryorderid(Utf8Field(req.secondaryorderid));
+    msg->set_stkcode(Utf8Field(req.stkcode));
     msg->set_begindate(req.begindate);
     msg->set_enddate(req.enddate);
     msg->set_bidexecinsttype(req.bidexecinsttype);
     msg->set_lowlimitprice(req.lowlimitprice);
     msg->set_highlimitprice(req.highlimitprice);
     msg->set_qryflag(Direction(req.qryflag));
-    msg->set_posstr(Text(req.posstr));
+    msg->set_posstr(Utf8Field(req.posstr));
     msg->set_qrynum(req.qrynum);
     return 0;
 }
@@ -535,9 +529,9 @@ int BuildQueryBondAuctionsTradeHisAppointment(
 int BuildQuerySZBondAuctionsTradeBidMarketOrder(
     const QuerySZBondAuctionsTradeBidMarketOrderReq& req,
     biz_adapter_bond::QuerySZBondAuctionsTradeBidMarketOrderRequest* msg) {
-    msg->set_stkcode(Text(req.stkcode));
-    msg->set_secondaryorderid(Text(req.secondaryorderid));
-    msg->set_pos_str(Text(req.pos_str));
+    msg->set_stkcode(Utf8Field(req.stkcode));
+    msg->set_secondaryorderid(Utf8Field(req.secondaryorderid));
+    msg->set_pos_str(Utf8Field(req.pos_str));
     return 0;
 }
 

@@ -85,29 +85,29 @@ int TraderApiImpl::BankSecTransfer(BankSecTransferReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "200080410605", kTarSysBank, ms, req)) return rc;
   if (int rc = CheckCurrencyType(req->currency_type)) return rc;
-  std::string bank_code = FieldStr(req->bank_code);
+  std::string bank_code = RawField(req->bank_code);
   if (bank_code.empty()) return RaiseError(kErrInvalidParam, "Invalid param, req.bank_code is empty");
   if (req->busi_type != '1' && req->busi_type != '2')
     return RaiseError(kErrInvalidParam, "Invalid param, req.busi_type:%c", req->busi_type);
   if (req->fund_effect <= 0)
     return RaiseError(kErrInvalidParam, "Invalid param, req.fund_effect:%" PRId64, req->fund_effect);
-  std::string bank_pwd = FieldStr(req->bank_pwd);
+  std::string bank_pwd = RawField(req->bank_pwd);
   if (bank_pwd.empty()) return RaiseError(kErrInvalidParam, "Invalid param, req.bank_pwd is empty");
-  std::string fund_pwd = FieldStr(req->gm_fund_pwd);
+  std::string fund_pwd = RawField(req->gm_fund_pwd);
   if (req->busi_type == '2' && fund_pwd.empty())
     return RaiseError(kErrInvalidParam, "Invalid param, req.gm_fund_pwd is empty");
 
   microservice::BankSecTransferRequest content;
   FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
   content.set_moneytype(CurrencyTypeToText(req->currency_type));
-  content.set_bankcode(bank_code);
-  content.set_busitype(std::string(1, req->busi_type));
+  content.set_bankcode(Utf8Text(bank_code));
+  content.set_busitype(Utf8Char(req->busi_type));
   content.set_fundeffect(req->fund_effect);
   std::string user_code;
   CopyUserCode(&_session, &user_code);
   content.set_gmfundpwd(ec::PasswordDigest(user_code.data(), user_code.size(), fund_pwd.data(), fund_pwd.size()));
-  content.set_bankpwd(bank_pwd);
-  content.set_fundpwd(fund_pwd);
+  content.set_bankpwd(Utf8Text(bank_pwd));
+  content.set_fundpwd(Utf8Text(fund_pwd));
   if (int rc = PutMsContent(content, ms, SeqnoText("Serialize failed, seqno:%d", request_id))) return rc;
   PutMsFixParam(&_session, ms, false, true);
   return SendMsReq(&_session, ms, microservice::kBankSecTransferRequest, request_id);
@@ -116,14 +116,14 @@ int TraderApiImpl::BankSecTransfer(BankSecTransferReq* req, int request_id) {
 int TraderApiImpl::QueryBankBalance(QueryBankBalanceReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "200080410606", kTarSysBank, ms, req)) return rc;
-  std::string bank_code = FieldStr(req->bank_code);
+  std::string bank_code = RawField(req->bank_code);
   if (bank_code.empty()) return RaiseError(kErrInvalidParam, "Invalid param, req.bank_code is empty");
   if (int rc = CheckCurrencyType(req->currency_type)) return rc;
 
   microservice::QueryBankBalanceRequest content;
   FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
   content.set_moneytype(CurrencyTypeToText(req->currency_type));
-  content.set_bankcode(bank_code);
+  content.set_bankcode(Utf8Text(bank_code));
   if (int rc = PutMsContent(content, ms, SeqnoText("Serialize failed, seqno:%d", request_id))) return rc;
   PutMsFixParam(&_session, ms, false, true);
   return SendMsReq(&_session, ms, microservice::kQueryBankBalanceRequest, request_id);
@@ -177,9 +177,9 @@ int TraderApiImpl::QueryHisBankSecurTrans(QueryHisBankSecurTransReq* req, int re
   content.set_begindate(req->begin_date);
   content.set_enddate(req->end_date);
   content.set_moneytype(CurrencyTypeToText(req->currency_type));
-  content.set_qrydirect(std::string(1, req->qry_direct));
+  content.set_qrydirect(Utf8Char(req->qry_direct));
   content.set_qrynum(static_cast<int64_t>(req->query_num));
-  content.set_posstr(FieldStr(req->pos_str));
+  content.set_posstr(Utf8Field(req->pos_str));
   if (int rc = PutMsContent(content, ms, SeqnoText("Serialize failed, seqno:%d", request_id))) return rc;
   PutMsFixParam(&_session, ms, false, true);
   return SendMsReq(&_session, ms, microservice::kQueryHisBankSecurTransRequest, request_id);
@@ -188,8 +188,8 @@ int TraderApiImpl::QueryHisBankSecurTrans(QueryHisBankSecurTransReq* req, int re
 int TraderApiImpl::AvailableAmtTransfer(AvailableAmtTransferReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "200080410610", kTarSysBank, ms, req)) return rc;
-  std::string in_fund = FieldStr(req->in_fund_id), in_org = FieldStr(req->in_orgid);
-  std::string out_fund = FieldStr(req->out_fund_id), out_org = FieldStr(req->out_orgid);
+  std::string in_fund = RawField(req->in_fund_id), in_org = RawField(req->in_orgid);
+  std::string out_fund = RawField(req->out_fund_id), out_org = RawField(req->out_orgid);
   if (in_fund.empty() || in_org.empty() || out_fund.empty() || out_org.empty())
     return RaiseError(kErrInvalidParam, "Invalid param, in_fund_id/in_orgid/out_fund_id/out_orgid is empty");
   if (int rc = CheckCurrencyType(req->currency_type)) return rc;
@@ -198,11 +198,11 @@ int TraderApiImpl::AvailableAmtTransfer(AvailableAmtTransferReq* req, int reques
 
   microservice::AvailableAmtTransferRequest content;
   FillMsCommon(&_session, &content, content.mutable_brhid(), nullptr);
-  content.set_infundid(FormatFundId(in_fund.c_str(), in_org.c_str()));
-  content.set_outfundid(FormatFundId(out_fund.c_str(), out_org.c_str()));
+  content.set_infundid(Utf8Text(FormatFundId(in_fund.c_str(), in_org.c_str())));
+  content.set_outfundid(Utf8Text(FormatFundId(out_fund.c_str(), out_org.c_str())));
   content.set_moneytype(CurrencyTypeToText(req->currency_type));
   content.set_fundeffect(req->fund_effect);
-  content.set_remark(ec::AnsiToUtf8CStr(FieldStr(req->remark).c_str()));
+  content.set_remark(Utf8Field(req->remark));
   if (int rc = PutMsContent(content, ms, SeqnoText("Serialize failed, seqno:%d", request_id))) return rc;
   return SendMsReq(&_session, ms, microservice::kAvailableAmtTransferRequest, request_id);
 }

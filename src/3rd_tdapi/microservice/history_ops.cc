@@ -53,7 +53,7 @@ int TraderApiImpl::QueryDayAdversInquire(QueryDayAdversInquireReq* req, int requ
 int TraderApiImpl::QueryHisOrderList(QueryHisOrderListReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201426", kTarSysAccount, ms, req)) return rc;
-  std::string market = FieldStr(req->market);
+  std::string market = RawField(req->market);
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
   if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
   if (int rc = CheckQryDirect(req->qry_direct)) return rc;
@@ -61,15 +61,15 @@ int TraderApiImpl::QueryHisOrderList(QueryHisOrderListReq* req, int request_id) 
   microservice::QueryHisOrderListRequest content;
   FillMsCommon(&_session, &content, nullptr, content.mutable_fundid());
   content.set_ciftype("00");
-  content.set_queryindex(DecimalValue(FieldStr(req->pos_str)));
+  content.set_queryindex(DecimalValue(RawField(req->pos_str)));
   content.set_querynum(req->query_num);
   content.set_begindate(req->begin_date);
   content.set_enddate(req->end_date);
   content.set_market(Markets(market));
-  content.set_stkcode(FieldStr(req->stkcode));
-  content.set_orderid(FieldStr(req->orderid));
+  content.set_stkcode(Utf8Field(req->stkcode));
+  content.set_orderid(Utf8Field(req->orderid));
   content.set_orderdate(req->orderdate);
-  content.set_qrydirect(std::string(1, req->qry_direct));
+  content.set_qrydirect(Utf8Char(req->qry_direct));
   return FinishHistory(&_session, ms, content, FormatString("Serialize failed, request_id:%d", request_id),
                        {true, true}, microservice::kQueryHisOrderListRequest, request_id);
 }
@@ -77,7 +77,7 @@ int TraderApiImpl::QueryHisOrderList(QueryHisOrderListReq* req, int request_id) 
 int TraderApiImpl::QueryHisTranList(QueryHisTranListReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201400", kTarSysAccount, ms, req)) return rc;
-  std::string market = FieldStr(req->market);
+  std::string market = RawField(req->market);
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
   if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
   if (int rc = CheckQryDirect(req->qry_direct)) return rc;
@@ -85,13 +85,13 @@ int TraderApiImpl::QueryHisTranList(QueryHisTranListReq* req, int request_id) {
   microservice::QueryHisTranListRequest content;
   FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
   content.set_ciftype("00");
-  content.set_queryindex(DecimalValue(FieldStr(req->pos_str)));
+  content.set_queryindex(DecimalValue(RawField(req->pos_str)));
   content.set_querynum(req->query_num);
   content.set_market(Markets(market));
-  content.set_stkcode(FieldStr(req->stkcode));
+  content.set_stkcode(Utf8Field(req->stkcode));
   content.set_begindate(req->begin_date);
   content.set_enddate(req->end_date);
-  content.set_qrydirect(std::string(1, req->qry_direct));
+  content.set_qrydirect(Utf8Char(req->qry_direct));
   return FinishHistory(&_session, ms, content, "Serialize failed", {true, true},
                        microservice::kQueryHisTranListRequest, request_id);
 }
@@ -99,7 +99,7 @@ int TraderApiImpl::QueryHisTranList(QueryHisTranListReq* req, int request_id) {
 int TraderApiImpl::QueryMarkDeliveOrder(QueryMarkDeliveOrderReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201401", kTarSysAccount, ms, req)) return rc;
-  std::string market = FieldStr(req->market);
+  std::string market = RawField(req->market);
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
   if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
   if (int rc = CheckQryDirect(req->qry_direct)) return rc;
@@ -107,13 +107,13 @@ int TraderApiImpl::QueryMarkDeliveOrder(QueryMarkDeliveOrderReq* req, int reques
   microservice::QueryMarkDeliveOrderRequest content;
   FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
   content.set_ciftype("00");
-  content.set_queryindex(FieldStr(req->pos_str));
+  content.set_queryindex(Utf8Field(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_market(Markets(market));
-  content.set_qrydirect(std::string(1, req->qry_direct));
+  content.set_qrydirect(Utf8Char(req->qry_direct));
   content.set_begindate(req->begin_date);
   content.set_enddate(req->end_date);
-  content.set_stkcode(FieldStr(req->stkcode));
+  content.set_stkcode(Utf8Field(req->stkcode));
   return FinishHistory(&_session, ms, content, FormatString("Serialize failed, request_id:%d", request_id),
                        {true, true}, microservice::kQueryMarkDeliveOrderRequest, request_id);
 }
@@ -121,7 +121,7 @@ int TraderApiImpl::QueryMarkDeliveOrder(QueryMarkDeliveOrderReq* req, int reques
 int TraderApiImpl::QueryStateOrder(QueryStateOrderReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201402", kTarSysAccount, ms, req)) return rc;
-  std::string market = FieldStr(req->market);
+  std::string market = RawField(req->market);
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
   if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
   if (int rc = CheckQryDirect(req->qry_direct)) return rc;
@@ -130,13 +130,13 @@ int TraderApiImpl::QueryStateOrder(QueryStateOrderReq* req, int request_id) {
   microservice::QueryStateOrderRequest content;
   FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
   content.set_ciftype("00");
-  content.set_queryindex(FieldStr(req->pos_str));
+  content.set_queryindex(Utf8Field(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_market(Markets(market));
   content.set_begindate(req->begin_date);
   content.set_enddate(req->end_date);
-  content.set_qrydirect(std::string(1, req->qry_direct));
-  content.set_stkcode(FieldStr(req->stkcode));
+  content.set_qrydirect(Utf8Char(req->qry_direct));
+  content.set_stkcode(Utf8Field(req->stkcode));
   content.set_curcode(CurrencyTypeToText(req->currency_type));
   return FinishHistory(&_session, ms, content, FormatString("Serialize failed, seqno:%d", request_id),
                        {true, false}, microservice::kQueryStateOrderRequest, request_id);
@@ -150,11 +150,11 @@ int TraderApiImpl::QueryExchangeListsNew(QueryExchangeListsNewReq* req, int requ
   if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
   microservice::QueryExchangeListsNewRequest content;
   FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
-  content.set_queryindex(FieldStr(req->pos_str));
+  content.set_queryindex(Utf8Field(req->pos_str));
   content.set_querynum(req->query_num);
   content.set_begindate(req->begin_date);
   content.set_enddate(req->end_date);
-  content.set_qrydirect(std::string(1, req->qry_direct));
+  content.set_qrydirect(Utf8Char(req->qry_direct));
   return FinishHistory(&_session, ms, content, FormatString("Serialize failed, request_id:%d", request_id),
                        {false, true}, microservice::kQueryExchangeListsNewRequest, request_id);
 }
@@ -171,11 +171,11 @@ int FillLotQuery(TraderCommonImpl* session, Req* req, Content* content) {
   content->set_ciftype("00");
   content->set_queryindex(req->queryindex);
   content->set_querynum(req->query_num);
-  content->set_stkcode(FieldStr(req->stkcode));
-  content->set_secuid(FieldStr(req->secuid));
+  content->set_stkcode(Utf8Field(req->stkcode));
+  content->set_secuid(Utf8Field(req->secuid));
   content->set_begindate(req->begin_date);
   content->set_enddate(req->end_date);
-  content->set_qrydirect(std::string(1, req->qry_direct));
+  content->set_qrydirect(Utf8Char(req->qry_direct));
   return 0;
 }
 
@@ -193,7 +193,7 @@ int TraderApiImpl::QueryPHXX(QueryPHXXReq* req, int request_id) {
 int TraderApiImpl::QueryZQXX(QueryZQXXReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201410", kTarSysAccount, ms, req)) return rc;
-  std::string market = FieldStr(req->market);
+  std::string market = RawField(req->market);
   microservice::QueryZQXXRequest content;
   // The market list is checked last, after the common checks.
   int32_t query_num = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(req->query_num)));
@@ -210,7 +210,7 @@ int TraderApiImpl::QueryZQXX(QueryZQXXReq* req, int request_id) {
 int TraderApiImpl::QueryHKHisOrderList(QueryHKHisOrderListReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201417", kTarSysAccount, ms, req)) return rc;
-  std::string market = FieldStr(req->market);
+  std::string market = RawField(req->market);
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
   if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
   if (int rc = CheckQryDirect(req->qry_direct)) return rc;
@@ -218,18 +218,18 @@ int TraderApiImpl::QueryHKHisOrderList(QueryHKHisOrderListReq* req, int request_
   microservice::QueryHKHisOrderListRequest content;
   FillMsCommon(&_session, &content, nullptr, content.mutable_fundid());
   content.set_ciftype("00");
-  std::string pos = FieldStr(req->pos_str);
+  std::string pos = RawField(req->pos_str);
   content.set_queryindex(DecimalValue(pos));
-  content.set_pos_str(pos);
+  content.set_pos_str(Utf8Text(pos));
   content.set_querynum(req->query_num);
   content.set_startdate(req->begin_date);
   content.set_enddate(req->end_date);
   content.set_market(Markets(market));
-  content.set_secuid(FieldStr(req->secuid));
-  content.set_stkcode(FieldStr(req->stkcode));
-  content.set_ordersno(FieldStr(req->ordersno));
-  content.set_bankcode(FieldStr(req->bankcode));
-  content.set_qryflag(std::string(1, req->qry_direct));
+  content.set_secuid(Utf8Field(req->secuid));
+  content.set_stkcode(Utf8Field(req->stkcode));
+  content.set_ordersno(Utf8Field(req->ordersno));
+  content.set_bankcode(Utf8Field(req->bankcode));
+  content.set_qryflag(Utf8Char(req->qry_direct));
   return FinishHistory(&_session, ms, content, FormatString("Serialize failed, request_id:%d", request_id),
                        {false, true}, microservice::kQueryHKHisOrderListRequest, request_id);
 }

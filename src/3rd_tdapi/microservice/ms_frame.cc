@@ -26,12 +26,12 @@ MsCommonValues ReadMsCommon(TraderCommonImpl* session) {
   v.operway = session->link().GetOperway();  // the link's lock, outside the session mutex
   session->WithLoginState([&v](const LoginState& s) {
     const LoginRsp& b = s.login_rsp;
-    v.password = FieldStr(b.password_digest);
-    v.cifaccount = FieldStr(b.cif_account);
-    v.custid = FormatUserCode(FieldStr(b.cust_id).c_str());
+    v.password = RawField(b.password_digest);
+    v.cifaccount = RawField(b.cif_account);
+    v.custid = FormatUserCode(RawField(b.cust_id).c_str());
     v.terminalinfo = s.terminal_info;
-    v.branch = FieldStr(b.cust_branchid);
-    v.fund_id = FormatFundId(FieldStr(b.account_id).c_str(), FieldStr(b.cust_orgid).c_str());
+    v.branch = RawField(b.cust_branchid);
+    v.fund_id = FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str());
   });
   return v;
 }
@@ -48,16 +48,16 @@ void FillOperatorFields(TraderCommonImpl* session, Content* content, More more) 
   std::string mac = link.GetLocalMac();
   session->WithLoginState([&](const LoginState& s) {
     const LoginRsp& b = s.login_rsp;
-    std::string user = FormatUserCode(FieldStr(b.cust_id).c_str());
-    content->set_op_branch_no(FieldStr(b.cust_orgid));
-    content->set_branch_no(FieldStr(b.cust_branchid));
+    std::string user = FormatUserCode(RawField(b.cust_id).c_str());
+    content->set_op_branch_no(Utf8Field(b.cust_orgid));
+    content->set_branch_no(Utf8Field(b.cust_branchid));
     content->set_password(s.account_pwd);
     content->set_op_code(user);
     content->set_op_site(ip);
     content->set_op_program(mac);
-    content->set_user_code(FieldStr(b.user_code));
-    content->set_user_token(FieldStr(b.user_token));
-    content->set_token_serial_no(FieldStr(b.token_serial_no));
+    content->set_user_code(Utf8Field(b.user_code));
+    content->set_user_token(Utf8Field(b.user_token));
+    content->set_token_serial_no(Utf8Field(b.token_serial_no));
     content->set_terminal_info(s.terminal_info);
     more(s, user);
   });
@@ -70,7 +70,7 @@ int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::
     const LoginRsp& b = s.login_rsp;
     if (kind == 1) {
       content->set_acct_type("1");
-      content->set_acct_code(FormatFundId(FieldStr(b.account_id).c_str(), FieldStr(b.cust_orgid).c_str()));
+      content->set_acct_code(Utf8Text(FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str())));
     } else {
       content->set_acct_type("5");
       content->set_acct_code(user);
@@ -81,7 +81,7 @@ int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::
 
 int FillTotalAssetDetailCommon(TraderCommonImpl* session, microservice::QueryTotalAssetDetailRequest* content) {
   FillOperatorFields(session, content, [&](const LoginState& s, const std::string& user) {
-    content->set_cif_account(FieldStr(s.login_rsp.cif_account));
+    content->set_cif_account(Utf8Field(s.login_rsp.cif_account));
     content->set_cust_code(user);
   });
   return 0;
@@ -96,12 +96,12 @@ int FillCustRiskAssessmentCommon(TraderCommonImpl* session, microservice::QueryC
     std::string mac = GetTerminalInfoValue(s.terminal_info, "MAC", ";", false);
     content->set_op_station(SubstrBetween(mac, "^", ";", false));
     content->set_password(s.account_pwd);
-    content->set_gt_iwm_id(FieldStr(b.token_serial_no));
-    content->set_user_token(FieldStr(b.user_token));
-    content->set_branch_no(FieldStr(b.cust_branchid));
-    content->set_cif_account(FieldStr(b.cif_account));
+    content->set_gt_iwm_id(Utf8Field(b.token_serial_no));
+    content->set_user_token(Utf8Field(b.user_token));
+    content->set_branch_no(Utf8Field(b.cust_branchid));
+    content->set_cif_account(Utf8Field(b.cif_account));
     if (fund_id_out != nullptr)
-      *fund_id_out = FormatFundId(FieldStr(b.account_id).c_str(), FieldStr(b.cust_orgid).c_str());
+      *fund_id_out = FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str());
   });
   return 0;
 }
@@ -112,20 +112,20 @@ int FillQytCommonParam(TraderCommonImpl* session, microservice::QytAdminCommonRe
   std::string ip = link.GetLocalIp();
   session->WithLoginState([&](const LoginState& s) {
     const LoginRsp& b = s.login_rsp;
-    param->set_op_branch_no(FieldStr(b.cust_orgid));
-    param->set_branch_no(static_cast<int32_t>(strtol(FieldStr(b.cust_branchid).c_str(), nullptr, 10)));
+    param->set_op_branch_no(Utf8Field(b.cust_orgid));
+    param->set_branch_no(static_cast<int32_t>(strtol(RawField(b.cust_branchid).c_str(), nullptr, 10)));
     param->set_password(s.account_pwd);
-    param->set_operway(b.operway != '\0' ? std::string(1, b.operway) : std::string());
+    param->set_operway(b.operway != '\0' ? Utf8Char(b.operway) : std::string());
     param->set_op_station(mac);
     param->set_op_program(ip);
-    param->set_user_code(FieldStr(b.user_code));
-    param->set_user_token(FieldStr(b.user_token));
-    param->set_gt_iwm_id(FieldStr(b.token_serial_no));
+    param->set_user_code(Utf8Field(b.user_code));
+    param->set_user_token(Utf8Field(b.user_token));
+    param->set_gt_iwm_id(Utf8Field(b.token_serial_no));
     param->set_terminalinfo(s.terminal_info);
-    param->set_cif_account(FieldStr(b.cif_account));
-    param->set_client_id(FormatUserCode(FieldStr(b.cust_id).c_str()));
-    param->set_busin_account(FormatFundId(FieldStr(b.account_id).c_str(), FieldStr(b.cust_orgid).c_str()));
-    param->set_clientname(ec::AnsiToUtf8CStr(FieldStr(b.cust_name).c_str()));
+    param->set_cif_account(Utf8Field(b.cif_account));
+    param->set_client_id(Utf8Text(FormatUserCode(RawField(b.cust_id).c_str())));
+    param->set_busin_account(Utf8Text(FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str())));
+    param->set_clientname(Utf8Field(b.cust_name));
     param->set_channel("S");
   });
   return 0;
@@ -137,16 +137,16 @@ int FillMsFixParam(TraderCommonImpl* session, biz_common::FixParam* fix) {
   session->WithLoginState([&](const LoginState& s) {
     const LoginRsp& b = s.login_rsp;
     fix->set_login_system_type(system_type);
-    fix->set_account_id(FieldStr(b.account_id));
+    fix->set_account_id(Utf8Field(b.account_id));
     fix->set_account_type(b.account_type);
-    fix->set_cust_orgid(FieldStr(b.cust_orgid));
-    fix->set_cust_branchid(FieldStr(b.cust_branchid));
-    fix->set_cust_id(FieldStr(b.cust_id));
+    fix->set_cust_orgid(Utf8Field(b.cust_orgid));
+    fix->set_cust_branchid(Utf8Field(b.cust_branchid));
+    fix->set_cust_id(Utf8Field(b.cust_id));
     if (fix->terminal_info().empty()) fix->set_terminal_info(s.terminal_info);
-    fix->set_user_code(FieldStr(b.user_code));
+    fix->set_user_code(Utf8Field(b.user_code));
     fix->set_account_pwd(s.account_pwd);
-    fix->set_secuid(b.accounts[0].secuid[0] != '\0' ? FieldStr(b.accounts[0].secuid)
-                                                    : FieldStr(b.accounts[1].secuid));
+    fix->set_secuid(b.accounts[0].secuid[0] != '\0' ? RawField(b.accounts[0].secuid)
+                                                    : RawField(b.accounts[1].secuid));
     FillSecuidInfo(session, fix, b);
   });
   fix->set_operway(operway);
@@ -188,7 +188,7 @@ int SendMsReqWithGuid(TraderCommonImpl* session, microservice::MicroServiceCommR
   route->set_sys_shbond_type(link.GetSysShbondType());
   route->set_user_key(session->WithLoginState([](const LoginState& s) {
     const LoginRsp& b = s.login_rsp;
-    return FieldStr(b.cust_orgid) + "_" + FieldStr(b.cust_branchid) + "_" + FieldStr(b.account_id);
+    return RawField(b.cust_orgid) + "_" + RawField(b.cust_branchid) + "_" + RawField(b.account_id);
   }));
   if (!req.SerializeToString(env.mutable_data()))
     return RaiseError(kErrPackFailed, "Serialize failed, msgtype:%d, seqno:%d", msgtype, request_id);

@@ -15,7 +15,7 @@ void StoreModifiedPassword(TraderCommonImpl* session, const std::string& new_pas
   session->UpdateLoginState([&](LoginState& s) {
     LoginRsp& b = s.login_rsp;
     if (!user_code.empty()) CopyText(b.user_code, user_code.c_str());
-    std::string code = FieldStr(b.user_code);
+    std::string code = RawField(b.user_code);
     s.account_pwd = new_password;
     std::string digest = ec::PasswordDigest(code.data(), code.size(), new_password.data(), new_password.size());
     CopyText(b.password_digest, digest.c_str());
@@ -25,8 +25,8 @@ void StoreModifiedPassword(TraderCommonImpl* session, const std::string& new_pas
 int TraderApiImpl::PasswordModify(PasswordModifyReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "W12101002", kTarSysPassword, ms, req)) return rc;
-  std::string old_password = FieldStr(req->old_password);
-  std::string new_password = FieldStr(req->new_password);
+  std::string old_password = RawField(req->old_password);
+  std::string new_password = RawField(req->new_password);
   if (old_password.empty()) return RaiseError(kErrInvalidParam, "Invalid param, req.old_password is empty");
   if (new_password.empty()) return RaiseError(kErrInvalidParam, "Invalid param, req.new_password is empty");
   if (req->password_type != 1 && req->password_type != 2)
@@ -35,8 +35,8 @@ int TraderApiImpl::PasswordModify(PasswordModifyReq* req, int request_id) {
   microservice::PasswordModifyRequest content;
   FillPasswordModifyCommon(&_session, req->password_type, &content);
   content.set_func_id("W12101002");
-  content.set_password(old_password);
-  content.set_new_password(new_password);
+  content.set_password(Utf8Text(old_password));
+  content.set_new_password(Utf8Text(new_password));
   content.set_pwd_type(req->password_type == 1 ? "1" : "5");
   if (int rc = PutMsContent(content, ms, FormatString("Serialize requestcontent failed, seqno:%d", request_id)))
     return rc;

@@ -10,11 +10,11 @@ namespace ZOR {
 namespace {
 
 template <typename Content>
-void FillStatementPaging(Content* content, const char* pos_str, int32_t query_num, char qry_direct) {
+void FillStatementPaging(Content* content, const std::string& pos_str, int32_t query_num, char qry_direct) {
   content->set_ciftype("00");
   content->set_queryindex(pos_str);
   content->set_querynum(query_num);
-  content->set_qrydirect(std::string(1, qry_direct));
+  content->set_qrydirect(Utf8Char(qry_direct));
 }
 
 // The statement records give their position as text: empty is no position.
@@ -34,7 +34,7 @@ int TraderApiImpl::QueryMSCash(QueryMSCashReq* req, int request_id) {
   if (int rc = CheckQryDirect(req->qry_direct)) return rc;
   microservice::QueryMSCashRequest content;
   FillMsCommon(&_session, &content, nullptr, content.mutable_fundid());
-  FillStatementPaging(&content, FieldStr(req->pos_str).c_str(), req->query_num, req->qry_direct);
+  FillStatementPaging(&content, Utf8Field(req->pos_str), req->query_num, req->qry_direct);
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
   PutMsFixParam(&_session, ms, false, true);
   return SendMsReq(&_session, ms, microservice::kQueryMSCashRequest, request_id);
@@ -47,7 +47,7 @@ int TraderApiImpl::QueryMSPositions(QueryMSPositionsReq* req, int request_id) {
   if (int rc = CheckQryDirect(req->qry_direct)) return rc;
   microservice::QueryMSPositionsRequest content;
   FillMsCommon(&_session, &content, nullptr, content.mutable_fundid());
-  FillStatementPaging(&content, FieldStr(req->pos_str).c_str(), req->query_num, req->qry_direct);
+  FillStatementPaging(&content, Utf8Field(req->pos_str), req->query_num, req->qry_direct);
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
   PutMsFixParam(&_session, ms, false, true);
   return SendMsReq(&_session, ms, microservice::kQueryMSPositionsRequest, request_id);
@@ -56,18 +56,18 @@ int TraderApiImpl::QueryMSPositions(QueryMSPositionsReq* req, int request_id) {
 int TraderApiImpl::QueryMSCreditDebtsFlow(QueryMSCreditDebtsFlowReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201435", kTarSysAccount, ms, req)) return rc;
-  std::string market = FieldStr(req->market);
+  std::string market = RawField(req->market);
   if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
   if (int rc = CheckJzqsMultiMarketList(market.c_str(), false, ',')) return rc;
   if (int rc = CheckQryDirect(req->qry_direct)) return rc;
   microservice::QueryMSCreditDebtsFlowRequest content;
   FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
-  FillStatementPaging(&content, FieldStr(req->pos_str).c_str(), req->query_num, req->qry_direct);
+  FillStatementPaging(&content, Utf8Field(req->pos_str), req->query_num, req->qry_direct);
   content.set_begindate(req->begin_date);
   content.set_enddate(req->end_date);
   MarketsToMsCodes(market.c_str(), content.mutable_market(), ",");
-  content.set_stkcode(FieldStr(req->stkcode));
+  content.set_stkcode(Utf8Field(req->stkcode));
   biz_common::FixParam fix;
   FillMsFixParam(&_session, &fix);
   if (content.secuid().empty()) content.set_secuid(fix.secuid());
@@ -80,14 +80,14 @@ int TraderApiImpl::QueryTradeListTotal(QueryTradeListTotalReq* req, int request_
   ClearLastError();
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
   // An unknown name must not go out as 0, which asks for every market.
-  const std::string market = FieldStr(req->market);
+  const std::string market = RawField(req->market);
   if (int rc = CheckMarket(market.c_str(), false)) return rc;
   biz_adapter::QueryTradeListTotalRequest msg;
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->qry_num);
   msg.set_market(GetMarketCode(market.c_str()));
-  msg.set_code(FieldStr(req->code));
-  msg.set_counter_id(FieldStr(req->counter_id));
+  msg.set_code(Utf8Field(req->code));
+  msg.set_counter_id(Utf8Field(req->counter_id));
   return SendReq(&_session, msg, biz_adapter::kQueryTradeListTotalRequest, request_id);
 }
 

@@ -38,13 +38,13 @@ void FillVoteHead(TraderCommonImpl* session, Content* content, const Req* req, c
   FillMsCommon(session, content, content->mutable_brhid(), content->mutable_fundid());
   content->set_queryindex("");
   content->set_querynum(query_num);
-  content->set_stkcode(FieldStr(req->stkcode));
+  content->set_stkcode(Utf8Field(req->stkcode));
   content->set_market(MarketTypeToMsCode(market));
-  content->set_votestkcode(parts[1]);
+  content->set_votestkcode(Utf8Text(parts[1]));
   std::string secuid;
   if (session->GetSecuid(market, &secuid) != 0) secuid.clear();
   ClearLastError();
-  content->set_secuid(secuid);
+  content->set_secuid(Utf8Text(secuid));
 }
 
 // Both vote orders carry the login's fix_param, and its branch as orgid.
@@ -65,8 +65,8 @@ int TraderApiImpl::NetVotingOrderNew(NetVotingOrderNewReq* req, int request_id, 
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201433", kTarSysAccount, ms, req)) return rc;
   std::vector<std::string> parts;
-  std::string meeting = FieldStr(req->meeting_seq), proposal = FieldStr(req->voting_proposal);
-  if (int rc = CheckVoteOrder(FieldStr(req->symbol), &parts, req->serial_no, "serial_no", meeting, proposal,
+  std::string meeting = RawField(req->meeting_seq), proposal = RawField(req->voting_proposal);
+  if (int rc = CheckVoteOrder(RawField(req->symbol), &parts, req->serial_no, "serial_no", meeting, proposal,
                               req->reg_date, "reg_date", terminal_info))
     return rc;
 
@@ -77,10 +77,10 @@ int TraderApiImpl::NetVotingOrderNew(NetVotingOrderNewReq* req, int request_id, 
   content.set_orderprice(10000);
   content.set_orderqty(VoteQuantityText(req->serial_no));
   content.set_recorddate(std::to_string(req->reg_date));
-  content.set_generalmeetingseq(meeting);
-  content.set_votingproposal(proposal);
+  content.set_generalmeetingseq(Utf8Text(meeting));
+  content.set_votingproposal(Utf8Text(proposal));
   content.set_votingpreference(std::to_string(req->votingpreference - 1));
-  content.set_votingsegment(FieldStr(req->votingsegment));
+  content.set_votingsegment(Utf8Field(req->votingsegment));
   return SendVoteOrder(&_session, &content, ms, microservice::kNetVotingOrderNewRequest, request_id);
 }
 
@@ -88,8 +88,8 @@ int TraderApiImpl::CreditVoteNew(CreditVoteNewReq* req, int request_id, const ch
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201432", kTarSysAccount, ms, req)) return rc;
   std::vector<std::string> parts;
-  std::string meeting = FieldStr(req->meeting_seq), proposal = FieldStr(req->voting_proposal);
-  if (int rc = CheckVoteOrder(FieldStr(req->symbol), &parts, req->order_qty, "order_qty", meeting, proposal,
+  std::string meeting = RawField(req->meeting_seq), proposal = RawField(req->voting_proposal);
+  if (int rc = CheckVoteOrder(RawField(req->symbol), &parts, req->order_qty, "order_qty", meeting, proposal,
                               req->busi_date, "busi_date", terminal_info))
     return rc;
   if (int rc = CheckCurrencyType(req->currency_type)) return rc;
@@ -99,8 +99,8 @@ int TraderApiImpl::CreditVoteNew(CreditVoteNewReq* req, int request_id, const ch
   content.set_recorddate(std::to_string(req->busi_date));
   content.set_moneytype(CurrencyTypeToText(req->currency_type));
   content.set_orderqty(VoteQuantityText(req->order_qty));
-  content.set_generalmeetingseq(meeting);
-  content.set_voteproposal(proposal);
+  content.set_generalmeetingseq(Utf8Text(meeting));
+  content.set_voteproposal(Utf8Text(proposal));
   content.set_votepreference(std::to_string(req->votepreference - 1));
   return SendVoteOrder(&_session, &content, ms, microservice::kCreditVoteNewRequest, request_id);
 }
@@ -109,15 +109,15 @@ int TraderApiImpl::QueryOnlineVotingRights(QueryOnlineVotingRightsReq* req, int 
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201411", kTarSysAccount, ms, req)) return rc;
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
-  std::string market = FieldStr(req->market);
+  std::string market = RawField(req->market);
   if (market.empty()) return RaiseError(kErrInvalidParam, "Invalid param, market must not be empty ");
   microservice::QueryOnlineVotingRightsRequest content;
   content.set_ciftype("00");
   FillMsCommon(&_session, &content, nullptr, nullptr);
-  content.set_queryindex(DecimalValue(FieldStr(req->pos_str)));
+  content.set_queryindex(DecimalValue(RawField(req->pos_str)));
   content.set_querynum(req->query_num);
   MarketsToMsCodes(market.c_str(), content.mutable_market(), ",");
-  content.set_stkcode(FieldStr(req->stkcode));
+  content.set_stkcode(Utf8Field(req->stkcode));
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, seqno:%d", request_id))) return rc;
   PutMsFixParam(&_session, ms, false, true);
   return SendMsReq(&_session, ms, microservice::kQueryOnlineVotingRightsRequest, request_id);
@@ -126,17 +126,17 @@ int TraderApiImpl::QueryOnlineVotingRights(QueryOnlineVotingRightsReq* req, int 
 int TraderApiImpl::QueryOnlineVotingResult(QueryOnlineVotingResultReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201412", kTarSysAccount, ms, req)) return rc;
-  std::string market = FieldStr(req->market);
+  std::string market = RawField(req->market);
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
   if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
   if (int rc = CheckJzqsMultiMarketList(market.c_str(), false, ',')) return rc;
   microservice::QueryOnlineVotingResultRequest content;
   content.set_ciftype("00");
   FillMsCommon(&_session, &content, nullptr, nullptr);
-  content.set_queryindex(DecimalValue(FieldStr(req->pos_str)));
+  content.set_queryindex(DecimalValue(RawField(req->pos_str)));
   content.set_querynum(req->query_num);
   MarketsToMsCodes(market.c_str(), content.mutable_market(), ",");
-  content.set_stkcode(FieldStr(req->stkcode));
+  content.set_stkcode(Utf8Field(req->stkcode));
   content.set_begindate(req->begin_date);
   content.set_enddate(req->end_date);
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, seqno:%d", request_id))) return rc;
@@ -148,8 +148,8 @@ int TraderApiImpl::QueryOnlineAvailableVotingNum(QueryOnlineAvailableVotingNumRe
   microservice::MicroServiceCommReq ms;
   if (int rc = PrepareMsReq(&_session, request_id, "400000201413", kTarSysAccount, ms, req)) return rc;
   std::vector<std::string> parts;
-  if (int rc = CheckSymbol(FieldStr(req->symbol).c_str(), &parts, true)) return rc;
-  std::string secuid = FieldStr(req->secuid), vote_code = FieldStr(req->vote_code);
+  if (int rc = CheckSymbol(RawField(req->symbol).c_str(), &parts, true)) return rc;
+  std::string secuid = RawField(req->secuid), vote_code = RawField(req->vote_code);
   if (secuid.empty()) return RaiseError(kErrInvalidParam, "Invalid param, secuid must not be empty ");
   if (vote_code.empty()) return RaiseError(kErrInvalidParam, "Invalid param, vote_code must not be empty ");
   if (req->reg_date <= 0) return RaiseError(kErrInvalidParam, "Invalid param, reg_date must more than 0 ");
@@ -159,9 +159,9 @@ int TraderApiImpl::QueryOnlineAvailableVotingNum(QueryOnlineAvailableVotingNumRe
   content.set_queryindex(0);
   content.set_querynum(100);
   content.set_market(MarketNameToMsCode(parts[0].c_str()));
-  content.set_stkcode(parts[1]);
-  content.set_secuid(secuid);
-  content.set_votestkcode(vote_code);
+  content.set_stkcode(Utf8Text(parts[1]));
+  content.set_secuid(Utf8Text(secuid));
+  content.set_votestkcode(Utf8Text(vote_code));
   content.set_regdate(std::to_string(req->reg_date));
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, seqno:%d", request_id))) return rc;
   PutMsFixParam(&_session, ms, false, true);

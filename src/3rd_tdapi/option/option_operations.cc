@@ -24,17 +24,11 @@ namespace ZOR {
 
 namespace {
 
-// A caller's char array as UTF-8 for a protobuf string field.
-template <size_t N>
-std::string Utf8Field(const char (&field)[N]) {
-    return ec::AnsiToUtf8CStr(FieldStr(field).c_str());
-}
-std::string Utf8(const std::string& text) { return ec::AnsiToUtf8CStr(text.c_str()); }
 
 // CheckSymbol on a caller's array: on success parts = {market, code}.
 template <size_t N>
 int CheckSymbolField(const char (&field)[N], std::vector<std::string>* parts) {
-    return CheckSymbol(FieldStr(field).c_str(), parts, true);
+    return CheckSymbol(RawField(field).c_str(), parts, true);
 }
 
 int CheckRange(const char* name, int value, int low, int high) {
@@ -92,7 +86,7 @@ int OptionTraderApiImpl::Exercise(ExerciseReq* req, int request_id) {
 
     biz_adapter::ExerciseRequest msg;
     msg.set_market(GetMarketCode(parts[0].c_str()));
-    msg.set_code(Utf8(parts[1]));
+    msg.set_code(Utf8Text(parts[1]));
     msg.set_exercise_type(1);
     msg.set_qty(req->qty);
     msg.set_cl_order_id(Utf8Field(req->cl_order_id));
@@ -104,7 +98,7 @@ int OptionTraderApiImpl::SendCancel(Req* req, int32_t msgtype, int request_id) {
     ClearLastError();
     if (int rc = CheckSession(&_session, request_id)) return rc;
     // A null request reads as a missing order id (its text names the field).
-    if (int rc = CheckNotEmpty(req == nullptr ? nullptr : FieldStr(req->counter_order_id).c_str(),
+    if (int rc = CheckNotEmpty(req == nullptr ? nullptr : RawField(req->counter_order_id).c_str(),
                                "order_id"))
         return rc;
 
@@ -136,7 +130,7 @@ int OptionTraderApiImpl::CombOrder(CombOrderReq* req, int request_id) {
 
     biz_adapter::CombOrderRequest msg;
     msg.set_market(GetMarketCode(parts[0].c_str()));
-    msg.set_code(Utf8(parts[1]));
+    msg.set_code(Utf8Text(parts[1]));
     msg.set_comb_type(req->comb_type);
     msg.set_comb_strategy(req->comb_strategy);
     msg.set_qty(req->volume);
@@ -158,12 +152,12 @@ int OptionTraderApiImpl::CombExercise(CombExerciseReq* req, int request_id) {
     if (GetMarketCode(put[0].c_str()) != market)
         return RaiseError(kErrInvalidParam,
                           "Invalid put_symbol:%s, market differs from call_symbol:%s",
-                          FieldStr(req->put_symbol).c_str(), FieldStr(req->call_symbol).c_str());
+                          RawField(req->put_symbol).c_str(), RawField(req->call_symbol).c_str());
 
     biz_adapter::CombExerciseRequest msg;
     msg.set_market(market);
-    msg.set_call_code(Utf8(call[1]));
-    msg.set_put_code(Utf8(put[1]));
+    msg.set_call_code(Utf8Text(call[1]));
+    msg.set_put_code(Utf8Text(put[1]));
     msg.set_qty(req->qty);
     msg.set_cl_order_id(Utf8Field(req->cl_order_id));
     return SendReq(&_session, msg, biz_adapter::kCombExerciseRequest, request_id);
@@ -184,7 +178,7 @@ int OptionTraderApiImpl::LockStock(LockStockReq* req, int request_id) {
 
     biz_adapter::LockStockRequest msg;
     msg.set_market(GetMarketCode(parts[0].c_str()));
-    msg.set_code(Utf8(parts[1]));
+    msg.set_code(Utf8Text(parts[1]));
     msg.set_qty(req->volume);
     msg.set_lock_type(req->lock_type);
     msg.set_cl_order_id(Utf8Field(req->cl_order_id));
@@ -205,7 +199,7 @@ int OptionTraderApiImpl::TransferStockPosition(TransferStockPositionReq* req, in
 
     biz_adapter::TransferStockPositionRequest msg;
     msg.set_market(GetMarketCode(parts[0].c_str()));
-    msg.set_code(Utf8(parts[1]));
+    msg.set_code(Utf8Text(parts[1]));
     msg.set_transfer_qty(req->transfer_qty);
     msg.set_transfer_type(req->transfer_type);
     msg.set_transfer_side(req->transfer_side);
@@ -225,7 +219,7 @@ int SendByOrderId(TraderCommonImpl* session, const char* order_id, int32_t msgty
     if (int rc = CheckSession(session, request_id)) return rc;
     if (int rc = CheckNotEmpty(order_id, "order_id")) return rc;
     Request msg;
-    msg.set_counter_order_id(Utf8(order_id));
+    msg.set_counter_order_id(Utf8Text(order_id));
     return SendReq(session, msg, msgtype, request_id);
 }
 
@@ -237,7 +231,7 @@ int SendPage(TraderCommonImpl* session, Req* req, int32_t msgtype, int request_i
     if (int rc = CheckRequest(session, req, request_id)) return rc;
     if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
     Request msg;
-    if (FieldLen(req->pos_str) > 0) msg.set_pos_str(FieldStr(req->pos_str));
+    if (FieldLen(req->pos_str) > 0) msg.set_pos_str(Utf8Field(req->pos_str));
     msg.set_qry_num(req->query_num);
     return SendReq(session, msg, msgtype, request_id);
 }
@@ -252,7 +246,7 @@ int SendBySymbol(TraderCommonImpl* session, const char* symbol, int32_t msgtype,
     if (int rc = CheckSymbol(symbol, &parts, true)) return rc;
     Request msg;
     msg.set_market(GetMarketCode(parts[0].c_str()));
-    msg.set_code(Utf8(parts[1]));
+    msg.set_code(Utf8Text(parts[1]));
     return SendReq(session, msg, msgtype, request_id);
 }
 
@@ -275,9 +269,9 @@ void SetInstrument(Request* msg, const std::vector<std::string>& parts) {
     msg->set_market(GetMarketCode(parts[0].c_str()));
     if constexpr (std::is_same_v<Request, biz_adapter::QueryContractInfoRequest> ||
                   std::is_same_v<Request, biz_adapter::QueryCombContractInfoRequest>) {
-        msg->set_contract_id(Utf8(parts[1]));
+        msg->set_contract_id(Utf8Text(parts[1]));
     } else {
-        msg->set_code(Utf8(parts[1]));
+        msg->set_code(Utf8Text(parts[1]));
     }
 }
 
@@ -344,7 +338,7 @@ int SendHistoryPage(TraderCommonImpl* session, Req* req, const char* pos_name, i
         msg.set_currency_type(req->currency_type);
     msg.set_begin_date(req->begin_date);
     msg.set_end_date(req->end_date);
-    msg.set_pos_str(FieldStr(req->pos_str));
+    msg.set_pos_str(Utf8Field(req->pos_str));
     msg.set_qry_num(req->query_num);
     return SendReq(session, msg, msgtype, request_id);
 }
@@ -442,7 +436,7 @@ int OptionTraderApiImpl::QueryOptionMaxOrderVolume(QueryOptionMaxOrderVolumeReq*
     if (int rc = CheckSession(&_session, request_id)) return rc;
     // A null request reads as a missing symbol (its text names the field).
     std::vector<std::string> parts;
-    if (int rc = CheckSymbol(req == nullptr ? nullptr : FieldStr(req->symbol).c_str(), &parts,
+    if (int rc = CheckSymbol(req == nullptr ? nullptr : RawField(req->symbol).c_str(), &parts,
                              true))
         return rc;
     // 16-bit comparisons after subtracting the lower bound: negative values
@@ -458,7 +452,7 @@ int OptionTraderApiImpl::QueryOptionMaxOrderVolume(QueryOptionMaxOrderVolumeReq*
 
     biz_adapter::QueryOptionMaxOrderVolumeRequest msg;
     msg.set_market(GetMarketCode(parts[0].c_str()));
-    msg.set_contract_id(Utf8(parts[1]));
+    msg.set_contract_id(Utf8Text(parts[1]));
     msg.set_side(req->side);
     msg.set_order_type(req->order_type);
     msg.set_order_flag(req->order_flag);
@@ -501,7 +495,7 @@ int OptionTraderApiImpl::QuerySplitCombMarginDifference(QuerySplitCombMarginDiff
     if (int rc = CheckSession(&_session, request_id)) return rc;
     // A null request reads as a missing symbol (its text names the field).
     std::vector<std::string> parts;
-    if (int rc = CheckSymbol(req == nullptr ? nullptr : FieldStr(req->symbol).c_str(), &parts,
+    if (int rc = CheckSymbol(req == nullptr ? nullptr : RawField(req->symbol).c_str(), &parts,
                              true))
         return rc;
     if (int rc = CheckCombStrategy(req->comb_strategy)) return rc;
@@ -513,7 +507,7 @@ int OptionTraderApiImpl::QuerySplitCombMarginDifference(QuerySplitCombMarginDiff
 
     biz_adapter::QuerySplitCombMarginDifferenceRequest msg;
     msg.set_market(GetMarketCode(parts[0].c_str()));
-    msg.set_contract_id(Utf8(parts[1]));
+    msg.set_contract_id(Utf8Text(parts[1]));
     msg.set_comb_strategy(req->comb_strategy);
     msg.set_volume(req->volume);
     msg.set_exchange_comb_id(Utf8Field(req->exch_comb_id));
@@ -526,8 +520,8 @@ int OptionTraderApiImpl::QueryExerciseAppointment(QueryExerciseAppointmentReq* r
     ClearLastError();
     if (int rc = CheckSession(&_session, request_id)) return rc;
     if (req == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, req is null");
-    const std::string market = FieldStr(req->market);
-    const std::string symbol = FieldStr(req->symbol);
+    const std::string market = RawField(req->market);
+    const std::string symbol = RawField(req->symbol);
     if (!market.empty())
         if (int rc = CheckMarket(market.c_str(), true)) return rc;
     std::vector<std::string> parts;
@@ -538,7 +532,7 @@ int OptionTraderApiImpl::QueryExerciseAppointment(QueryExerciseAppointmentReq* r
     msg.set_market(market.empty() ? 0 : GetMarketCode(market.c_str()));
     if (!parts.empty()) {  // the symbol's market wins
         msg.set_market(GetMarketCode(parts[0].c_str()));
-        msg.set_contract_id(Utf8(parts[1]));
+        msg.set_contract_id(Utf8Text(parts[1]));
     }
     return SendReq(&_session, msg, biz_adapter::kQueryExerciseAppointmentRequest, request_id);
 }
@@ -599,7 +593,7 @@ int OptionTraderApiImpl::QueryOptionCombStrategyFile(QueryOptionCombStrategyFile
                                                      int request_id) {
     ClearLastError();
     if (int rc = CheckRequest(&_session, req, request_id)) return rc;
-    const std::string market = FieldStr(req->market);
+    const std::string market = RawField(req->market);
     const int code = market.empty() ? 0 : GetMarketCode(market.c_str());
     if (!market.empty() && code != 10 && code != 11)
         return RaiseError(kErrInvalidParam, "Invalid market:%s, market must be SHOP or SZOP",
@@ -620,7 +614,7 @@ int OptionTraderApiImpl::QueryTransferStockPositionHistory(int request_id, const
     if (transfer_side != 0)
         if (int rc = CheckTransferSide(transfer_side)) return rc;
     biz_adapter::QueryTransferStockPositionHistoryRequest msg;
-    if (!parts.empty()) msg.set_code(Utf8(parts[1]));
+    if (!parts.empty()) msg.set_code(Utf8Text(parts[1]));
     msg.set_transfer_side(transfer_side);
     return SendReq(&_session, msg, biz_adapter::kQueryTransferStockPositionHistoryRequest,
                    request_id);

@@ -93,14 +93,14 @@ int TraderCommonImpl::QueryOrder(QueryOrderReq *req, int request_id) {
   if (int rc = CheckSession(this, request_id))
     return rc;
   if (int rc = CheckNotEmpty(
-          req == nullptr ? nullptr : FieldStr(req->order_id).c_str(), nullptr))
+          req == nullptr ? nullptr : RawField(req->order_id).c_str(), nullptr))
     return rc;
   int32_t market = 0;
   if (int rc =
-          CheckMarketIn(FieldStr(req->market), kOrderQueryMarkets, &market))
+          CheckMarketIn(RawField(req->market), kOrderQueryMarkets, &market))
     return rc;
   biz_adapter::QueryOrderRequest msg;
-  msg.set_counter_id(FieldStr(req->order_id));
+  msg.set_counter_id(Utf8Field(req->order_id));
   msg.set_market(market);
   return SendReq(this, msg, kQueryOrderType, request_id);
 }
@@ -114,12 +114,12 @@ int TraderCommonImpl::QueryOrderList(QueryOrderListBySymbolReq *req,
     return CheckSymbol(nullptr, nullptr, true);
   biz_adapter::QueryOrderListRequest msg;
   int32_t market = 0;
-  if (int rc = SymbolParts(FieldStr(req->symbol), &market, msg.mutable_code()))
+  if (int rc = SymbolParts(RawField(req->symbol), &market, msg.mutable_code()))
     return rc;
   if (int rc = CheckQueryNum(req->query_num, kMaxQueryNum))
     return rc;
   msg.set_market(market);
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->query_num);
   msg.set_sdk_page(true);
   return SendReq(this, msg, kQueryOrderListType, request_id);
@@ -138,10 +138,10 @@ int TraderCommonImpl::QueryOrderList(QueryOrderListReq *req, int request_id) {
                       "Invalid param, query_flag:%d is not in [%d,%d] range",
                       req->query_flag, 0, 2);
   int32_t market = 0;
-  if (int rc = CheckMarketIn(FieldStr(req->market), kListMarkets, &market))
+  if (int rc = CheckMarketIn(RawField(req->market), kListMarkets, &market))
     return rc;
   biz_adapter::QueryOrderListRequest msg;
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->query_num);
   msg.set_qry_flag(req->query_flag);
   msg.set_market(market);
@@ -154,14 +154,14 @@ int TraderCommonImpl::QueryTradeListByOrder(QueryTradeListByOrderReq *req,
   if (int rc = CheckSession(this, request_id))
     return rc;
   if (int rc = CheckNotEmpty(
-          req == nullptr ? nullptr : FieldStr(req->order_id).c_str(), nullptr))
+          req == nullptr ? nullptr : RawField(req->order_id).c_str(), nullptr))
     return rc;
   int32_t market = 0;
   if (int rc =
-          CheckMarketIn(FieldStr(req->market), kTradeByOrderMarkets, &market))
+          CheckMarketIn(RawField(req->market), kTradeByOrderMarkets, &market))
     return rc;
   biz_adapter::QueryTradeListByOrderRequest msg;
-  msg.set_counter_id(FieldStr(req->order_id));
+  msg.set_counter_id(Utf8Field(req->order_id));
   msg.set_market(market);
   return SendReq(this, msg, kQueryTradeListByOrderType, request_id);
 }
@@ -175,12 +175,12 @@ int TraderCommonImpl::QueryTradeList(QueryTradeListBySymbolReq *req,
     return CheckSymbol(nullptr, nullptr, true);
   biz_adapter::QueryTradeListRequest msg;
   int32_t market = 0;
-  if (int rc = SymbolParts(FieldStr(req->symbol), &market, msg.mutable_code()))
+  if (int rc = SymbolParts(RawField(req->symbol), &market, msg.mutable_code()))
     return rc;
   if (int rc = CheckQueryNum(req->query_num, kMaxQueryNum))
     return rc;
   msg.set_market(market);
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->query_num);
   return SendReq(this, msg, kQueryTradeListType, request_id);
 }
@@ -191,15 +191,15 @@ int TraderCommonImpl::QueryTradeList(QueryTradeListReq *req, int request_id) {
     return rc;
   if (int rc = CheckQueryNum(req->query_num, kMaxQueryNum))
     return rc;
-  const std::string market = FieldStr(req->market);
+  const std::string market = RawField(req->market);
   if (int rc = CheckMarket(market.c_str(), false))
     return rc;
   biz_adapter::QueryTradeListRequest msg;
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->query_num);
   msg.set_market(market.empty() ? 0 : GetMarketCode(market.c_str()));
   msg.set_filter_etf(req->filter_etf != 0);
-  msg.set_counter_order_id(FieldStr(req->order_id));
+  msg.set_counter_order_id(Utf8Field(req->order_id));
   return SendReq(this, msg, kQueryTradeListType, request_id);
 }
 
@@ -230,10 +230,10 @@ int TraderCommonImpl::QueryPositionList(QueryPositionListReq *req,
       return rc;
   }
   int32_t market = 0;
-  if (int rc = CheckMarketIn(FieldStr(req->market), kListMarkets, &market))
+  if (int rc = CheckMarketIn(RawField(req->market), kListMarkets, &market))
     return rc;
   biz_adapter::QueryPositionListRequest msg;
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->query_num);
   msg.set_market(market);
   return SendReq(this, msg, kQueryPositionListType, request_id);
@@ -276,7 +276,7 @@ int TraderCommonImpl::TransferFundInAndOut(TransferFundInAndOutReq *req,
   if (int rc = CheckTransferValue(req->transfer_value))
     return rc;
   int32_t market = 0;
-  if (int rc = CheckMarketIn(FieldStr(req->market), kTransferMarkets, &market))
+  if (int rc = CheckMarketIn(RawField(req->market), kTransferMarkets, &market))
     return rc;
   biz_adapter::TransferFundInAndOutRequest msg;
   msg.set_transfer_side(req->transfer_side);
@@ -299,7 +299,7 @@ int TraderCommonImpl::MicroService(MicroServiceReq *req, int request_id) {
   // send when it is not ready.
   if (req == nullptr)
     return RaiseError(kErrInvalidParam, "Invalid param, req is null");
-  const std::string function_id = FieldStr(req->function_id);
+  const std::string function_id = RawField(req->function_id);
   if (function_id.empty())
     return RaiseError(kErrInvalidParam,
                       "Invalid param, len(function_id):%zu <= 0", size_t{0});
@@ -315,8 +315,8 @@ int TraderCommonImpl::MicroService(MicroServiceReq *req, int request_id) {
         req->request_len);
   biz_adapter::MicroServiceRequest msg;
   msg.set_req_ip(link().GetLocalIp());
-  msg.set_function_id(function_id);
-  msg.set_tar_sys(tar_sys);
+  msg.set_function_id(Utf8Text(function_id));
+  msg.set_tar_sys(Utf8Text(tar_sys));
   msg.set_request_content(
       std::string(req->request_content, static_cast<size_t>(req->request_len)));
   return SendReq(this, msg, kMicroServiceType, request_id);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "3rd_tdapi/session/caller_text.h"
 #include "ZorTraderCommon.h"
 
 namespace ZOR {
@@ -83,20 +84,6 @@ void CopyText(char* dst, size_t size, const char* src);
 template <size_t N>
 inline void CopyText(char (&dst)[N], const char* src) {
     CopyText(dst, N, src);
-}
-
-// Length of a caller's char array, read within its declared width.
-template <size_t N>
-inline size_t FieldLen(const char (&field)[N]) {
-    size_t n = 0;
-    while (n < N && field[n] != '\0') ++n;
-    return n;
-}
-
-// A caller's char array as a text, read within its declared width.
-template <size_t N>
-inline std::string FieldStr(const char (&field)[N]) {
-    return std::string(field, FieldLen(field));
 }
 
 }  // namespace ZOR

@@ -25,15 +25,22 @@ constexpr int32_t kBatchCancelAllRequestType = 900230;
 constexpr int kMaxBatchItems = 500;
 constexpr int32_t kExtTypeOrigOrderReq = 2;  // kMsgExtType_OrigOrderReq
 
-// Market number and code of a checked "market.code" symbol, read within
-// the field's width.
+// Market number and code (UTF-8) of a checked "market.code" symbol, read
+// within the field's width.
 template <size_t N>
 void SplitSymbol(const char (&field)[N], int32_t* market, std::string* code) {
     const FieldText<N> symbol(field);
     SymbolView parts;
     SplitSymbolView(symbol.c_str(), &parts);
     *market = parts.market_code;
-    code->assign(parts.code, parts.code_len);
+    AssignUtf8(code, parts.code, parts.code_len);
+}
+
+// A caller's char array into a string field, as UTF-8 (ASCII: a plain
+// bounded copy into the field's kept storage).
+template <size_t N>
+void AssignField(std::string* out, const char (&field)[N]) {
+    AssignUtf8(out, field, FieldLen(field));
 }
 
 void FillOrderDetailReq(const HeaderSnapshot& snap, const OrderReq& req,
@@ -46,16 +53,16 @@ void FillOrderDetailReq(const HeaderSnapshot& snap, const OrderReq& req,
     detail->set_order_flag(req.order_flag);
     detail->set_price(req.price);
     detail->set_qty(req.volume);
-    detail->mutable_cl_order_id()->assign(req.cl_order_id, FieldLen(req.cl_order_id));
+    AssignField(detail->mutable_cl_order_id(), req.cl_order_id);
     // An account without a shareholder account of that market still sends.
     FindSecuidOfMarket(snap, market, detail->mutable_secuid());
     detail->set_policy_id(static_cast<int32_t>(req.policy_id));
 }
 
 void FillCancelDetailReq(const CancelReq& req, bool attach, biz_adapter::CancelDetailReq* detail) {
-    detail->mutable_cl_order_id()->assign(req.cl_order_id, FieldLen(req.cl_order_id));
-    detail->mutable_cl_cancel_id()->assign(req.cl_cancel_id, FieldLen(req.cl_cancel_id));
-    detail->mutable_counter_id()->assign(req.order_id, FieldLen(req.order_id));
+    AssignField(detail->mutable_cl_order_id(), req.cl_order_id);
+    AssignField(detail->mutable_cl_cancel_id(), req.cl_cancel_id);
+    AssignField(detail->mutable_counter_id(), req.order_id);
     if (!attach) return;
     // The back end of this account needs the order being cancelled.
     detail->set_ext_type(kExtTypeOrigOrderReq);
@@ -182,15 +189,15 @@ int TraderCommonImpl::BatchCancelAll(BatchCancelAllReq* req, int request_id) {
     if (req == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, cancels is null");
     if (int rc = CheckSession(this, request_id)) return rc;
     biz_adapter::BatchCancelAllRequest msg;
-    msg.set_cust_id(FieldStr(req->cust_id));
-    msg.set_secu_id(FieldStr(req->secu_id));
+    msg.set_cust_id(Utf8Field(req->cust_id));
+    msg.set_secu_id(Utf8Field(req->secu_id));
     msg.set_market(req->market);
-    const std::string symbol = FieldStr(req->symbol);
+    const std::string symbol = RawField(req->symbol);
     if (!symbol.empty()) {
         // Only the code goes out; the market part just has to be valid.
         SymbolView parts;
         if (int rc = CheckSymbolView(symbol.c_str(), true, &parts)) return rc;
-        msg.set_code(parts.code, parts.code_len);
+        AssignUtf8(msg.mutable_code(), parts.code, parts.code_len);
     }
     return SendOwnReq(this, CurrentHeader(this), msg, kBatchCancelAllRequestType, request_id);
 }

@@ -122,8 +122,8 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
 
     GatewayLoginInfo gw{};
     snprintf(gw.trade_account_id, sizeof(gw.trade_account_id), "%s_%s",
-             FieldStr(a.cust_orgid).c_str(), FieldStr(a.account_id).c_str());
-    CopyText(gw.client_system_id, FieldStr(a.cl_system_id).c_str());
+             RawField(a.cust_orgid).c_str(), RawField(a.account_id).c_str());
+    CopyText(gw.client_system_id, RawField(a.cl_system_id).c_str());
     CopyText(gw.client_version, kClientVersion);
 
     // The identity goes into the login block before the link starts: the
@@ -131,13 +131,13 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
     {
         std::lock_guard<std::mutex> lock(_mutex);
         const LoginStateChange change(this);
-        _state.account_pwd = FieldStr(a.account_pwd);
+        _state.account_pwd = RawField(a.account_pwd);
         LoginRsp& b = _state.login_rsp;
         b.account_type = a.account_type;
-        CopyText(b.account_id, FieldStr(a.account_id).c_str());
-        CopyText(b.cust_orgid, FieldStr(a.cust_orgid).c_str());
-        CopyText(b.cust_branchid, FieldStr(a.cust_branchid).c_str());
-        _state.terminal_info = ec::AnsiToUtf8CStr(terminal_info);
+        CopyText(b.account_id, RawField(a.account_id).c_str());
+        CopyText(b.cust_orgid, RawField(a.cust_orgid).c_str());
+        CopyText(b.cust_branchid, RawField(a.cust_branchid).c_str());
+        _state.terminal_info = Utf8Arg(terminal_info);
     }
 
     int rc = link_->Start(ip, port, &gw, false);
@@ -169,7 +169,7 @@ int TraderCommonImpl::QueryAccountServerId(const AccountInfo* info) {
     req.set_function_id(kAccountServerFunction);
     req.set_tar_sys(kMicroServiceTarget);
     req.set_request_content(AccountServerQueryBody(
-        FieldStr(info->cust_branchid), FieldStr(info->cust_orgid), FieldStr(info->account_id)));
+        RawField(info->cust_branchid), RawField(info->cust_orgid), RawField(info->account_id)));
     req.set_internal_req(true);
     // Pending before the send: the network thread may handle the answer
     // before the send returns.

@@ -397,7 +397,7 @@ bool FindSecuidOfMarket(const HeaderSnapshot& snap, int32_t market, std::string*
     for (size_t i = kSnapshotAccounts; i-- > 0;) {
         if (snap.account_market[i] == market) {
             const SecurityAccount& a = snap.accounts[i];
-            secuid->assign(a.secuid, FieldLen(a.secuid));
+            AssignUtf8(secuid, a.secuid, FieldLen(a.secuid));
             return true;
         }
     }

@@ -123,8 +123,8 @@ int TraderCommonImpl::GetSecuid(int market, std::string* secuid) {
   std::lock_guard<std::mutex> lock(_mutex);
   for (const SecurityAccount& a : _state.login_rsp.accounts) {
     // The last matching entry wins; free slots match nothing.
-    if (a.secuid[0] != '\0' && GetMarketCode(FieldStr(a.market).c_str()) == market) {
-      if (secuid != nullptr) *secuid = FieldStr(a.secuid);
+    if (a.secuid[0] != '\0' && GetMarketCode(RawField(a.market).c_str()) == market) {
+      if (secuid != nullptr) *secuid = RawField(a.secuid);
       found = true;
     }
   }

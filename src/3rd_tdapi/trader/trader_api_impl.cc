@@ -136,18 +136,18 @@ int TraderApiImpl::SendCreditNoTrade(CreditNoTradeReq* req, int request_id, bool
     if (req->volume <= 0)
         return RaiseError(kErrInvalidParam, "Invalid param, req.volume:%d <= 0", req->volume);
     std::vector<std::string> parts;
-    if (int rc = CheckSymbol(FieldStr(req->symbol).c_str(), &parts, true)) return rc;
+    if (int rc = CheckSymbol(RawField(req->symbol).c_str(), &parts, true)) return rc;
 
     biz_adapter::CreditNoTradeRequest msg;
     biz_adapter::CreditNoTradeDetailReq* detail = msg.mutable_detail();
     detail->set_market(GetMarketCode(parts[0].c_str()));
-    detail->set_code(parts[1]);
+    detail->set_code(Utf8Text(parts[1]));
     detail->set_qty(req->volume);
-    detail->set_cl_order_id(FieldStr(req->cl_order_id));
+    detail->set_cl_order_id(Utf8Field(req->cl_order_id));
     if (!stock_back) {
         detail->set_side(req->side);
-        detail->set_opp_fundid(FieldStr(req->opp_fundid));
-        detail->set_opp_secuid(FieldStr(req->opp_secuid));
+        detail->set_opp_fundid(Utf8Field(req->opp_fundid));
+        detail->set_opp_secuid(Utf8Field(req->opp_secuid));
         return SendReq(&_session, msg, biz_adapter::kCreditNoTradeRequest, request_id);
     }
 
@@ -171,20 +171,20 @@ int TraderApiImpl::AppointContractSellStockRepay(AppointContractSellStockRepayRe
     ClearLastError();
     if (int rc = CheckSession(&_session, request_id)) return rc;
     if (req == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, req is null");
-    std::string order_id = FieldStr(req->order_id);
+    std::string order_id = RawField(req->order_id);
     if (int rc = CheckNotEmpty(order_id.c_str(), "order_id")) return rc;
     if (req->order_date <= 0)
         return RaiseError(kErrInvalidParam, "Invalid param, order_date:%d <= 0", req->order_date);
     if (int rc = CheckOrderItem(req, 0)) return rc;
 
-    std::string symbol = FieldStr(req->symbol);
+    std::string symbol = RawField(req->symbol);
     std::string::size_type dot = symbol.find('.');
     std::string market_name = symbol.substr(0, dot);
     std::string code = dot == std::string::npos ? std::string() : symbol.substr(dot + 1);
     int market = GetMarketCode(market_name.c_str());
 
     biz_adapter::AppointContractSellStockRepayRequest msg;
-    msg.set_order_id(order_id);
+    msg.set_order_id(Utf8Text(order_id));
     msg.set_order_date(req->order_date);
     biz_adapter::OrderDetailReq* detail = msg.mutable_detail();
     detail->set_market(market);
@@ -193,7 +193,7 @@ int TraderApiImpl::AppointContractSellStockRepay(AppointContractSellStockRepayRe
     detail->set_order_type(req->order_type);
     detail->set_price(req->price);
     detail->set_qty(req->volume);
-    detail->set_cl_order_id(FieldStr(req->cl_order_id));
+    detail->set_cl_order_id(Utf8Field(req->cl_order_id));
     detail->set_order_uuid(NewRequestGuid());
     std::string secuid;
     if (_session.GetSecuid(market, &secuid) != 0) secuid.clear();

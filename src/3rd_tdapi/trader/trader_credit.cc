@@ -18,14 +18,14 @@ int TraderApiImpl::CreditPayBack(CreditPayBackReq* req, int request_id) {
   biz_adapter::CreditPayBackRequest msg;
   biz_adapter::CreditPayBackDetailReq* detail = msg.mutable_detail();
   detail->set_back_amt(req->back_amt);
-  detail->set_cl_order_id(FieldStr(req->cl_order_id));
+  detail->set_cl_order_id(Utf8Field(req->cl_order_id));
   return SendReq(&_session, msg, biz_adapter::kCreditPayBackRequest, request_id);
 }
 
 int TraderApiImpl::AppointContractDirectRepay(AppointContractDirectRepayReq* req, int request_id) {
   ClearLastError();
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
-  std::string sno = FieldStr(req->sno);
+  std::string sno = RawField(req->sno);
   if (int rc = CheckNotEmpty(sno.c_str(), "sno")) return rc;
   if (req->order_date <= 0)
     return RaiseError(kErrInvalidParam, "Invalid param, order_date:%d <= 0", req->order_date);
@@ -34,11 +34,11 @@ int TraderApiImpl::AppointContractDirectRepay(AppointContractDirectRepayReq* req
   if (req->credit_type != 2 && req->credit_type != 3)
     return RaiseError(kErrInvalidParam, "Invalid param, credit_type :%d ,not in {2,3}", req->credit_type);
   biz_adapter::AppointContractDirectRepayRequest msg;
-  msg.set_order_id(sno);
+  msg.set_order_id(Utf8Text(sno));
   msg.set_order_date(req->order_date);
   msg.set_fund_effect(req->back_amt);
   msg.set_credit_type(req->credit_type);
-  msg.set_cl_order_id(FieldStr(req->cl_order_id));
+  msg.set_cl_order_id(Utf8Field(req->cl_order_id));
   return SendReq(&_session, msg, biz_adapter::kAppointContractDirectRepayRequest, request_id);
 }
 
@@ -47,19 +47,19 @@ int TraderApiImpl::ExtendLockSecurity(ExtendLockSecurityReq* req, int request_id
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
   if (req->apply_delay_days <= 0)
     return RaiseError(kErrInvalidParam, "Invalid param, req.apply_delay_days:%d <= 0", req->apply_delay_days);
-  std::string sno = FieldStr(req->sno);
+  std::string sno = RawField(req->sno);
   if (sno.empty()) return RaiseError(kErrInvalidParam, "Invalid param, req.sno must not be empty");
   std::vector<std::string> parts;
-  if (int rc = CheckSymbol(FieldStr(req->symbol).c_str(), &parts, true)) return rc;
+  if (int rc = CheckSymbol(RawField(req->symbol).c_str(), &parts, true)) return rc;
   biz_adapter::ExtendLockSecurityRequest msg;
   msg.set_sys_date(req->sys_date);
-  msg.set_sno(sno);
+  msg.set_sno(Utf8Text(sno));
   msg.set_apply_delay_days(req->apply_delay_days);
   msg.set_apply_used_fee_rate(req->apply_used_fee_rate);
   msg.set_apply_unused_fee_rate(req->apply_unused_fee_rate);
   msg.set_apply_delay_qty(req->apply_delay_qty);
   msg.set_market(GetMarketCode(parts[0].c_str()));
-  msg.set_code(parts[1]);
+  msg.set_code(Utf8Text(parts[1]));
   return SendReq(&_session, msg, biz_adapter::kExtendLockSecurityRequest, request_id);
 }
 
@@ -67,13 +67,13 @@ int TraderApiImpl::CreditDebtsDelayApply(CreditDebtsDelayApplyReq* req, int requ
   // The thread's error record is not cleared: after a success it still
   // holds the previous failure, as callers of this operation expect.
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
-  std::string sno = FieldStr(req->sno);
+  std::string sno = RawField(req->sno);
   if (sno.empty()) return RaiseError(kErrInvalidParam, "Invalid param, req.sno:%s is empty", sno.c_str());
   if (req->sys_date < 1 || req->sys_date > 99999999)
     return RaiseError(kErrInvalidParam, "Invalid param, req.sys_date:%d ", req->sys_date);
   biz_adapter::CreditDebtsDelayApplyRequest msg;
   msg.set_sys_date(req->sys_date);
-  msg.set_sno(sno);
+  msg.set_sno(Utf8Text(sno));
   return SendReq(&_session, msg, biz_adapter::kCreditDebtsDelayApplyRequest, request_id);
 }
 

@@ -12,19 +12,12 @@
 
 namespace ZOR {
 
-namespace {
-
-// A caller's one-character flag as a one-character text.
-std::string CharText(char c) { return std::string(1, c); }
-
-}  // namespace
-
 // ---------------------------------------------------------------- lock securities and votes
 
 int TraderApiImpl::QueryLockSecurityDetail(QueryLockSecurityDetailReq* req, int request_id) {
   ClearLastError();
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
-  std::string market = FieldStr(req->market);
+  std::string market = RawField(req->market);
   int number = GetMarketCode(market.c_str());
   if (!market.empty() && number != 1 && number != 2)
     return RaiseError(kErrInvalidParam, "Invalid market:%s, market must be SH or SZ", market.c_str());
@@ -34,8 +27,8 @@ int TraderApiImpl::QueryLockSecurityDetail(QueryLockSecurityDetailReq* req, int 
   msg.set_beg_date(req->beg_date);
   msg.set_end_date(req->end_date);
   msg.set_market(number);
-  msg.set_code(FieldStr(req->code));
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_code(Utf8Field(req->code));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_query_num(req->query_num);
   msg.set_sdk_page(true);
   return SendReq(&_session, msg, biz_adapter::kQueryLockSecurityDetailRequest, request_id);
@@ -49,7 +42,7 @@ int TraderApiImpl::QueryLockSecurityExtension(QueryLockSecurityExtensionReq* req
   biz_adapter::QueryLockSecurityExtensionRequest msg;
   msg.set_begin_date(req->begin_date);
   msg.set_end_date(req->end_date);
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_query_num(req->query_num);
   msg.set_sdk_page(true);
   return SendReq(&_session, msg, biz_adapter::kQueryLockSecurityExtensionRequest, request_id);
@@ -59,19 +52,19 @@ int TraderApiImpl::QueryVotingProposal(QueryVotingProposalReq* req, int request_
   // The thread's error record is left as it was (no clear on entry).
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
   biz_adapter::QueryVotingProposalRequest msg;
-  std::string base = FieldStr(req->base_security_id);
+  std::string base = RawField(req->base_security_id);
   if (!base.empty()) {
     std::vector<std::string> parts;
     if (int rc = CheckSymbol(base.c_str(), &parts, true)) return rc;
     msg.set_market(GetMarketCode(parts[0].c_str()));
-    msg.set_base_security_id(parts[1]);
+    msg.set_base_security_id(Utf8Text(parts[1]));
   }
-  std::string symbol = FieldStr(req->symbol);
+  std::string symbol = RawField(req->symbol);
   if (!symbol.empty()) {
     // Only the code of the voting security is sent; its market is checked.
     std::vector<std::string> parts;
     if (int rc = CheckSymbol(symbol.c_str(), &parts, true)) return rc;
-    msg.set_code(parts[1]);
+    msg.set_code(Utf8Text(parts[1]));
   }
   return SendReq(&_session, msg, biz_adapter::kQueryVotingProposalRequest, request_id);
 }
@@ -80,48 +73,48 @@ int TraderApiImpl::QueryCreditVoteCount(QueryCreditVoteCountReq* req, int reques
   // The thread's error record is left as it was (no clear on entry).
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
   std::vector<std::string> parts;
-  if (int rc = CheckSymbol(FieldStr(req->symbol).c_str(), &parts, true)) return rc;
-  std::string meeting_seq = FieldStr(req->meeting_seq);
+  if (int rc = CheckSymbol(RawField(req->symbol).c_str(), &parts, true)) return rc;
+  std::string meeting_seq = RawField(req->meeting_seq);
   if (meeting_seq.empty()) return RaiseError(kErrInvalidParam, "Invalid param, req.meeting_seq is empty");
-  std::string voting_proposal = FieldStr(req->voting_proposal);
+  std::string voting_proposal = RawField(req->voting_proposal);
   if (voting_proposal.empty()) return RaiseError(kErrInvalidParam, "Invalid param, req.voting_proposal is empty");
   biz_adapter::QueryCreditVoteCountRequest msg;
   msg.set_market(GetMarketCode(parts[0].c_str()));
-  msg.set_code(parts[1]);
-  msg.set_general_meeting_seq(meeting_seq);
-  msg.set_voting_proposal(voting_proposal);
+  msg.set_code(Utf8Text(parts[1]));
+  msg.set_general_meeting_seq(Utf8Text(meeting_seq));
+  msg.set_voting_proposal(Utf8Text(voting_proposal));
   return SendReq(&_session, msg, biz_adapter::kQueryCreditVoteCountRequest, request_id);
 }
 
 int TraderApiImpl::QueryCreditVote(QueryCreditVoteReq* req, int request_id) {
   // The thread's error record is left as it was (no clear on entry).
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
-  std::string code = FieldStr(req->code);
-  std::string voting_proposal = FieldStr(req->voting_proposal);
+  std::string code = RawField(req->code);
+  std::string voting_proposal = RawField(req->voting_proposal);
   if (req->query_num <= 0 && code.empty() && voting_proposal.empty())
     return RaiseError(kErrInvalidParam,
                       "Invalid param, req.query_num:%d <= 0 and req.code andreq.voting_proposal are empty",
                       req->query_num);
   biz_adapter::QueryCreditVoteRequest msg;
-  std::string pos_str = FieldStr(req->pos_str);
-  if (!pos_str.empty()) msg.set_pos_str(pos_str);
+  std::string pos_str = RawField(req->pos_str);
+  if (!pos_str.empty()) msg.set_pos_str(Utf8Text(pos_str));
   if (req->query_num > 0) msg.set_query_num(req->query_num);
-  if (!code.empty()) msg.set_code(code);
-  if (!voting_proposal.empty()) msg.set_voting_proposal(voting_proposal);
+  if (!code.empty()) msg.set_code(Utf8Text(code));
+  if (!voting_proposal.empty()) msg.set_voting_proposal(Utf8Text(voting_proposal));
   return SendReq(&_session, msg, biz_adapter::kQueryCreditVoteRequest, request_id);
 }
 
 int TraderApiImpl::QueryNetVoteOrder(QueryNetVoteOrderReq* req, int request_id) {
   // The thread's error record is left as it was (no clear on entry).
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
-  std::string market = FieldStr(req->market);
+  std::string market = RawField(req->market);
   if (int rc = CheckMarket(market.c_str(), false)) return rc;
   biz_adapter_boost::QueryNetVoteOrderRequest msg;
   msg.set_market(GetMarketCode(market.c_str()));
-  msg.set_general_meeting_code(FieldStr(req->general_meeting_code));
-  msg.set_voting_proposal_id(FieldStr(req->voting_proposal_id));
-  msg.set_stk_code(FieldStr(req->stk_code));
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_general_meeting_code(Utf8Field(req->general_meeting_code));
+  msg.set_voting_proposal_id(Utf8Field(req->voting_proposal_id));
+  msg.set_stk_code(Utf8Field(req->stk_code));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->qry_num);
   return SendReq(&_session, msg, biz_adapter_boost::kQueryNetVoteOrderRequest, request_id);
 }
@@ -132,12 +125,12 @@ int TraderApiImpl::QueryCreditDebtsFlow(QueryCreditDebtsFlowReq* req, int reques
   ClearLastError();
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
-  std::string pos_str = FieldStr(req->pos_str);
+  std::string pos_str = RawField(req->pos_str);
   biz_adapter::QueryCreditDebtsFlowRequest msg;
   msg.set_currency_type(1);
   msg.set_query_index(LeadingInt(pos_str));
   msg.set_return_num(req->query_num);
-  msg.set_pos_str(pos_str);
+  msg.set_pos_str(Utf8Text(pos_str));
   return SendReq(&_session, msg, biz_adapter::kQueryCreditDebtsFlowRequest, request_id);
 }
 
@@ -145,11 +138,11 @@ int TraderApiImpl::QueryCreditAssetFlow(QueryCreditAssetFlowReq* req, int reques
   ClearLastError();
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
-  std::string pos_str = FieldStr(req->pos_str);
+  std::string pos_str = RawField(req->pos_str);
   biz_adapter::QueryCreditAssetFlowRequest msg;
   msg.set_query_index(LeadingInt(pos_str));
   msg.set_return_num(req->query_num);
-  msg.set_pos_str(pos_str);
+  msg.set_pos_str(Utf8Text(pos_str));
   return SendReq(&_session, msg, biz_adapter::kQueryCreditAssetFlowRequest, request_id);
 }
 
@@ -159,21 +152,21 @@ int TraderApiImpl::QueryCreditDebts(QueryCreditDebtsReq* req, int request_id) {
   if (int rc = CheckCreditDirect(req->credit_direct)) return rc;
   if (int rc = CheckQryDirect(req->qry_direct)) return rc;
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
-  std::string pos_str = FieldStr(req->pos_str);
+  std::string pos_str = RawField(req->pos_str);
   biz_adapter::QueryCreditDebtsRequest msg;
-  if (req->credit_direct != '\0') msg.set_credit_direct(CharText(req->credit_direct));
-  msg.set_query_flag(CharText(req->qry_direct));
+  if (req->credit_direct != '\0') msg.set_credit_direct(Utf8Char(req->credit_direct));
+  msg.set_query_flag(Utf8Char(req->qry_direct));
   msg.set_sys_date(req->sys_date);
-  msg.set_debts_sno(FieldStr(req->debts_sno));
+  msg.set_debts_sno(Utf8Field(req->debts_sno));
   msg.set_currency(req->currency > 0 ? req->currency : 1);
   // The symbol is split without a check: an unknown market goes out as 0.
   std::vector<std::string> parts;
-  ec::SplitString(FieldStr(req->symbol), '.', parts);
+  ec::SplitString(RawField(req->symbol), '.', parts);
   if (parts.size() > 0) msg.set_market_id(GetMarketCode(parts[0].c_str()));
-  if (parts.size() > 1) msg.set_security_id(parts[1]);
+  if (parts.size() > 1) msg.set_security_id(Utf8Text(parts[1]));
   msg.set_query_index(LeadingInt(pos_str));
   msg.set_return_num(req->query_num);
-  msg.set_pos_str(pos_str);
+  msg.set_pos_str(Utf8Text(pos_str));
   msg.set_qry_num(req->query_num);
   return SendReq(&_session, msg, biz_adapter::kQueryCreditDebtsRequest, request_id);
 }
@@ -181,8 +174,8 @@ int TraderApiImpl::QueryCreditDebts(QueryCreditDebtsReq* req, int request_id) {
 int TraderApiImpl::QueryCreditStkLock(QueryCreditStkLockReq* req, int request_id) {
   // The thread's error record is left as it was (no clear on entry).
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
-  std::string symbol = FieldStr(req->symbol);
-  std::string status = FieldStr(req->status);
+  std::string symbol = RawField(req->symbol);
+  std::string status = RawField(req->status);
   if (req->query_num <= 0 && symbol.empty() && status.empty())
     return RaiseError(kErrInvalidParam,
                       "Invalid param, req.query_num:%d <= 0, req.symbol and req.status are both empty",
@@ -194,11 +187,11 @@ int TraderApiImpl::QueryCreditStkLock(QueryCreditStkLockReq* req, int request_id
   biz_adapter::QueryCreditStkLockRequest msg;
   if (!parts.empty()) {
     msg.set_market(GetMarketCode(parts[0].c_str()));
-    msg.set_code(parts[1]);
+    msg.set_code(Utf8Text(parts[1]));
   }
-  if (!status.empty()) msg.set_status(status);
-  std::string pos_str = FieldStr(req->pos_str);
-  if (!pos_str.empty()) msg.set_pos_str(pos_str);
+  if (!status.empty()) msg.set_status(Utf8Text(status));
+  std::string pos_str = RawField(req->pos_str);
+  if (!pos_str.empty()) msg.set_pos_str(Utf8Text(pos_str));
   if (req->query_num > 0) msg.set_query_num(req->query_num);
   return SendReq(&_session, msg, biz_adapter::kQueryCreditStkLockRequest, request_id);
 }
@@ -206,7 +199,7 @@ int TraderApiImpl::QueryCreditStkLock(QueryCreditStkLockReq* req, int request_id
 int TraderApiImpl::QueryCreditDebtsCollect(QueryCreditDebtsCollectReq* req, int request_id) {
   // The thread's error record is left as it was (no clear on entry).
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
-  std::string symbol = FieldStr(req->symbol);
+  std::string symbol = RawField(req->symbol);
   if (req->query_num <= 0 && symbol.empty())
     return RaiseError(kErrInvalidParam, "Invalid param, req.query_num:%d <= 0 and req.symbol is empty",
                       req->query_num);
@@ -217,10 +210,10 @@ int TraderApiImpl::QueryCreditDebtsCollect(QueryCreditDebtsCollectReq* req, int 
   biz_adapter::QueryCreditDebtsCollectRequest msg;
   if (!parts.empty()) {
     msg.set_market(GetMarketCode(parts[0].c_str()));
-    msg.set_code(parts[1]);
+    msg.set_code(Utf8Text(parts[1]));
   }
-  std::string pos_str = FieldStr(req->pos_str);
-  if (!pos_str.empty()) msg.set_pos_str(pos_str);
+  std::string pos_str = RawField(req->pos_str);
+  if (!pos_str.empty()) msg.set_pos_str(Utf8Text(pos_str));
   if (req->query_num > 0) msg.set_query_num(req->query_num);
   return SendReq(&_session, msg, biz_adapter::kQueryCreditDebtsCollectRequest, request_id);
 }
@@ -232,7 +225,7 @@ namespace {
 template <typename Msg, typename Req>
 int SendDebtWindowQuery(TraderCommonImpl* session, Req* req, int32_t msgtype, int request_id) {
   if (int rc = CheckRequest(session, req, request_id)) return rc;
-  std::string symbol = FieldStr(req->symbol);
+  std::string symbol = RawField(req->symbol);
   if (!(req->query_num > 0 || !symbol.empty() || CheckDateRange(req->begin_date, req->end_date) == 0))
     return RaiseError(kErrInvalidParam,
                       "Invalid param, req.query_num:%d <= 0, begin_date:%d, end_date:%d and req.symbol is empty",
@@ -244,12 +237,12 @@ int SendDebtWindowQuery(TraderCommonImpl* session, Req* req, int32_t msgtype, in
   Msg msg;
   if (!parts.empty()) {
     msg.set_market(GetMarketCode(parts[0].c_str()));
-    msg.set_code(parts[1]);
+    msg.set_code(Utf8Text(parts[1]));
   }
   if (req->begin_date > 0) msg.set_begin_date(req->begin_date);
   if (req->end_date > 0) msg.set_end_date(req->end_date);
-  std::string pos_str = FieldStr(req->pos_str);
-  if (!pos_str.empty()) msg.set_pos_str(pos_str);
+  std::string pos_str = RawField(req->pos_str);
+  if (!pos_str.empty()) msg.set_pos_str(Utf8Text(pos_str));
   if (req->query_num > 0) msg.set_query_num(req->query_num);
   return SendReq(session, msg, msgtype, request_id);
 }

@@ -16,7 +16,7 @@ int SendPagingQuery(TraderCommonImpl* session, Req* req, int32_t msgtype, int re
   if (int rc = CheckRequest(session, req, request_id)) return rc;
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
   Msg msg;
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->query_num);
   return SendReq(session, msg, msgtype, request_id);
 }
@@ -28,13 +28,13 @@ int SendMarketStockQuery(TraderCommonImpl* session, Req* req, SetQueryNum set_qu
                          int request_id) {
   if (int rc = CheckSession(session, request_id)) return rc;
   // A null request reaches the market check as a null market.
-  std::string market = req == nullptr ? std::string() : FieldStr(req->market);
+  std::string market = req == nullptr ? std::string() : RawField(req->market);
   if (int rc = CheckMarket(req == nullptr ? nullptr : market.c_str(), false)) return rc;
   if (int rc = CheckQueryNum(req->query_num, 500)) return rc;
   Msg msg;
   msg.set_market(GetMarketCode(market.c_str()));
-  msg.set_code(FieldStr(req->code));
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_code(Utf8Field(req->code));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   set_query_num(&msg, req->query_num);
   msg.set_sdk_page(true);
   return SendReq(session, msg, msgtype, request_id);
@@ -107,12 +107,12 @@ int TraderApiImpl::QueryCustMarginAvl(QueryCustMarginAvlReq* req, int request_id
   // The thread's error record is left as it was (no clear on entry).
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
   std::vector<std::string> parts;
-  if (int rc = CheckSymbol(FieldStr(req->symbol).c_str(), &parts, true)) return rc;
+  if (int rc = CheckSymbol(RawField(req->symbol).c_str(), &parts, true)) return rc;
   if (int rc = CheckCreditDirect(req->credit_direct)) return rc;
   biz_adapter::QueryCustMarginAvlRequest msg;
   msg.set_market(GetMarketCode(parts[0].c_str()));
-  msg.set_code(parts[1]);
-  if (req->credit_direct != '\0') msg.set_credit_direct(std::string(1, req->credit_direct));
+  msg.set_code(Utf8Text(parts[1]));
+  if (req->credit_direct != '\0') msg.set_credit_direct(Utf8Char(req->credit_direct));
   return SendReq(&_session, msg, biz_adapter::kQueryCustMarginAvlRequest, request_id);
 }
 

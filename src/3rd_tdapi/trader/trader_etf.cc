@@ -15,7 +15,7 @@ int TraderApiImpl::QueryETFBasicInfo(QueryETFBasicInfoReq* req, int request_id) 
   if (int rc = CheckQueryNum(req->qry_num, 500)) return rc;
   // code and sz_ksc_type stay unset: every ETF is listed.
   biz_adapter::QueryETFBasicInfoRequest msg;
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->qry_num);
   return SendReq(&_session, msg, biz_adapter::kQueryETFBasicInfoRequest, request_id);
 }
@@ -24,7 +24,7 @@ int TraderApiImpl::QueryETFBasketInfo(QueryETFBasketInfoReq* req, int request_id
   ClearLastError();
   if (int rc = CheckSession(&_session, request_id)) return rc;
   // A null request reaches the symbol check as a null symbol.
-  std::string symbol = req == nullptr ? std::string() : FieldStr(req->symbol);
+  std::string symbol = req == nullptr ? std::string() : RawField(req->symbol);
   std::vector<std::string> parts;
   if (int rc = CheckSymbol(req == nullptr ? nullptr : symbol.c_str(), &parts, true)) return rc;
   if (int rc = CheckQueryNum(req->qry_num, 500)) return rc;
@@ -32,9 +32,9 @@ int TraderApiImpl::QueryETFBasketInfo(QueryETFBasketInfoReq* req, int request_id
     return RaiseError(kErrInvalidParam, "Invalid sz_ksc_type, not supported sz_ksc_type:%d ", req->sz_ksc_type);
   biz_adapter::QueryETFBasketInfoRequest msg;
   msg.set_market(GetMarketCode(parts[0].c_str()));
-  msg.set_first_code(parts[1]);
+  msg.set_first_code(Utf8Text(parts[1]));
   msg.set_sz_ksc_type(req->sz_ksc_type);
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->qry_num);
   return SendReq(&_session, msg, biz_adapter::kQueryETFBasketInfoRequest, request_id);
 }
@@ -43,17 +43,17 @@ int TraderApiImpl::QueryETFTradeList(QueryETFTradeListReq* req, int request_id) 
   ClearLastError();
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
   if (int rc = CheckQueryNum(req->qry_num, 500)) return rc;
-  std::string market = FieldStr(req->market);
+  std::string market = RawField(req->market);
   if (int rc = CheckMarket(market.c_str(), false)) return rc;
   // The trailing flag of the struct is written, never sent: the back end
   // always gets result_order 0.
   req->result_order = '1';
   biz_adapter::QueryETFTradeListRequest msg;
-  std::string pos_str = FieldStr(req->pos_str);
-  if (!pos_str.empty()) msg.set_pos_str(pos_str);
+  std::string pos_str = RawField(req->pos_str);
+  if (!pos_str.empty()) msg.set_pos_str(Utf8Text(pos_str));
   msg.set_qry_num(req->qry_num);
   msg.set_market(GetMarketCode(market.c_str()));
-  msg.set_counter_order_id(FieldStr(req->counter_order_id));
+  msg.set_counter_order_id(Utf8Field(req->counter_order_id));
   msg.set_result_order(0);
   return SendReq(&_session, msg, biz_adapter::kQueryETFTradeListRequest, request_id);
 }
@@ -64,9 +64,9 @@ int TraderApiImpl::ETFSubscriptCancel(ETFSubscriptCancelReq* cancel, int request
   if (int rc = CheckETFSubscriptCancelReq(cancel)) return rc;
   biz_adapter_boost::ETFSubscriptCancelRequest msg;
   biz_adapter_boost::ETFSubscriptCancelDetail* detail = msg.mutable_detail();
-  detail->set_cl_order_id(FieldStr(cancel->cl_order_id));
-  detail->set_cl_cancel_id(FieldStr(cancel->cl_cancel_id));
-  detail->set_counter_id(FieldStr(cancel->order_id));
+  detail->set_cl_order_id(Utf8Field(cancel->cl_order_id));
+  detail->set_cl_cancel_id(Utf8Field(cancel->cl_cancel_id));
+  detail->set_counter_id(Utf8Field(cancel->order_id));
   detail->set_counter_date(cancel->order_date);
   detail->set_cancel_uuid(NewRequestGuid());
   return SendReq(&_session, msg, biz_adapter_boost::kETFSubscriptCancelRequest, request_id);

@@ -31,8 +31,8 @@ int TraderApiImpl::TransferFundBetweenSecuids(TransferFundBetweenSecuidsReq* req
   ClearLastError();
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
   if (int rc = CheckTransferValue(req->transfer_value)) return rc;
-  std::string out_name = FieldStr(req->fund_out_market);
-  std::string in_name = FieldStr(req->fund_in_market);
+  std::string out_name = RawField(req->fund_out_market);
+  std::string in_name = RawField(req->fund_in_market);
   int out_market = GetMarketCode(out_name.c_str());
   int in_market = GetMarketCode(in_name.c_str());
   if (!IsShOrSz(out_market))
@@ -65,14 +65,14 @@ int TraderApiImpl::QuerySecurityBaseInfo(const char* symbol, int request_id) {
   if (int rc = CheckSymbol(symbol, &parts, true)) return rc;
   biz_adapter::QuerySecurityBaseInfoRequest msg;
   msg.set_market(GetMarketCode(parts[0].c_str()));
-  msg.set_code(parts[1]);
+  msg.set_code(Utf8Text(parts[1]));
   return SendReq(&_session, msg, biz_adapter::kQuerySecurityBaseInfoRequest, request_id);
 }
 
 int TraderApiImpl::QueryOrderMaxCount(QueryOrderMaxCountReq* req, int request_id) {
   ClearLastError();
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
-  std::string symbol = FieldStr(req->symbol);
+  std::string symbol = RawField(req->symbol);
   if (int rc = CheckOrderTypeSide(symbol.c_str(), req->order_type, req->side)) return rc;
   int side = req->side;
   if ((side >= 3 && side <= 12) || side == 15 || side == 16 || (side >= 32 && side <= 34) || side == 30)
@@ -82,7 +82,7 @@ int TraderApiImpl::QueryOrderMaxCount(QueryOrderMaxCountReq* req, int request_id
   int market = GetMarketCode(parts[0].c_str());
   biz_adapter::QueryOrderMaxCountRequest msg;
   msg.set_market(market);
-  msg.set_code(parts[1]);
+  msg.set_code(Utf8Text(parts[1]));
   msg.set_side(req->side);
   msg.set_order_type(req->order_type);
   msg.set_price(req->price);
@@ -97,7 +97,7 @@ int TraderApiImpl::QueryOrderMaxCount(QueryOrderMaxCountReq* req, int request_id
 int TraderApiImpl::QueryStockHolderAccountLevel(QueryStockHolderAccountLevelReq* req, int request_id) {
   ClearLastError();
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
-  int market = GetMarketCode(FieldStr(req->market).c_str());
+  int market = GetMarketCode(RawField(req->market).c_str());
   if (market < 1 || market > 23)
     return RaiseError(kErrInvalidParam, "Invalid market, market:%d <= %d or market:%d > %d", market, 0, market, 23);
   if (req->secuid_right < 1 || req->secuid_right > 11)
@@ -114,19 +114,19 @@ int TraderApiImpl::QueryStkConcentration(StkConcentrationReq* req, int request_i
   if (req == nullptr)
     return RaiseError(kErrInvalidParam, "StkConcentrationReq* req is nullptr, seqno:%ld", static_cast<long>(request_id));
   if (int rc = CheckSession(&_session, request_id)) return rc;
-  std::string symbol = FieldStr(req->symbol);
+  std::string symbol = RawField(req->symbol);
   std::vector<std::string> parts;
   if (!symbol.empty()) {
     if (int rc = CheckSymbol(symbol.c_str(), &parts, true)) return rc;
   }
-  std::string pos_str = FieldStr(req->pos_str);
+  std::string pos_str = RawField(req->pos_str);
   biz_adapter::QueryStkConcentrationRequest msg;
-  msg.set_pos_str(pos_str);
+  msg.set_pos_str(Utf8Text(pos_str));
   msg.set_query_index(LeadingInt(pos_str));
   msg.set_return_num(req->return_num);
-  msg.set_market(GetMarketCode(FieldStr(req->market).c_str()));
+  msg.set_market(GetMarketCode(RawField(req->market).c_str()));
   if (!parts.empty()) {
-    msg.set_code(parts[1]);
+    msg.set_code(Utf8Text(parts[1]));
     msg.set_market(GetMarketCode(parts[0].c_str()));
   }
   return SendReq(&_session, msg, biz_adapter::kQueryStkConcentrationRequest, request_id);

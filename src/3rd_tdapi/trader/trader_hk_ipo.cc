@@ -34,11 +34,11 @@ int TraderApiImpl::QueryHKStock(QueryHKStockReq* req, int request_id) {
   ClearLastError();
   if (int rc = CheckRequest(&_session, req, request_id)) return rc;
   int number = 0;
-  if (int rc = CheckConnectMarket(FieldStr(req->market), &number)) return rc;
+  if (int rc = CheckConnectMarket(RawField(req->market), &number)) return rc;
   // qry_num goes out as given: the back end bounds its own pages here.
   biz_adapter::QueryHKStockRequest msg;
   msg.set_market(number);
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->qry_num);
   return SendReq(&_session, msg, biz_adapter::kQueryHKStockRequest, request_id);
 }
@@ -55,12 +55,12 @@ int TraderApiImpl::QueryHKMinPriceUnit(QueryHKMinPriceUnitReq* req, int request_
   if (int rc = CheckSession(&_session, request_id)) return rc;
   // A null request has no market name and fails the market check.
   int number = 0;
-  if (int rc = CheckConnectMarket(req == nullptr ? std::string() : FieldStr(req->market), &number)) return rc;
+  if (int rc = CheckConnectMarket(req == nullptr ? std::string() : RawField(req->market), &number)) return rc;
   biz_adapter::QueryHKMinPriceUnitRequest msg;
   msg.set_market(number);
-  msg.set_code(FieldStr(req->code));
+  msg.set_code(Utf8Field(req->code));
   msg.set_price(req->price);
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->qry_num);
   return SendReq(&_session, msg, biz_adapter::kQueryHKMinPriceUnitRequest, request_id);
 }
@@ -90,7 +90,7 @@ int TraderApiImpl::QueryIPOStock(QueryIPOStockReq* req, int request_id) {
   if (int rc = CheckQueryNum(req->qry_num, 500)) return rc;
   biz_adapter::QueryIPOStockRequest msg;
   msg.set_qry_flag(req->query_flag);
-  msg.set_pos_str(FieldStr(req->pos_str));
+  msg.set_pos_str(Utf8Field(req->pos_str));
   msg.set_qry_num(req->qry_num);
   return SendReq(&_session, msg, biz_adapter::kQueryIPOStockRequest, request_id);
 }

@@ -10,11 +10,10 @@ namespace ZOR {
 namespace ext_test {
 namespace {
 
-TEST(ExtText, CharToStringKeepsExactlyOneCharacter) {
-    EXPECT_EQ(CharToString('\0'), std::string(1, '\0'));
-    EXPECT_EQ(CharToString('0'), "0");
-    EXPECT_EQ(ExtCharText('\0'), std::string(1, '\0'));
-    EXPECT_EQ(ExtCharText('B'), "B");
+TEST(ExtText, OneCharacterCodeKeepsExactlyOneCharacter) {
+    EXPECT_EQ(Utf8Char('\0'), std::string(1, '\0'));
+    EXPECT_EQ(Utf8Char('0'), "0");
+    EXPECT_EQ(Utf8Char('B'), "B");
 }
 
 // A GBK text filling its array without NUL is read within the array and
@@ -28,12 +27,16 @@ TEST(ExtText, ArrayTextIsBoundedAndConverted) {
     } req;
     memcpy(req.field, gbk.data(), 4);
     memcpy(req.after, "XYZ", 4);
-    EXPECT_EQ(ExtText(req.field), "拒绝");
+    EXPECT_EQ(Utf8Field(req.field), "拒绝");
     char ascii[8] = "SH";
-    EXPECT_EQ(ExtText(ascii), "SH");
+    EXPECT_EQ(Utf8Field(ascii), "SH");
+    // An odd width cuts the last character after its lead byte: that byte
+    // becomes '?', never an invalid UTF-8 byte.
+    char odd[3];
+    memcpy(odd, gbk.data(), 3);
+    EXPECT_EQ(Utf8Field(odd), "拒?");
     // A code byte above 0x7F never goes out as an invalid UTF-8 string.
-    std::string one = ExtCharText(gbk[0]);
-    EXPECT_NE(one, std::string(1, gbk[0]));
+    EXPECT_EQ(Utf8Char(gbk[0]), "?");
 }
 
 TEST(ExtText, DashedUuidIsAFreshVersion4Text) {

@@ -1,0 +1,79 @@
+// Caller text on the wire (internal).
+//
+// The char arrays of the request structs hold text in the ANSI code page
+// (CP936); a protobuf string field must hold UTF-8, or the receiver refuses
+// the whole message. Every text that goes from a caller into a string field
+// goes through Utf8Field / Utf8Text / Utf8Arg / Utf8Char / AssignUtf8:
+//   - a char array is read within its declared width (an array without NUL
+//     is read as its full width, never past it);
+//   - ASCII text is copied as it is (a plain bounded copy, no conversion);
+//   - anything else is converted from CP936 to UTF-8 (a byte that is no
+//     CP936 character, such as a lead byte cut off at the end of the array,
+//     becomes '?').
+// RawField gives the caller's bytes unconverted, for checks, lookups and
+// error texts only; it never feeds a string field.
+//
+//   msg.set_cl_order_id(Utf8Field(req->cl_order_id));
+//   msg.set_code(Utf8Text(parts[1]));
+//   msg.set_counter_order_id(Utf8Arg(order_id));   // a const char* argument
+//   msg.set_qry_direct(Utf8Char(req->qry_direct));
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace ZOR {
+
+// Length of a caller's char array, read within its declared width.
+template <size_t N>
+inline size_t FieldLen(const char (&field)[N]) {
+    size_t n = 0;
+    while (n < N && field[n] != '\0') ++n;
+    return n;
+}
+
+// The CP936 -> UTF-8 conversion of text that holds a byte above 0x7F.
+void ConvertAnsiToUtf8(const char* text, size_t n, std::string* out);
+
+// The UTF-8 form of n bytes of caller text, written into *out (its storage
+// is reused): ASCII is a plain copy.
+inline void AssignUtf8(std::string* out, const char* text, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            ConvertAnsiToUtf8(text, n, out);
+            return;
+        }
+    }
+    out->assign(text, n);
+}
+
+// A caller's char array as the UTF-8 text of a string field.
+template <size_t N>
+inline std::string Utf8Field(const char (&field)[N]) {
+    std::string out;
+    AssignUtf8(&out, field, FieldLen(field));
+    return out;
+}
+
+// Caller text already read within its width (a part of a checked symbol, a
+// piece of a list). A char array goes through Utf8Field, never here.
+std::string Utf8Text(const std::string& text);
+template <size_t N>
+std::string Utf8Text(const char (&field)[N]) = delete;
+
+// A NUL-ended text argument of an operation (null reads as "").
+std::string Utf8Arg(const char* text);
+
+// A one-character code as the text of a string field: exactly that one
+// character when it is ASCII (NUL included: a one-byte string holding NUL),
+// converted like any text when it is above 0x7F.
+std::string Utf8Char(char c);
+
+// A caller's char array as its raw bytes within the width: for checks,
+// lookups and error texts, never for a string field.
+template <size_t N>
+inline std::string RawField(const char (&field)[N]) {
+    return std::string(field, FieldLen(field));
+}
+
+}  // namespace ZOR
