@@ -129,7 +129,8 @@ TEST(CallerText, UnterminatedArraysAreReadWithinTheirWidth) {
     memcpy(s.field, "ABCD", 4);
     memcpy(s.after, "EFG", 4);
     EXPECT_EQ(FieldLen(s.field), 4u);
-    EXPECT_EQ(FieldStr(s.field), "ABCD");
+    EXPECT_EQ(RawField(s.field), "ABCD");
+    EXPECT_EQ(Utf8Field(s.field), "ABCD");
     char dst[3];
     CopyText(dst, s.field);
     EXPECT_STREQ(dst, "AB");
