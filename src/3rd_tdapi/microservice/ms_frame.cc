@@ -26,12 +26,12 @@ MsCommonValues ReadMsCommon(TraderCommonImpl* session) {
   v.operway = session->link().GetOperway();  // the link's lock, outside the session mutex
   session->WithLoginState([&v](const LoginState& s) {
     const LoginRsp& b = s.login_rsp;
-    v.password = RawField(b.password_digest);
-    v.cifaccount = RawField(b.cif_account);
-    v.custid = FormatUserCode(RawField(b.cust_id).c_str());
+    v.password = Utf8Field(b.password_digest);
+    v.cifaccount = Utf8Field(b.cif_account);
+    v.custid = Utf8Text(FormatUserCode(RawField(b.cust_id).c_str()));
     v.terminalinfo = s.terminal_info;
-    v.branch = RawField(b.cust_branchid);
-    v.fund_id = FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str());
+    v.branch = Utf8Field(b.cust_branchid);
+    v.fund_id = Utf8Text(FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str()));
   });
   return v;
 }
@@ -51,8 +51,8 @@ void FillOperatorFields(TraderCommonImpl* session, Content* content, More more) 
     std::string user = FormatUserCode(RawField(b.cust_id).c_str());
     content->set_op_branch_no(Utf8Field(b.cust_orgid));
     content->set_branch_no(Utf8Field(b.cust_branchid));
-    content->set_password(s.account_pwd);
-    content->set_op_code(user);
+    content->set_password(Utf8Text(s.account_pwd));
+    content->set_op_code(Utf8Text(user));
     content->set_op_site(ip);
     content->set_op_program(mac);
     content->set_user_code(Utf8Field(b.user_code));
@@ -101,7 +101,7 @@ int FillCustRiskAssessmentCommon(TraderCommonImpl* session, microservice::QueryC
     content->set_branch_no(Utf8Field(b.cust_branchid));
     content->set_cif_account(Utf8Field(b.cif_account));
     if (fund_id_out != nullptr)
-      *fund_id_out = FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str());
+      *fund_id_out = Utf8Text(FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str()));
   });
   return 0;
 }

@@ -3,7 +3,8 @@
 // The char arrays of the request structs hold text in the ANSI code page
 // (CP936); a protobuf string field must hold UTF-8, or the receiver refuses
 // the whole message. Every text that goes from a caller into a string field
-// goes through Utf8Field / Utf8Text / Utf8Arg / Utf8Char / AssignUtf8:
+// goes through Utf8Field / Utf8Text / Utf8Arg / Utf8Char (or AssignField /
+// AssignUtf8, which write into a field's kept storage):
 //   - a char array is read within its declared width (an array without NUL
 //     is read as its full width, never past it);
 //   - ASCII text is copied as it is (a plain bounded copy, no conversion);
@@ -45,6 +46,12 @@ inline void AssignUtf8(std::string* out, const char* text, size_t n) {
         }
     }
     out->assign(text, n);
+}
+
+// A caller's char array into a string field (*out keeps its storage).
+template <size_t N>
+inline void AssignField(std::string* out, const char (&field)[N]) {
+    AssignUtf8(out, field, FieldLen(field));
 }
 
 // A caller's char array as the UTF-8 text of a string field.

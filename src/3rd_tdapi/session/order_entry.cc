@@ -36,12 +36,6 @@ void SplitSymbol(const char (&field)[N], int32_t* market, std::string* code) {
     AssignUtf8(code, parts.code, parts.code_len);
 }
 
-// A caller's char array into a string field, as UTF-8 (ASCII: a plain
-// bounded copy into the field's kept storage).
-template <size_t N>
-void AssignField(std::string* out, const char (&field)[N]) {
-    AssignUtf8(out, field, FieldLen(field));
-}
 
 void FillOrderDetailReq(const HeaderSnapshot& snap, const OrderReq& req,
                         biz_adapter::OrderDetailReq* detail) {

@@ -169,7 +169,7 @@ int TraderCommonImpl::QueryAccountServerId(const AccountInfo* info) {
     req.set_function_id(kAccountServerFunction);
     req.set_tar_sys(kMicroServiceTarget);
     req.set_request_content(AccountServerQueryBody(
-        RawField(info->cust_branchid), RawField(info->cust_orgid), RawField(info->account_id)));
+        Utf8Field(info->cust_branchid), Utf8Field(info->cust_orgid), Utf8Field(info->account_id)));
     req.set_internal_req(true);
     // Pending before the send: the network thread may handle the answer
     // before the send returns.

@@ -13,11 +13,6 @@
 namespace ZOR {
 namespace {
 
-template <size_t N>
-void AssignField(std::string* dst, const char (&field)[N]) {
-    dst->assign(field, FieldLen(field));
-}
-
 void AssignUserKey(std::string* key, const LoginRsp& b) {
     AssignField(key, b.cust_orgid);
     key->push_back('_');
@@ -163,8 +158,8 @@ void FillSecuidInfo(TraderCommonImpl* /*session*/, biz_common::FixParam* fix,
         biz_common::SecuidInfo* info = fix->add_secuid_info();
         info->set_market(GetMarketCode(a.market, FieldLen(a.market)));
         AssignField(info->mutable_secuid(), a.secuid);
-        info->mutable_stkholder_status()->assign(1, a.stkholder_status);
-        info->mutable_gt_secucls()->assign(1, a.gt_secucls);
+        AssignUtf8(info->mutable_stkholder_status(), &a.stkholder_status, 1);
+        AssignUtf8(info->mutable_gt_secucls(), &a.gt_secucls, 1);
     }
 }
 
@@ -234,7 +229,7 @@ void BuildSnapshot(TraderCommonImpl* session, const LinkValues& lv, uint64_t lin
     AssignField(fix->mutable_cust_id(), b.cust_id);
     fix->set_terminal_info(s.terminal_info);
     AssignField(fix->mutable_user_code(), b.user_code);
-    fix->set_account_pwd(s.account_pwd);
+    AssignUtf8(fix->mutable_account_pwd(), s.account_pwd.data(), s.account_pwd.size());
     // Entry 1 stands in for a free entry 0, even when it is free too.
     if (b.accounts[0].secuid[0] != '\0')
         AssignField(fix->mutable_secuid(), b.accounts[0].secuid);
