@@ -21,3 +21,9 @@ add_custom_command(
   COMMENT "Generating the table of the trading operations")
 set_property(SOURCE ${_ops_test} APPEND PROPERTY OBJECT_DEPENDS ${_ops_header})
 set_property(SOURCE ${_ops_test} APPEND PROPERTY INCLUDE_DIRECTORIES ${_ops_dir})
+# The test calls the option interface too.
+foreach(_t tests_3rd_tdapi_ext tests_3rd_tdapi_ext_caller_text_test)
+  if(TARGET ${_t})
+    target_link_libraries(${_t} PRIVATE zor_option)
+  endif()
+endforeach()
