@@ -1,8 +1,8 @@
 // Answer handlers of the extended interface: block trades, Hong Kong
 // corporate actions, ETF and IPO, tender offers and NEEQ. Each hands its
-// row's converter to the row's delivery shape (ext_answer_shapes.h).
+// row's converter to the row's delivery shape (ext_answers.h).
 #include "3rd_tdapi/ext/block_hk_etf_neeq_records.h"
-#include "3rd_tdapi/ext/ext_answer_shapes.h"
+#include "3rd_tdapi/ext/ext_answers.h"
 
 namespace ZOR {
 
@@ -15,12 +15,9 @@ template <typename Row>
 void DeliverNeeqOrderAnswer(ExtTraderApiImpl* api, const zor::Htpp& htpp) {
     ExtTraderSpi* spi = ExtSpiOrLog(api);
     if (spi == nullptr) return;
-    typename Row::Struct out;
-    ResetExtAnswer<Row>(api, &out);
-    ErrorInfo err{};
-    typename Row::Response rsp;
-    if (ParseRsp(htpp, &rsp, &err) != kErrUnpackFailed) ConvertNEEQOrderRsp(rsp, &out);
-    CallExtSpi(spi, Row::kCallback, &out, &err, htpp.seqno(), true, "");
+    DeliverSingleAnswer<typename Row::Response, typename Row::Struct>(
+        &api->session(), spi, htpp, Row::kCallback, OnRefusal::kHeadAndFields,
+        [](const typename Row::Response& rsp, typename Row::Struct* out) { ConvertNEEQOrderRsp(rsp, out); });
 }
 
 // Records that carry the answer's own paging position.

@@ -3,7 +3,7 @@
 // repurchase. The rows (callback, struct, head, shape) are in
 // ext_rows_bond.h, the member conversions in bond_records.h.
 //
-// Besides the shapes of ext_answer_shapes.h, two deliveries of this family:
+// Besides the shapes of ext_answers.h, two deliveries of this family:
 //   - the private placement order and cancel answers keep the detail's ids
 //     also when the back end refused (not after an answer that does not parse);
 //   - the paged lists (finished-marked, or marked by the position of their last
@@ -19,28 +19,16 @@ namespace {
 
 namespace pb = biz_adapter_bond;
 
-// Parses like ParseRsp, telling an answer that does not parse (14006, nothing
-// of it may be used) from one the back end refused.
-template <typename Response>
-int ParseBondAnswer(const zor::Htpp& htpp, Response* rsp, ErrorInfo* err, bool* parsed) {
-    *parsed = rsp->ParseFromString(htpp.data());
-    if (!*parsed) return ReportParseFailure(htpp, err);
-    return CheckRetCode(htpp, rsp->fix_param(), err);
-}
-
 // Slots 132 and 133: one call; the detail's members also with a back-end code.
 template <typename Row>
 void DeliverPrivatePlacementAnswer(ExtTraderApiImpl* api, const zor::Htpp& htpp) {
     ExtTraderSpi* spi = ExtSpiOrLog(api);
     if (spi == nullptr) return;
-    typename Row::Struct out;
-    ResetExtAnswer<Row>(api, &out);
-    ErrorInfo err{};
-    typename Row::Response rsp;
-    bool parsed = false;
-    ParseBondAnswer(htpp, &rsp, &err, &parsed);
-    if (parsed) FillBondRecord(rsp.detail(), &out);
-    CallExtSpi(spi, Row::kCallback, &out, &err, htpp.seqno(), true, "");
+    DeliverSingleAnswer<typename Row::Response, typename Row::Struct>(
+        &api->session(), spi, htpp, Row::kCallback, OnRefusal::kHeadAndFields,
+        [](const typename Row::Response& rsp, typename Row::Struct* out) {
+            FillBondRecord(rsp.detail(), out);
+        });
 }
 
 // How a list of this family ends.
@@ -52,49 +40,19 @@ enum class BondListEnd {
 template <typename Row, typename Convert>
 void DeliverBondList(ExtTraderApiImpl* api, const zor::Htpp& htpp, BondListEnd end,
                      Convert convert) {
-    ExtTraderSpi* spi = ExtSpiOrLog(api);
-    if (spi == nullptr) return;
-    typename Row::Struct out;
-    ResetExtAnswer<Row>(api, &out);
-    ErrorInfo err{};
-    typename Row::Response rsp;
-    bool parsed = false;
-    const int rc = ParseBondAnswer(htpp, &rsp, &err, &parsed);
-    const int id = htpp.seqno();
-    auto call = [&](bool is_last, const char* pos) {
-        CallExtSpi(spi, Row::kCallback, &out, &err, id, is_last, pos);
-    };
-    if (rc != 0) {
-        const bool own_pos = parsed && Row::kFailPos == ExtFailPos::Answer;
-        call(true, own_pos ? ExtAnswerPos(rsp) : "");
-        return;
-    }
-    const auto& records = rsp.details();
-    if (records.empty()) {
-        SetNoData(&err);
-        call(true, "");
-        return;
-    }
-    std::string pos;
-    bool closing = false;
-    if (end == BondListEnd::Finished) {
-        pos = ExtAnswerPos(rsp);
-        closing = ExtAnswerFinished(rsp);
-    } else if (end == BondListEnd::LastRecord) {
-        if constexpr (std::is_same_v<typename Row::Response,
-                                     pb::QueryNegotiatedRepurchaseOrderResponse>)
-            pos = records.Get(records.size() - 1).posstr();
-    }
-    const int n = records.size();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0) ResetExtAnswer<Row>(api, &out);
-        convert(rsp, records.Get(i), &out);
-        call(!closing && i + 1 == n, pos.c_str());
-    }
-    if (!closing) return;
-    ResetExtAnswer<Row>(api, &out);
-    SetNoData(&err);
-    call(true, "");
+    using Rsp = typename Row::Response;
+    ListRule rule = ExtListRule<Row>();
+    rule.ending = end == BondListEnd::Finished ? Ending::kPaged : Ending::kList;
+    DeliverExtAnswer<Row>(
+        api, htpp, convert,
+        [end](const Rsp& rsp, int, const typename Row::Struct&) -> const char* {
+            if (end == BondListEnd::Finished) return PosOf(rsp);
+            if constexpr (std::is_same_v<Rsp, pb::QueryNegotiatedRepurchaseOrderResponse>) {
+                return rsp.details(rsp.details_size() - 1).posstr().c_str();
+            }
+            return "";
+        },
+        rule);
 }
 
 // A list converter that needs only the record.

@@ -15,7 +15,7 @@
 #include <type_traits>
 
 #include "3rd_tdapi/ext/bond_records.h"
-#include "3rd_tdapi/ext/ext_answer_shapes.h"
+#include "3rd_tdapi/ext/ext_answers.h"
 
 namespace ZOR {
 

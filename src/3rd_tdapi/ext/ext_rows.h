@@ -15,7 +15,7 @@
 //   | Callback | the ExtTraderSpi callback of the answer                        |
 //   | Struct   | the answer struct the callback receives                        |
 //   | Head     | account head order: A, B, or None (never filled)               |
-//   | Shape    | how the answer is delivered (ExtShape, ext_answer_shapes.h)    |
+//   | Shape    | how the answer is delivered (ExtShape, ext_answers.h)    |
 //   | FailPos  | pos_str of a failed list answer: Answer (its own) or Empty     |
 //
 // A micro-service row X(Slot, Op, Type, Callback, Struct, Head): the request
@@ -146,7 +146,7 @@ namespace ZOR {
 // Order of the account head in an answer struct.
 enum class ExtHead { A, B, None };
 
-// How a row's answer reaches its callback (ext_answer_shapes.h has the rules).
+// How a row's answer reaches its callback (ext_answers.h has the rules).
 enum class ExtShape {
     Single,           // one call; fields copied on success
     SingleAlways,     // one call; the converter runs whatever the result

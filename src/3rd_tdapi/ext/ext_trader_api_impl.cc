@@ -63,6 +63,8 @@ void ExtTraderApiImpl::RegisterSpi(TraderSpi* spi) {
 // ---------------------------------------------------------------- dispatcher
 
 void ExtTraderApiImpl::OnOtherMsg(const zor::Htpp& htpp) {
+    // One read per message, as TraderApiImpl::OnMsg does for the common object.
+    _msg_ext_spi = _ext_cb_spi.load(std::memory_order_acquire);
     switch (htpp.msgtype()) {
 #define ZOR_EXT_CASE(Slot, Op, Ns, Msg, Type, ...) \
     case (Type) + 1:                               \

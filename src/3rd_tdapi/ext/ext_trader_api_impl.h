@@ -13,7 +13,7 @@
 //     then SendReq with the row's request type);
 //   - <family>_answers.cc: the handlers of a family, as a rule one call of
 //     DeliverExtAnswer<ext_rows::Op> with the row's converter
-//     (ext_answer_shapes.h).
+//     (ext_answers.h).
 //
 // Threads: operations run on application threads; OnOtherMsg, the handlers
 // and the callbacks on the session's network thread. The extended callback
@@ -42,8 +42,9 @@ public:
     explicit ExtTraderApiImpl(std::unique_ptr<SessionLink> link);
     ~ExtTraderApiImpl() override;
 
-    // The registered extended callback object (null before a registration).
-    ExtTraderSpi* ext_spi() const { return _ext_cb_spi.load(std::memory_order_acquire); }
+    // The extended callback object of the message being delivered, read once
+    // per message by OnOtherMsg (network thread, inside a message only).
+    ExtTraderSpi* ext_spi() const { return _msg_ext_spi; }
 
     // ---- TraderApi slots with a body of their own ----
     // Refused on the network thread (the object stays alive); otherwise stops
@@ -191,6 +192,7 @@ public:
 
 private:
     std::atomic<ExtTraderSpi*> _ext_cb_spi{nullptr};
+    ExtTraderSpi* _msg_ext_spi = nullptr;  // network thread: the message's snapshot
 };
 
 }  // namespace ZOR

@@ -1,7 +1,7 @@
 // Answer handlers of the extended interface: open-end funds, retained-account
 // queries and the total-asset breakdown.
 //
-// Most rows are delivered by their shape (ext_answer_shapes.h) with the
+// Most rows are delivered by their shape (ext_answers.h) with the
 // converters of fund_retained_records.h. Three kinds need their own rules:
 //  - fund orders (PrivateOfferingPurchase, FundPurchase, FundRedeem,
 //    FundOrderCancel): the client order id reaches the callback also with a
@@ -14,7 +14,7 @@
 // Network thread.
 #include <string>
 
-#include "3rd_tdapi/ext/ext_answer_shapes.h"
+#include "3rd_tdapi/ext/ext_answers.h"
 #include "3rd_tdapi/ext/fund_retained_records.h"
 #include "ec/text.h"
 
@@ -23,62 +23,30 @@ namespace {
 
 namespace fr = fund_retained;
 
+// A refusal that parsed still brings the client order id.
 template <typename Row, typename Fill>
 void DeliverFundOrder(ExtTraderApiImpl* api, const zor::Htpp& htpp, Fill fill) {
     ExtTraderSpi* spi = ExtSpiOrLog(api);
     if (spi == nullptr) return;
-    typename Row::Struct out;
-    ResetExtAnswer<Row>(api, &out);
-    ErrorInfo err{};
-    typename Row::Response rsp;
-    const int rc = ParseRsp(htpp, &rsp, &err);
-    if (rc == 0) {
-        fill(rsp.detail(), &out);
-    } else if (rc != kErrUnpackFailed) {
-        fr::FillClOrderId(rsp.detail(), &out);
-    }
-    CallExtSpi(spi, Row::kCallback, &out, &err, htpp.seqno(), true, "");
+    DeliverSingleAnswer<typename Row::Response, typename Row::Struct>(
+        &api->session(), spi, htpp, Row::kCallback, OnRefusal::kHeadAndFields,
+        [&](const typename Row::Response& rsp, typename Row::Struct* out, bool ok) {
+            if (ok) {
+                fill(rsp.detail(), out);
+            } else {
+                fr::FillClOrderId(rsp.detail(), out);
+            }
+        });
 }
 
 // A list whose record calls carry pos(rsp, out), called after each record's
-// conversion. Finished rows close a finished answer with a 14020 call; the
-// others mark the last record only.
+// conversion.
 template <typename Row, typename Convert, typename Pos>
 void DeliverListWithPos(ExtTraderApiImpl* api, const zor::Htpp& htpp, Convert convert, Pos pos) {
-    ExtTraderSpi* spi = ExtSpiOrLog(api);
-    if (spi == nullptr) return;
-    typename Row::Struct out;
-    ResetExtAnswer<Row>(api, &out);
-    ErrorInfo err{};
-    typename Row::Response rsp;
-    const int rc = ParseRsp(htpp, &rsp, &err);
-    const int id = htpp.seqno();
-    auto call = [&](bool is_last, const char* p) {
-        CallExtSpi(spi, Row::kCallback, &out, &err, id, is_last, p);
-    };
-    if (rc != 0) {
-        const bool answer_pos = Row::kFailPos == ExtFailPos::Answer && rc != kErrUnpackFailed;
-        call(true, answer_pos ? ExtAnswerPos(rsp) : "");
-        return;
-    }
-    const auto& records = rsp.details();
-    if (records.empty()) {
-        SetNoData(&err);
-        call(true, "");
-        return;
-    }
-    const bool closing = Row::kShape == ExtShape::Finished && ExtAnswerFinished(rsp);
-    const int n = records.size();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0) ResetExtAnswer<Row>(api, &out);
-        convert(records.Get(i), &out);
-        const std::string p = pos(rsp, out);
-        call(i + 1 == n && !closing, p.c_str());
-    }
-    if (!closing) return;
-    ResetExtAnswer<Row>(api, &out);
-    SetNoData(&err);
-    call(true, "");
+    DeliverExtAnswer<Row>(api, htpp, convert,
+                          [&](const typename Row::Response& rsp, int, const typename Row::Struct& out) {
+                              return pos(rsp, out);
+                          });
 }
 
 template <typename Rsp, typename S>

@@ -4,7 +4,7 @@
 // each call going to the row's callback.
 #include <functional>
 
-#include "3rd_tdapi/ext/ext_answer_shapes.h"
+#include "3rd_tdapi/ext/ext_answers.h"
 #include "3rd_tdapi/ext/micro_service_replies.h"
 
 namespace ZOR {

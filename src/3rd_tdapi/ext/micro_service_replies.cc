@@ -372,19 +372,28 @@ bool ParseServiceAnswer(const zor::Htpp& htpp, microservice::MicroServiceCommRsp
   return true;
 }
 
-// The closing or failure call of a paged list: the head alone, last, no position.
+// The calls of a paged list through its sink.
 template <typename S>
-void CloseList(TraderCommonImpl* session, ErrorInfo* err, int id, const MsPagedSink<S>& sink) {
-  S out;
-  ResetAnswer(session, &out);
-  sink(&out, err, id, true, "");
+auto PagedCalls(const MsPagedSink<S>& sink, int id) {
+  return [&sink, id](S* s, ErrorInfo* e, bool is_last, const char* pos) { sink(s, e, id, is_last, pos); };
 }
 
+// The failure call of a paged list: the head alone, last, no position.
 template <typename S>
-void CloseWithNoData(TraderCommonImpl* session, int id, const MsPagedSink<S>& sink) {
-  ErrorInfo err{};
-  ReportNoData(&err);
-  CloseList(session, &err, id, sink);
+void CloseList(TraderCommonImpl* session, ErrorInfo* err, int id, const MsPagedSink<S>& sink) {
+  DeliverFailure<S>(AnswerHead{session}, err, "", PagedCalls(sink, id));
+}
+
+// A page whose records neither stop nor finish the walk: `finished` alone says
+// whether a closing call follows; every record call carries `pos`.
+template <typename S, typename Records>
+void DeliverWholePage(TraderCommonImpl* session, const Records& records, bool finished, const std::string& pos,
+                      int id, const MsPagedSink<S>& sink) {
+  using Rec = std::decay_t<decltype(records.Get(0))>;
+  DeliverPage<S>(
+      AnswerHead{session}, records, finished, [](const Rec&, int) { return PageStep{}; },
+      [](const Rec& r, int, S* out) { Convert(r, out); }, [&pos](const Rec&, int, const S&) { return pos.c_str(); },
+      PagedCalls(sink, id));
 }
 
 // A Qyt answer of one result. fill(answer message, S*) on success.
@@ -421,13 +430,7 @@ void QytPagedList(TraderCommonImpl* session, const zor::Htpp& htpp, const MsPage
     next = std::to_string(SaturatingAdd(page, 1));
     finished = SaturatingMul(page, size) >= msg.totalcount();
   }
-  S out;
-  for (int i = 0; i < n; ++i) {
-    ResetAnswer(session, &out);
-    Convert(msg.data(i), &out);
-    sink(&out, &err, id, i == n - 1 && !finished, next.c_str());
-  }
-  if (finished) CloseWithNoData(session, id, sink);
+  DeliverWholePage<S>(session, msg.data(), finished, next, id, sink);
 }
 
 // A QC answer's result code other than 1: 14037 with the service's message.
@@ -462,15 +465,8 @@ void QcPagedList(TraderCommonImpl* session, const zor::Htpp& htpp, const MsPaged
     next = std::to_string(SaturatingAdd(page, 1));
     finished = SaturatingMul(page, rows) >= msg.total();
   }
-  const int n = msg.data_size();
-  if (n == 0) finished = true;
-  S out;
-  for (int i = 0; i < n; ++i) {
-    ResetAnswer(session, &out);
-    Convert(msg.data(i), &out);
-    sink(&out, &err, id, i == n - 1 && !finished, next.c_str());
-  }
-  if (finished) CloseWithNoData(session, id, sink);
+  if (msg.data_size() == 0) finished = true;
+  DeliverWholePage<S>(session, msg.data(), finished, next, id, sink);
 }
 
 // The lists walked by the records' nextqueryindex.
@@ -491,36 +487,32 @@ void WalkByIndex(TraderCommonImpl* session, const zor::Htpp& htpp, IndexWalk wal
   const auto& records = list.responselistfirst();
   const int n = records.size();
   const std::string page_pos = records.Get(n - 1).nextqueryindex();
-  bool finished = false;
-  S out;
-  for (int i = 0; i < n; ++i) {
-    const auto& r = records.Get(i);
-    const int64_t next = DecimalValue(r.nextqueryindex());
-    if (!r.nextqueryindex().empty() && next < 0) {
-      finished = true;  // a negative index ends the walk before this record
-      break;
-    }
-    if (r.totalnum() > 0 && next >= r.totalnum()) finished = true;
-    if (walk == IndexWalk::kPageIndexRates && i == n - 1 && r.nextqueryindex().empty()) finished = true;
-    const std::string& pos = walk == IndexWalk::kOwnIndex ? r.nextqueryindex() : page_pos;
-    ResetAnswer(session, &out);
-    Convert(r, pos, &out);
-    sink(&out, &err, id, i == n - 1 && !finished, pos.c_str());
-  }
-  if (finished) CloseWithNoData(session, id, sink);
+  using Rec = std::decay_t<decltype(records.Get(0))>;
+  auto pos = [&](const Rec& r) -> const std::string& {
+    return walk == IndexWalk::kOwnIndex ? r.nextqueryindex() : page_pos;
+  };
+  DeliverPage<S>(
+      AnswerHead{session}, records, false,
+      [&](const Rec& r, int i) {
+        PageStep step = IndexStep(!r.nextqueryindex().empty(), DecimalValue(r.nextqueryindex()), r.totalnum());
+        if (walk == IndexWalk::kPageIndexRates && i == n - 1 && r.nextqueryindex().empty()) step.finishes = true;
+        return step;
+      },
+      [&](const Rec& r, int, S* out) { Convert(r, pos(r), out); },
+      [&](const Rec& r, int, const S&) { return pos(r).c_str(); }, PagedCalls(sink, id));
 }
 
 // The first record of a list answer, or the failure, in one call.
 template <typename S, typename List, typename Fill>
 void FirstRecord(TraderCommonImpl* session, const zor::Htpp& htpp, const MsSingleSink<S>& sink, Fill fill) {
-  S out;
-  ResetAnswer(session, &out);
-  ErrorInfo err{};
-  microservice::MicroServiceCommRsp rsp;
+  const int id = htpp.seqno();
+  auto call = [&sink, id](S* s, ErrorInfo* e, bool, const char*) { sink(s, e, id); };
   List list;
-  if (ParseMsRsp(htpp, &rsp, &err) == 0 && ParseListFirst(rsp, &list, &err) == 0)
-    fill(list.responselistfirst(0), &out);
-  sink(&out, &err, htpp.seqno());
+  if (!ParseMsList<S>(session, htpp, &list, call)) return;
+  ListState state;
+  state.ending = Ending::kFirstRecord;
+  DeliverRecords<S>(AnswerHead{session}, state, list.responselistfirst(), fill, [](int, const S&) { return ""; },
+                    call);
 }
 
 }  // namespace
@@ -597,14 +589,14 @@ void OnMsQueryQytExtensionOrderList(TraderCommonImpl* session, const zor::Htpp& 
     next = std::to_string(SaturatingAdd(page, 1));
     if (SaturatingMul(page, 100) >= msg.totalcount()) finished = true;
   }
-  QytExtensionOrderRecord out;
-  for (int i = 0; i < n; ++i) {
-    ResetAnswer(session, &out);
-    CopyText(out.pos_str, next.c_str());
-    Convert(msg.data(i), &out);
-    sink(&out, &err, id, i == n - 1 && !finished, next.c_str());
-  }
-  if (finished) CloseWithNoData(session, id, sink);
+  using Rec = microservice::QytExtensionOrderRecord;
+  DeliverPage<QytExtensionOrderRecord>(
+      AnswerHead{session}, msg.data(), finished, [](const Rec&, int) { return PageStep{}; },
+      [&next](const Rec& r, int, QytExtensionOrderRecord* out) {
+        CopyText(out->pos_str, next.c_str());
+        Convert(r, out);
+      },
+      [&next](const Rec&, int, const QytExtensionOrderRecord&) { return next.c_str(); }, PagedCalls(sink, id));
 }
 
 void OnMsCancelQytExtensionOrder(TraderCommonImpl* session, const zor::Htpp& htpp,
@@ -659,15 +651,13 @@ void OnMsQCQueryAppointmentContract(TraderCommonImpl* session, const zor::Htpp& 
     return CloseList(session, &err, id, sink);
   }
   const int n = msg.data_size();
-  const bool finished = n == 0 || n < asked;
-  QQueryAppointmentContractRspDetail out;
-  for (int i = 0; i < n; ++i) {
-    ResetAnswer(session, &out);
-    Convert(msg.data(i), &out);
-    // The position as the struct holds it, so that it fits back into the request.
-    sink(&out, &err, id, i == n - 1 && !finished, out.lastindex);
-  }
-  if (finished) CloseWithNoData(session, id, sink);
+  using Rec = microservice::QQueryAppointmentContractRspDeatil;
+  using S = QQueryAppointmentContractRspDetail;
+  DeliverPage<S>(
+      AnswerHead{session}, msg.data(), n == 0 || n < asked, [](const Rec&, int) { return PageStep{}; },
+      [](const Rec& r, int, S* out) { Convert(r, out); },
+      // The position as the struct holds it, so that it fits back into the request.
+      [](const Rec&, int, const S& out) { return out.lastindex; }, PagedCalls(sink, id));
 }
 
 // ================================================================ Hong Kong connect
@@ -706,17 +696,18 @@ void OnMsQueryFundConfirmInfo(TraderCommonImpl* session, const zor::Htpp& htpp,
   microservice::QueryFundConfirmInfoResponse list;
   if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0)
     return CloseList(session, &err, id, sink);
-  const auto& records = list.responselistfirst();
-  const int n = records.size();
-  FundConfirmInfoDetail out;
-  for (int i = 0; i < n; ++i) {
-    const auto& r = records.Get(i);
-    // A negative index (read in 64 bits) ends the walk before this record.
-    if (!r.nextqueryindex().empty() && DecimalValue(r.nextqueryindex()) < 0) return CloseWithNoData(session, id, sink);
-    ResetAnswer(session, &out);
-    Convert(r, &out);
-    sink(&out, &err, id, i == n - 1, r.nextqueryindex().c_str());
-  }
+  using Rec = std::decay_t<decltype(list.responselistfirst(0))>;
+  DeliverPage<FundConfirmInfoDetail>(
+      AnswerHead{session}, list.responselistfirst(), false,
+      [](const Rec& r, int) {
+        // A negative index (read in 64 bits) ends the walk before this record; only that closes it.
+        PageStep step;
+        step.stop_before = !r.nextqueryindex().empty() && DecimalValue(r.nextqueryindex()) < 0;
+        return step;
+      },
+      [](const Rec& r, int, FundConfirmInfoDetail* out) { Convert(r, out); },
+      [](const Rec& r, int, const FundConfirmInfoDetail&) { return r.nextqueryindex().c_str(); },
+      PagedCalls(sink, id));
 }
 
 void OnMsQueryIPOLotteryDeductSeq(TraderCommonImpl* session, const zor::Htpp& htpp,
@@ -745,22 +736,18 @@ void OnMsQueryTotalAssetDetail(TraderCommonImpl* session, const zor::Htpp& htpp,
 
 void OnMsQueryCustRiskAssessmentInfo(TraderCommonImpl* session, const zor::Htpp& htpp,
                                      const MsLastSink<CustRiskAssessmentInfoRecord>& sink) {
+  using S = CustRiskAssessmentInfoRecord;
   const int id = htpp.seqno();
-  CustRiskAssessmentInfoRecord out;
-  ResetAnswer(session, &out);
-  ErrorInfo err{};
-  microservice::MicroServiceCommRsp rsp;
+  auto call = [&sink, id](S* s, ErrorInfo* e, bool is_last, const char*) { sink(s, e, id, is_last); };
   microservice::QueryCustRiskAssessmentInfoResponse list;
-  if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0) return sink(&out, &err, id, true);
-  // Every record goes out unmarked: the closing call below is always the last.
-  for (const auto& r : list.responselistfirst()) {
-    ResetAnswer(session, &out);
-    Convert(r, &out);
-    sink(&out, &err, id, false);
-  }
-  ResetAnswer(session, &out);
-  ReportNoData(&err);
-  sink(&out, &err, id, true);
+  if (!ParseMsList<S>(session, htpp, &list, call)) return;
+  // Every record goes out unmarked: the closing call is always the last.
+  ListState state;
+  state.ending = Ending::kClosing;
+  DeliverRecords<S>(
+      AnswerHead{session}, state, list.responselistfirst(),
+      [](const microservice::CustRiskAssessmentInfoRecord& r, S* out) { Convert(r, out); },
+      [](int, const S&) { return ""; }, call);
 }
 
 }  // namespace ZOR

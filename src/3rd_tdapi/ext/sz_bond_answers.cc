@@ -4,10 +4,10 @@
 // share with the bond orders (bond_answers.h; the Shenzhen details have no
 // ex_order_id, which stays empty). The cancel answers as one
 // SZBondOrderCancelRsp, the fifteen queries as finished-marked lists whose
-// records carry the answer's pos_str (ext_answer_shapes.h; a refused list
+// records carry the answer's pos_str (ext_answers.h; a refused list
 // answer comes with its pos_str where the callback takes one).
 #include "3rd_tdapi/ext/bond_answers.h"
-#include "3rd_tdapi/ext/ext_answer_shapes.h"
+#include "3rd_tdapi/ext/ext_answers.h"
 #include "3rd_tdapi/ext/sz_bond_records.h"
 #include "3rd_tdapi/session/session_templates.h"
 
@@ -19,7 +19,7 @@ namespace {
 template <typename Record, typename S>
 auto WithAnswerPos(void (*fill)(const Record&, const std::string&, S*)) {
     return [fill](const auto& rsp, const Record& record, S* out) {
-        fill(record, ExtAnswerPos(rsp), out);
+        fill(record, PosOf(rsp), out);
     };
 }
 

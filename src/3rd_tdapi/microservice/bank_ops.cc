@@ -330,7 +330,7 @@ void TraderApiImpl::OnQueryBankSecurTransferResponse(const zor::Htpp& htpp) {
     if (!last_delivered) {
       // The filter dropped the last record: end the list all the same.
       ResetAnswer(&_session, &out);
-      ReportNoData(&err);
+      SetNoData(&err);
       spi()->OnQueryBankSecurTransferRsp(&out, &err, id, true);
     }
     return;
@@ -339,44 +339,39 @@ void TraderApiImpl::OnQueryBankSecurTransferResponse(const zor::Htpp& htpp) {
              htpp.msg_guid(), htpp.cid());
 }
 
+// Every record call carries the last record's posstr.
 void TraderApiImpl::OnQueryHisBankSecurTransResponse(const zor::Htpp& htpp) {
-  HisBankSecurTransDetail out;
-  ResetAnswer(&_session, &out);
-  ErrorInfo err{};
-  microservice::MicroServiceCommRsp rsp;
+  auto call = AnswerCalls(spi(), &TraderSpi::OnQueryHisBankSecurTransRsp, htpp.seqno());
   microservice::QueryHisBankSecurTransResponse list;
-  const int id = htpp.seqno();
-  if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0) {
-    spi()->OnQueryHisBankSecurTransRsp(&out, &err, id, true, "");
-    return;
-  }
-  const int n = list.responselistfirst_size();
-  const std::string pos = list.responselistfirst(n - 1).posstr();
-  for (int i = 0; i < n; ++i) {
-    const microservice::HisBankSecurTrans& rec = list.responselistfirst(i);
-    CopyText(out.posstr, rec.posstr().c_str());
-    out.sysdate = rec.sysdate();
-    out.operdate = rec.operdate();
-    out.opertime = Times10(rec.opertime());
-    out.sno = rec.sno();
-    CopyText(out.fundid, rec.fundid().c_str());
-    out.currency_type = CurrencyTypeFromText(rec.moneytype());
-    CopyText(out.custid, rec.custid().c_str());
-    CopyAnsi(out.custfullname, rec.custfullname());
-    CopyText(out.bankcode, rec.bankcode().c_str());
-    CopyAnsi(out.bankname, rec.bankname());
-    out.busitype = FirstByte(rec.busitype());
-    out.fundeffect = rec.fundeffect();
-    out.fundbal = rec.fundbal();
-    CopyAnsi(out.remark, rec.remark());
-    out.status = FirstByte(rec.status());
-    out.sourcetype = FirstByte(rec.sourcetype());
-    out.strikeflag = FirstByte(rec.strikeflag());
-    CopyText(out.bankmsgid, rec.bankmsgid().c_str());
-    CopyAnsi(out.bankmsg, rec.bankmsg());
-    out.syserrid = rec.syserrid();
-    spi()->OnQueryHisBankSecurTransRsp(&out, &err, id, i == n - 1, pos.c_str());
-  }
+  if (!ParseMsList<HisBankSecurTransDetail>(&_session, htpp, &list, call)) return;
+  const auto& records = list.responselistfirst();
+  const std::string pos = records.Get(records.size() - 1).posstr();
+  DeliverRecords<HisBankSecurTransDetail>(
+      AnswerHead{&_session}, ListState{}, records,
+      [](const microservice::HisBankSecurTrans& rec, HisBankSecurTransDetail* out) {
+        CopyText(out->posstr, rec.posstr().c_str());
+        out->sysdate = rec.sysdate();
+        out->operdate = rec.operdate();
+        out->opertime = Times10(rec.opertime());
+        out->sno = rec.sno();
+        CopyText(out->fundid, rec.fundid().c_str());
+        out->currency_type = CurrencyTypeFromText(rec.moneytype());
+        CopyText(out->custid, rec.custid().c_str());
+        CopyAnsi(out->custfullname, rec.custfullname());
+        CopyText(out->bankcode, rec.bankcode().c_str());
+        CopyAnsi(out->bankname, rec.bankname());
+        out->busitype = FirstByte(rec.busitype());
+        out->fundeffect = rec.fundeffect();
+        out->fundbal = rec.fundbal();
+        CopyAnsi(out->remark, rec.remark());
+        out->status = FirstByte(rec.status());
+        out->sourcetype = FirstByte(rec.sourcetype());
+        out->strikeflag = FirstByte(rec.strikeflag());
+        CopyText(out->bankmsgid, rec.bankmsgid().c_str());
+        CopyAnsi(out->bankmsg, rec.bankmsg());
+        out->syserrid = rec.syserrid();
+      },
+      [&](int, const HisBankSecurTransDetail&) { return pos.c_str(); }, call);
 }
 
 void TraderApiImpl::OnAvailableAmtTransferResponse(const zor::Htpp& htpp) {
@@ -390,34 +385,27 @@ void TraderApiImpl::OnAvailableAmtTransferResponse(const zor::Htpp& htpp) {
 }
 
 void TraderApiImpl::OnQueryBankInfoResponse(const zor::Htpp& htpp) {
-  BankInfoDetail out;
-  ResetAnswer(&_session, &out);
-  ErrorInfo err{};
-  microservice::MicroServiceCommRsp rsp;
+  auto call = AnswerCalls(spi(), &TraderSpi::OnQueryBankInfoRsp, htpp.seqno());
   microservice::QueryBankInfoResponse list;
-  const int id = htpp.seqno();
-  if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0) {
-    spi()->OnQueryBankInfoRsp(&out, &err, id, true);
-    return;
-  }
-  const int n = list.responselistfirst_size();
-  for (int i = 0; i < n; ++i) {
-    const microservice::BankInfoDeatil& rec = list.responselistfirst(i);
-    CopyText(out.custid, rec.custid().c_str());
-    out.currency_type = CurrencyTypeFromText(rec.moneytype());
-    CopyText(out.bankcode, rec.bankcode().c_str());
-    CopyAnsi(out.bankname, rec.bankname());
-    CopyText(out.bankid, rec.bankid().c_str());
-    out.bankpwdflag = FirstByte(rec.bankpwdflag());
-    out.qrybankfund = FirstByte(rec.qrybankfund());
-    out.status = FirstByte(rec.status());
-    out.banktype = FirstByte(rec.banktype());
-    out.sourcetype = FirstByte(rec.sourcetype());
-    out.custodystate = FirstByte(rec.custodystate());
-    out.custodyflag = FirstByte(rec.custodyflag());
-    out.confirmflag = FirstByte(rec.confirmflag());
-    spi()->OnQueryBankInfoRsp(&out, &err, id, i == n - 1);
-  }
+  if (!ParseMsList<BankInfoDetail>(&_session, htpp, &list, call)) return;
+  DeliverRecords<BankInfoDetail>(
+      AnswerHead{&_session}, ListState{}, list.responselistfirst(),
+      [](const microservice::BankInfoDeatil& rec, BankInfoDetail* out) {
+        CopyText(out->custid, rec.custid().c_str());
+        out->currency_type = CurrencyTypeFromText(rec.moneytype());
+        CopyText(out->bankcode, rec.bankcode().c_str());
+        CopyAnsi(out->bankname, rec.bankname());
+        CopyText(out->bankid, rec.bankid().c_str());
+        out->bankpwdflag = FirstByte(rec.bankpwdflag());
+        out->qrybankfund = FirstByte(rec.qrybankfund());
+        out->status = FirstByte(rec.status());
+        out->banktype = FirstByte(rec.banktype());
+        out->sourcetype = FirstByte(rec.sourcetype());
+        out->custodystate = FirstByte(rec.custodystate());
+        out->custodyflag = FirstByte(rec.custodyflag());
+        out->confirmflag = FirstByte(rec.confirmflag());
+      },
+      [](int, const BankInfoDetail&) { return ""; }, call);
 }
 
 }  // namespace ZOR

@@ -244,11 +244,9 @@ enum class PagePos { kPosstrOrNext, kNextAlways };
 // nextqueryindex and totalnum.
 template <typename Struct, typename ListMsg, typename Fill, typename Callback>
 void OnHistoryPage(TraderApiImpl* api, const zor::Htpp& htpp, PagePos mode, Fill fill, Callback callback) {
-  TraderSpi* spi = api->spi();
-  const int id = htpp.seqno();
-  ErrorInfo err{};
+  auto call = AnswerCalls(api->spi(), callback, htpp.seqno());
   ListMsg list;
-  if (!ParsePagedMsAnswer<Struct>(api, htpp, &list, &err, callback)) return;
+  if (!ParseMsList<Struct>(&api->session(), htpp, &list, call)) return;
   const auto& records = list.responselistfirst();
   const auto& last = records.Get(records.size() - 1);
   using Rec = typename std::decay<decltype(last)>::type;
@@ -259,37 +257,32 @@ void OnHistoryPage(TraderApiImpl* api, const zor::Htpp& htpp, PagePos mode, Fill
     pos = mode == PagePos::kPosstrOrNext && !last.posstr().empty() ? last.posstr()
                                                                    : std::to_string(last.nextqueryindex());
   }
-  DeliverPages<Struct>(
-      &api->session(), records, pos, [](const Rec& r) { return r.nextqueryindex(); },
-      [](const Rec&) { return true; }, [](const Rec& r) { return r.totalnum(); },
-      [&](const Rec& r, Struct* out) { fill(r, pos, out); },
-      [&](Struct* out, ErrorInfo* e, bool is_last, const char* p) { (spi->*callback)(out, e, id, is_last, p); });
+  DeliverPage<Struct>(
+      AnswerHead{&api->session()}, records, false,
+      [](const Rec& r, int) { return IndexStep(true, r.nextqueryindex(), r.totalnum()); },
+      [&](const Rec& r, int, Struct* out) { fill(r, pos, out); },
+      [&](const Rec&, int, const Struct&) { return pos.c_str(); }, call);
 }
 
 }  // namespace
 
 void TraderApiImpl::OnQueryDayAdversInquireResponse(const zor::Htpp& htpp) {
-  DayAdversInquireDetail out;
-  ResetAnswer(&_session, &out);
-  ErrorInfo err{};
-  microservice::MicroServiceCommRsp rsp;
+  auto call = AnswerCalls(spi(), &TraderSpi::OnQueryDayAdversInquireRsp, htpp.seqno());
   microservice::QueryDayAdversInquireResponse list;
-  if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0) {
-    spi()->OnQueryDayAdversInquireRsp(&out, &err, htpp.seqno());
-    return;
-  }
-  for (const microservice::DayAdversInquire& r : list.responselistfirst()) {
-    ResetAnswer(&_session, &out);
-    out.sysdate = r.sysdate();
-    out.operdate = r.operdate();
-    out.opertime = Times10(r.opertime());
-    CopyAnsi(out.bankname, r.bankname());
-    CopyText(out.digestid, r.digestid().c_str());
-    out.currency_type = CurrencyTypeFromText(r.moneytype());
-    out.fundeffect = r.fundeffect();
-    CopyAnsi(out.remark, r.remark());
-    spi()->OnQueryDayAdversInquireRsp(&out, &err, htpp.seqno());
-  }
+  if (!ParseMsList<DayAdversInquireDetail>(&_session, htpp, &list, call)) return;
+  DeliverRecords<DayAdversInquireDetail>(
+      AnswerHead{&_session}, ListState{}, list.responselistfirst(),
+      [](const microservice::DayAdversInquire& r, DayAdversInquireDetail* out) {
+        out->sysdate = r.sysdate();
+        out->operdate = r.operdate();
+        out->opertime = Times10(r.opertime());
+        CopyAnsi(out->bankname, r.bankname());
+        CopyText(out->digestid, r.digestid().c_str());
+        out->currency_type = CurrencyTypeFromText(r.moneytype());
+        out->fundeffect = r.fundeffect();
+        CopyAnsi(out->remark, r.remark());
+      },
+      [](int, const DayAdversInquireDetail&) { return ""; }, call);
 }
 
 void TraderApiImpl::OnQueryHisOrderListResponse(const zor::Htpp& htpp) {
@@ -434,19 +427,18 @@ void TraderApiImpl::OnQueryStateOrderResponse(const zor::Htpp& htpp) {
 }
 
 void TraderApiImpl::OnQueryExchangeListsNewResponse(const zor::Htpp& htpp) {
-  TraderSpi* cb = spi();
-  const int id = htpp.seqno();
-  ErrorInfo err{};
+  auto call = AnswerCalls(spi(), &TraderSpi::OnQueryExchangeListsNewRsp, htpp.seqno());
   microservice::QueryExchangeListsNewResponse list;
-  if (!ParsePagedMsAnswer<ExchangeListsNewRecord>(this, htpp, &list, &err, &TraderSpi::OnQueryExchangeListsNewRsp))
-    return;
+  if (!ParseMsList<ExchangeListsNewRecord>(&_session, htpp, &list, call)) return;
   using Rec = microservice::ExchangeListsNewRecord;
   const auto& records = list.responselistfirst();
   const std::string pos = records.Get(records.size() - 1).nextqueryindex();
-  DeliverPages<ExchangeListsNewRecord>(
-      &_session, records, pos, [](const Rec& r) { return DecimalValue(r.nextqueryindex()); },
-      [](const Rec& r) { return !r.nextqueryindex().empty(); }, [](const Rec& r) { return r.totalnum(); },
-      [&pos](const Rec& r, ExchangeListsNewRecord* o) {
+  DeliverPage<ExchangeListsNewRecord>(
+      AnswerHead{&_session}, records, false,
+      [](const Rec& r, int) {
+        return IndexStep(!r.nextqueryindex().empty(), DecimalValue(r.nextqueryindex()), r.totalnum());
+      },
+      [&pos](const Rec& r, int, ExchangeListsNewRecord* o) {
         CopyText(o->nextqueryindex, pos.c_str());
         o->cleardate = r.cleardate();
         o->bizdate = r.bizdate();
@@ -489,9 +481,7 @@ void TraderApiImpl::OnQueryExchangeListsNewResponse(const zor::Htpp& htpp) {
         CopyText(o->bankid, r.bankid().c_str());
         CopyText(o->orderid, (r.ordersno().empty() ? r.orderid() : r.ordersno()).c_str());
       },
-      [&](ExchangeListsNewRecord* o, ErrorInfo* e, bool last, const char* p) {
-        cb->OnQueryExchangeListsNewRsp(o, e, id, last, p);
-      });
+      [&pos](const Rec&, int, const ExchangeListsNewRecord&) { return pos.c_str(); }, call);
 }
 
 void TraderApiImpl::OnQueryPHXXResponse(const zor::Htpp& htpp) {

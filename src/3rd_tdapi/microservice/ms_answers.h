@@ -8,7 +8,7 @@
 #include "3rd_tdapi/microservice/ms_frame.h"
 #include "3rd_tdapi/session/record_converters.h"
 #include "3rd_tdapi/session/session_templates.h"
-#include "3rd_tdapi/trader/answer_delivery.h"
+#include "3rd_tdapi/session/answer_path.h"
 
 namespace ZOR {
 
@@ -40,55 +40,27 @@ void MsSymbol(char (&dst)[N], const std::string& market_code, const std::string&
 // Decimal text of a 64-bit value.
 inline std::string DecimalText(int64_t value) { return std::to_string(value); }
 
-// Parses a paged answer's first list into *list. When that fails, calls back
-// once with the error (the account head alone, last, no position) and
-// returns false.
-template <typename Struct, typename Api, typename ListMsg, typename Callback>
-bool ParsePagedMsAnswer(Api* api, const zor::Htpp& htpp, ListMsg* list, ErrorInfo* err, Callback callback) {
+// The index walk of the paged micro-service lists: a negative next index
+// (where there is one) stops the walk before its record; one reaching a
+// positive total finishes the list after it.
+inline PageStep IndexStep(bool has_next, int64_t next, int64_t total) {
+  PageStep step;
+  step.stop_before = has_next && next < 0;
+  step.finishes = total > 0 && next >= total;
+  return step;
+}
+
+// Parses a list answer's first list into *list. When that fails, makes the
+// one failure call (the account head alone, last, no position) through
+// call(S*, ErrorInfo*, bool is_last, const char* pos) and returns false.
+template <typename Struct, typename ListMsg, typename Call>
+bool ParseMsList(TraderCommonImpl* session, const zor::Htpp& htpp, ListMsg* list, Call&& call) {
+  ErrorInfo err{};
   microservice::MicroServiceCommRsp rsp;
-  if (ParseMsRsp(htpp, &rsp, err) == 0 && ParseListFirst(rsp, list, err) == 0) return true;
-  Struct out;
-  ResetAnswer(&api->session(), &out);
-  (api->spi()->*callback)(&out, err, htpp.seqno(), true, "");
+  if (ParseMsRsp(htpp, &rsp, &err) == 0 && ParseListFirst(rsp, list, &err) == 0) return true;
+  DeliverFailure<Struct>(AnswerHead{session}, &err, "", call);
   return false;
 }
 
 }  // namespace ZOR
 
-namespace ZOR {
-
-// The paging rule of the statement and history answers. For each record in
-// order: a negative `next` stops the list before the record; `next` reaching
-// a positive `total` finishes it after the record; is_last marks the last
-// record only while the list is not finished. A finished list ends with a
-// closing 14020 call carrying the head alone.
-//   next(rec) -> int64_t, has_next(rec) -> bool (an empty text is no position),
-//   total(rec) -> int64_t, fill(rec, Struct*), deliver(Struct*, ErrorInfo*, bool is_last, const char* pos)
-template <typename Struct, typename List, typename Next, typename HasNext, typename Total, typename Fill,
-          typename Deliver>
-void DeliverPages(TraderCommonImpl* session, const List& records, const std::string& pos, Next next,
-                  HasNext has_next, Total total, Fill fill, Deliver deliver) {
-  Struct out;
-  ErrorInfo err{};
-  bool finished = false;
-  const int n = records.size();
-  for (int i = 0; i < n; ++i) {
-    const auto& rec = records.Get(i);
-    const int64_t at = next(rec);
-    if (has_next(rec) && at < 0) {
-      finished = true;
-      break;
-    }
-    if (total(rec) > 0 && at >= total(rec)) finished = true;
-    ResetAnswer(session, &out);
-    fill(rec, &out);
-    deliver(&out, &err, i == n - 1 && !finished, pos.c_str());
-  }
-  if (finished) {
-    ResetAnswer(session, &out);
-    ReportNoData(&err);
-    deliver(&out, &err, true, "");
-  }
-}
-
-}  // namespace ZOR

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "3rd_tdapi/session/answer_path.h"
 #include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/session/session_templates.h"
 #include "ec/text.h"
@@ -238,7 +239,7 @@ int ReportListParseFailure(const microservice::MicroServiceCommRsp& rsp, ErrorIn
 }
 
 int ReportNoData(ErrorInfo* error) {
-  SetErrorInfo(error, kErrNoData, ErrorText(kErrNoData));
+  SetNoData(error);
   return kErrNoData;
 }
 

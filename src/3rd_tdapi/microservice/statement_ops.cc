@@ -17,14 +17,6 @@ void FillStatementPaging(Content* content, const std::string& pos_str, int32_t q
   content->set_qrydirect(Utf8Char(qry_direct));
 }
 
-// The statement records give their position as text: empty is no position.
-template <typename Rec>
-int64_t NextOf(const Rec& r) { return DecimalValue(r.nextqueryindex()); }
-template <typename Rec>
-bool HasNextOf(const Rec& r) { return !r.nextqueryindex().empty(); }
-template <typename Rec>
-int64_t TotalOf(const Rec& r) { return r.totalnum(); }
-
 }  // namespace
 
 int TraderApiImpl::QueryMSCash(QueryMSCashReq* req, int request_id) {
@@ -97,21 +89,23 @@ namespace {
 
 template <typename Struct, typename ListMsg, typename Fill, typename Callback>
 void OnStatementAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Fill fill, Callback callback) {
-  TraderSpi* spi = api->spi();
-  const int id = htpp.seqno();
-  ErrorInfo err{};
+  auto call = AnswerCalls(api->spi(), callback, htpp.seqno());
   ListMsg list;
-  if (!ParsePagedMsAnswer<Struct>(api, htpp, &list, &err, callback)) return;
+  if (!ParseMsList<Struct>(&api->session(), htpp, &list, call)) return;
   const auto& records = list.responselistfirst();
   const std::string pos = records.Get(records.size() - 1).nextqueryindex();
   using Rec = typename std::decay<decltype(records.Get(0))>::type;
-  DeliverPages<Struct>(
-      &api->session(), records, pos, NextOf<Rec>, HasNextOf<Rec>, TotalOf<Rec>,
-      [&](const Rec& r, Struct* out) {
+  DeliverPage<Struct>(
+      AnswerHead{&api->session()}, records, false,
+      // The statement records give their position as text: empty is no position.
+      [](const Rec& r, int) {
+        return IndexStep(!r.nextqueryindex().empty(), DecimalValue(r.nextqueryindex()), r.totalnum());
+      },
+      [&](const Rec& r, int, Struct* out) {
         CopyText(out->nextqueryindex, pos.c_str());
         fill(r, out);
       },
-      [&](Struct* out, ErrorInfo* e, bool last, const char* p) { (spi->*callback)(out, e, id, last, p); });
+      [&](const Rec&, int, const Struct&) { return pos.c_str(); }, call);
 }
 
 }  // namespace
@@ -197,30 +191,16 @@ void TraderApiImpl::OnQueryMSCreditDebtsFlowResponse(const zor::Htpp& htpp) {
       &TraderSpi::OnQueryMSCreditDebtsFlowRsp);
 }
 
+// A paged list; a refusal keeps the answer's position.
 void TraderApiImpl::OnQueryTradeListTotalResponse(const zor::Htpp& htpp) {
-  TradeDetail out{};
-  ErrorInfo err{};
-  biz_adapter::QueryTradeListTotalResponse rsp;
-  int rc = ParseRsp(htpp, &rsp, &err);
-  FillAccount(&_session, &out);
-  TraderSpi* cb = spi();
-  const int id = htpp.seqno();
-  if (rc != 0) {
-    // An answer that did not parse has no position (a partial parse may have left one).
-    cb->OnQueryTradeListTotalRsp(&out, &err, id, true, rc == kErrUnpackFailed ? "" : rsp.pos_str().c_str());
-    return;
-  }
-  const int n = rsp.details_size();
-  for (int i = 0; i < n; ++i) {
-    ResetAnswer(&_session, &out);
-    FillTradeDetail(rsp.details(i), &out);
-    cb->OnQueryTradeListTotalRsp(&out, &err, id, i == n - 1 && !rsp.finished(), rsp.pos_str().c_str());
-  }
-  if (n == 0 || rsp.finished()) {
-    ResetAnswer(&_session, &out);
-    ReportNoData(&err);
-    cb->OnQueryTradeListTotalRsp(&out, &err, id, true, "");
-  }
+  using Rsp = biz_adapter::QueryTradeListTotalResponse;
+  ListRule rule;
+  rule.ending = Ending::kPaged;
+  rule.failure_pos = true;
+  DeliverList<Rsp, TradeDetail>(&_session, spi(), htpp, &TraderSpi::OnQueryTradeListTotalRsp, rule,
+                                [](const Rsp& r) -> const auto& { return r.details(); },
+                                [](const biz_adapter::MatchPushDetail& in, TradeDetail* out) { FillTradeDetail(in, out); },
+                                AnswerPos{});
 }
 
 }  // namespace ZOR

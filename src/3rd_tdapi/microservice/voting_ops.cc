@@ -175,36 +175,28 @@ namespace {
 // One callback with the first record only (or the failure).
 template <typename Struct, typename ListMsg, typename Fill, typename Callback>
 void OnVoteAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Fill fill, Callback callback) {
-  Struct out;
-  ResetAnswer(&api->session(), &out);
-  ErrorInfo err{};
-  microservice::MicroServiceCommRsp rsp;
+  auto call = AnswerCalls(api->spi(), callback, htpp.seqno());
   ListMsg list;
-  if (ParseMsRsp(htpp, &rsp, &err) == 0 && ParseListFirst(rsp, &list, &err) == 0)
-    fill(list.responselistfirst(0), &out);
-  (api->spi()->*callback)(&out, &err, htpp.seqno());
+  if (!ParseMsList<Struct>(&api->session(), htpp, &list, call)) return;
+  ListState state;
+  state.ending = Ending::kFirstRecord;
+  DeliverRecords<Struct>(AnswerHead{&api->session()}, state, list.responselistfirst(), fill,
+                         [](int, const Struct&) { return ""; }, call);
 }
 
 // Voting rights and results: paged by the records' own numeric position.
 template <typename Struct, typename ListMsg, typename Fill, typename Callback>
 void OnVotingPage(TraderApiImpl* api, const zor::Htpp& htpp, Fill fill, Callback callback) {
-  TraderSpi* spi = api->spi();
-  const int id = htpp.seqno();
-  ErrorInfo err{};
+  auto call = AnswerCalls(api->spi(), callback, htpp.seqno());
   ListMsg list;
-  if (!ParsePagedMsAnswer<Struct>(api, htpp, &list, &err, callback)) return;
+  if (!ParseMsList<Struct>(&api->session(), htpp, &list, call)) return;
   using Rec = typename std::decay<decltype(list.responselistfirst(0))>::type;
-  std::string pos;
-  DeliverPages<Struct>(
-      &api->session(), list.responselistfirst(), std::string(), [](const Rec& r) { return r.nextqueryindex(); },
-      [](const Rec&) { return true; }, [](const Rec& r) { return r.totalnum(); },
-      [&](const Rec& r, Struct* out) {
-        pos = std::to_string(r.nextqueryindex());  // each record hands its own position
-        fill(r, out);
-      },
-      [&](Struct* out, ErrorInfo* e, bool last, const char* p) {
-        (spi->*callback)(out, e, id, last, p[0] == '\0' && e->errcode == 0 ? pos.c_str() : p);
-      });
+  DeliverPage<Struct>(
+      AnswerHead{&api->session()}, list.responselistfirst(), false,
+      [](const Rec& r, int) { return IndexStep(true, r.nextqueryindex(), r.totalnum()); },
+      [&](const Rec& r, int, Struct* out) { fill(r, out); },
+      // Each record hands its own position.
+      [](const Rec& r, int, const Struct&) { return std::to_string(r.nextqueryindex()); }, call);
 }
 
 }  // namespace
@@ -281,21 +273,14 @@ void TraderApiImpl::OnQueryOnlineVotingResultResponse(const zor::Htpp& htpp) {
 }
 
 void TraderApiImpl::OnQueryOnlineAvailableVotingNumResponse(const zor::Htpp& htpp) {
-  OnlineAvailableVotingNumDetail out;
-  ResetAnswer(&_session, &out);
-  ErrorInfo err{};
-  microservice::MicroServiceCommRsp rsp;
+  auto call = AnswerCalls(spi(), &TraderSpi::OnQueryOnlineAvailableVotingNumRsp, htpp.seqno());
   microservice::QueryOnlineAvailableVotingNumResponse list;
-  const int id = htpp.seqno();
-  if (ParseMsRsp(htpp, &rsp, &err) != 0 || ParseListFirst(rsp, &list, &err) != 0) {
-    spi()->OnQueryOnlineAvailableVotingNumRsp(&out, &err, id, true);
-    return;
-  }
-  const int n = list.responselistfirst_size();
-  for (int i = 0; i < n; ++i) {
-    out.voteqty = list.responselistfirst(i).voteqty();
-    spi()->OnQueryOnlineAvailableVotingNumRsp(&out, &err, id, i == n - 1);
-  }
+  if (!ParseMsList<OnlineAvailableVotingNumDetail>(&_session, htpp, &list, call)) return;
+  using Rec = std::decay_t<decltype(list.responselistfirst(0))>;
+  DeliverRecords<OnlineAvailableVotingNumDetail>(
+      AnswerHead{&_session}, ListState{}, list.responselistfirst(),
+      [](const Rec& r, OnlineAvailableVotingNumDetail* out) { out->voteqty = r.voteqty(); },
+      [](int, const OnlineAvailableVotingNumDetail&) { return ""; }, call);
 }
 
 }  // namespace ZOR

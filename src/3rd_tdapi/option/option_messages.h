@@ -9,8 +9,7 @@
 // its answer is biz_adapter::Name##Response, type k##Name##Response.
 //
 // Adding a query: one request row, one answer row (the ending and the
-// converter say everything the handler does), the operation's body, and the
-// removal of its interim row in option_trader_api_impl.cc.
+// converter say everything the handler does), and the operation's body.
 #pragma once
 
 #include "biz_adapter.pb.h"
@@ -56,9 +55,9 @@
     X(QueryTransferStockPositionHistory)
 
 // The answers of the dispatcher: X(Name, Struct, Callback, Ending, Failure,
-// Fill). Ending (option_answers.h) says how many calls an answer makes and
-// which carries is_last; Failure what a single answer's struct holds after
-// a refusal; Fill converts the answer (kSingle) or one record (the others)
+// Fill). Ending (OptionShape, option_dispatch.cc) says how many calls an
+// answer makes and which carries is_last; Failure (OnRefusal) what a single
+// answer's struct holds after a refusal; Fill converts the answer (kSingle) or one record (the others)
 // into the struct after its account head.
 #define ZOR_OPTION_ANSWER_ROWS(X)                                                                  \
     X(QueryFund, OptionFundDetail, OnQueryFundRsp, kFirstRecord, kHeadOnly, FillOptionFundDetail)  \

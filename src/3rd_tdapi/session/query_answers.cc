@@ -8,6 +8,7 @@
 // is_last. An empty answer is a single 14020 call with is_last.
 #include <string>
 
+#include "3rd_tdapi/session/answer_path.h"
 #include "3rd_tdapi/session/error_info.h"
 #include "3rd_tdapi/session/record_converters.h"
 #include "3rd_tdapi/session/session_templates.h"
@@ -22,60 +23,33 @@ namespace {
     ZLOG_ERROR(name " is nullptr, seqno:{}, msgtype:{}, msg_guid:{}, cid:{}", (h).seqno(), \
                (h).msgtype(), (h).msg_guid(), (h).cid())
 
-// Back-end codes that mean an empty result.
-bool IsEmptyResultCode(int code) { return code == 4011 || code == 12032; }
-
-void SetNoData(ErrorInfo* err) { SetErrorInfo(err, kErrNoData, ErrorText(kErrNoData)); }
-
-template <typename Response>
-int ParseAnswer(const zor::Htpp& htpp, Response* rsp, ErrorInfo* err) {
-    int r = ParseRsp(htpp, rsp, err);
-    if (r == kErrUnpackFailed) rsp->Clear();  // no half-read records
-    return r;
+// The order and trade lists: paged, closed by a 14020 call only when
+// finished with a page size; a refusal keeps the answer's position.
+ListRule PagedByCount() {
+    ListRule rule;
+    rule.ending = Ending::kPagedByCount;
+    rule.failure_pos = true;
+    return rule;
 }
 
-// Delivers a paged list answer. `records` is the repeated field, `fill`
-// converts one record, `call(out, err, is_last, pos_str)` calls the user.
-template <typename Out, typename Records, typename Fill, typename Call>
-void DeliverPaged(TraderCommonImpl* session, int r, ErrorInfo* err, const std::string& pos_str,
-                  int32_t qry_num, bool finished, const Records& records, Fill fill, Call call) {
-    Out out{};
-    FillAccount(session, &out);
-    if (r != 0) {
-        call(&out, err, true, pos_str.c_str());
-        return;
-    }
-    const int n = records.size();
-    const bool closing = n == 0 || (finished && qry_num != 0);
-    for (int i = 0; i < n; ++i) {
-        fill(records.Get(i), &out);
-        call(&out, err, i == n - 1 && !closing, pos_str.c_str());
-    }
-    if (!closing) return;
-    if (n > 0) {
-        out = Out{};
-        FillAccount(session, &out);
-    }
-    SetNoData(err);
-    call(&out, err, true, "");
+// A list answer of a common query into one of the bound callbacks
+// cb(S*, ErrorInfo*, int, bool, const char*); fill(record, S*); pos(rsp, i, S)
+// the record calls' pos_str.
+template <typename Rsp, typename S, typename Fill, typename Pos, typename Callback>
+void DeliverQueryList(TraderCommonImpl* session, const zor::Htpp& htpp, const ListRule& rule, Fill fill, Pos pos,
+                      const Callback& cb) {
+    const int id = htpp.seqno();
+    DeliverListAnswer<Rsp, S>(
+        session, htpp, rule, [](const Rsp& r) -> const auto& { return r.details(); },
+        [&](const Rsp&, const auto& in, S* out) { fill(in, out); }, pos,
+        [&](S* o, ErrorInfo* e, bool last, const char* pos) { cb(o, e, id, last, pos); });
 }
 
-// A list answer without paging: 4011 and 12032 read as "no data".
-template <typename Out, typename Records, typename Fill, typename Call>
-void DeliverList(TraderCommonImpl* session, int r, ErrorInfo* err, const Records& records,
-                 Fill fill, Call call) {
-    Out out{};
-    FillAccount(session, &out);
-    if (r != 0 || records.size() == 0) {
-        if (r == 0 || IsEmptyResultCode(r)) SetNoData(err);
-        call(&out, err, true);
-        return;
-    }
-    const int n = records.size();
-    for (int i = 0; i < n; ++i) {
-        fill(records.Get(i), &out);
-        call(&out, err, i == n - 1);
-    }
+// A list without paging: the back end's 4011 and 12032 read as "no data".
+ListRule PlainList() {
+    ListRule rule;
+    rule.no_data_codes = true;
+    return rule;
 }
 
 }  // namespace
@@ -86,15 +60,9 @@ void TraderCommonImpl::OnQueryOrderListResponse(const zor::Htpp& htpp) {
         ZOR_UNBOUND_LOG("_on_query_order_rsp", htpp);
         return;
     }
-    ErrorInfo err{};
-    biz_adapter::QueryOrderListResponse rsp;
-    const int r = ParseAnswer(htpp, &rsp, &err);
-    const int id = htpp.seqno();
-    DeliverPaged<OrderDetail>(this, r, &err, rsp.pos_str(), rsp.qry_num(), rsp.finished(),
-                              rsp.details(), FillOrderDetail,
-                              [&](OrderDetail* o, ErrorInfo* e, bool last, const char* pos) {
-                                  cb->on_query_order_rsp(o, e, id, last, pos);
-                              });
+    DeliverQueryList<biz_adapter::QueryOrderListResponse, OrderDetail>(this, htpp, PagedByCount(),
+                                                                      FillOrderDetail, AnswerPos{},
+                                                                      cb->on_query_order_rsp);
 }
 
 void TraderCommonImpl::OnQueryTradeListResponse(const zor::Htpp& htpp) {
@@ -103,15 +71,9 @@ void TraderCommonImpl::OnQueryTradeListResponse(const zor::Htpp& htpp) {
         ZOR_UNBOUND_LOG("_on_query_trade_rsp", htpp);
         return;
     }
-    ErrorInfo err{};
-    biz_adapter::QueryTradeListResponse rsp;
-    const int r = ParseAnswer(htpp, &rsp, &err);
-    const int id = htpp.seqno();
-    DeliverPaged<TradeDetail>(this, r, &err, rsp.pos_str(), rsp.qry_num(), rsp.finished(),
-                              rsp.details(), FillTradeDetail,
-                              [&](TradeDetail* o, ErrorInfo* e, bool last, const char* pos) {
-                                  cb->on_query_trade_rsp(o, e, id, last, pos);
-                              });
+    DeliverQueryList<biz_adapter::QueryTradeListResponse, TradeDetail>(this, htpp, PagedByCount(),
+                                                                       FillTradeDetail, AnswerPos{},
+                                                                       cb->on_query_trade_rsp);
 }
 
 void TraderCommonImpl::OnQueryTradeListByOrderResponse(const zor::Htpp& htpp) {
@@ -120,13 +82,10 @@ void TraderCommonImpl::OnQueryTradeListByOrderResponse(const zor::Htpp& htpp) {
         ZOR_UNBOUND_LOG("_on_query_trade_rsp", htpp);
         return;
     }
-    ErrorInfo err{};
-    biz_adapter::QueryTradeListByOrderResponse rsp;
-    const int r = ParseAnswer(htpp, &rsp, &err);
-    const int id = htpp.seqno();
-    DeliverList<TradeDetail>(
-        this, r, &err, rsp.details(), FillTradeDetail,
-        [&](TradeDetail* o, ErrorInfo* e, bool last) { cb->on_query_trade_rsp(o, e, id, last, ""); });
+    // Every call passes "" as pos_str, whatever the answer holds.
+    DeliverQueryList<biz_adapter::QueryTradeListByOrderResponse, TradeDetail>(this, htpp, PlainList(),
+                                                                              FillTradeDetail, NoPos{},
+                                                                              cb->on_query_trade_rsp);
 }
 
 void TraderCommonImpl::OnQueryOrderResponse(const zor::Htpp& htpp) {
@@ -135,19 +94,12 @@ void TraderCommonImpl::OnQueryOrderResponse(const zor::Htpp& htpp) {
         ZOR_UNBOUND_LOG("_on_query_order_rsp", htpp);
         return;
     }
-    ErrorInfo err{};
-    OrderDetail out{};
-    FillAccount(this, &out);
-    biz_adapter::QueryOrderResponse rsp;
-    const int r = ParseAnswer(htpp, &rsp, &err);
-    if (IsEmptyResultCode(r)) {
-        SetNoData(&err);
-    } else if (r == 0 && rsp.has_detail()) {
-        FillOrderDetail(rsp.detail(), &out);
-    } else if (r == 0) {
-        SetNoData(&err);
-    }
-    cb->on_query_order_rsp(&out, &err, htpp.seqno(), true, "");
+    const int id = htpp.seqno();
+    DeliverDetailAnswer<biz_adapter::QueryOrderResponse, OrderDetail>(
+        this, htpp, [](const biz_adapter::OrderStatusDetail& in, OrderDetail* out) { FillOrderDetail(in, out); },
+        [&](OrderDetail* o, ErrorInfo* e, bool last, const char* pos) {
+            cb->on_query_order_rsp(o, e, id, last, pos);
+        });
 }
 
 void TraderCommonImpl::OnQueryJZJYFundResponse(const zor::Htpp& htpp) {
@@ -158,7 +110,7 @@ void TraderCommonImpl::OnQueryJZJYFundResponse(const zor::Htpp& htpp) {
     }
     ErrorInfo err{};
     biz_adapter::QueryJZJYFundResponse rsp;
-    ParseAnswer(htpp, &rsp, &err);
+    if (!ParseAnswer(htpp, &rsp, &err).whole) rsp.Clear();  // nothing half-read
     cb->on_query_jzjy_fund_rsp(rsp.detail().avail_balance(), &err, htpp.seqno());
 }
 
@@ -170,7 +122,7 @@ void TraderCommonImpl::OnTransferFundInAndOutResponse(const zor::Htpp& htpp) {
     }
     ErrorInfo err{};
     biz_adapter::TransferFundInAndOutResponse rsp;
-    ParseAnswer(htpp, &rsp, &err);
+    if (!ParseAnswer(htpp, &rsp, &err).whole) rsp.Clear();  // nothing half-read
     cb->on_transfer_fund_rsp(rsp.transfer_value(), &err, htpp.seqno());
 }
 
@@ -180,21 +132,18 @@ void TraderCommonImpl::OnQueryTransferFundHistoryResponse(const zor::Htpp& htpp)
         ZOR_UNBOUND_LOG("_on_query_transfer_fund_history_rsp", htpp);
         return;
     }
-    ErrorInfo err{};
-    biz_adapter::QueryTransferFundHistoryResponse rsp;
-    const int r = ParseAnswer(htpp, &rsp, &err);
-    TransferFundDetail out{};
-    FillAccount(this, &out);
-    if (r != 0 || rsp.details_size() == 0) {
-        if (r == 0) SetNoData(&err);
-        cb->on_query_transfer_fund_history_rsp(&out, &err, htpp.seqno(), true);
-        return;
-    }
-    const int n = rsp.details_size();
-    for (int i = 0; i < n; ++i) {
-        FillTransferFundDetail(rsp.details(i), &out);
-        cb->on_query_transfer_fund_history_rsp(&out, &err, htpp.seqno(), i == n - 1);
-    }
+    using Rsp = biz_adapter::QueryTransferFundHistoryResponse;
+    const int id = htpp.seqno();
+    ListRule rule;
+    DeliverListAnswer<Rsp, TransferFundDetail>(
+        this, htpp, rule, [](const Rsp& r) -> const auto& { return r.details(); },
+        [](const Rsp&, const biz_adapter::TransferFundRecord& in, TransferFundDetail* out) {
+            FillTransferFundDetail(in, out);
+        },
+        NoPos{},
+        [&](TransferFundDetail* o, ErrorInfo* e, bool last, const char*) {
+            cb->on_query_transfer_fund_history_rsp(o, e, id, last);
+        });
 }
 
 }  // namespace ZOR

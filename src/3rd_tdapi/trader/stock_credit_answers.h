@@ -7,9 +7,10 @@
 //
 // The handlers differ on purpose in what they deliver on a failed answer
 // (the account head or nothing, the answer's pos_str or an empty one) and
-// in how a page ends; the generic shapes below take those as parameters:
+// in how a page ends; the shapes below bind those to the shared answer path
+// (session/answer_path.h), which makes every call:
 //
-//   SingleAnswer   one call; `copy_on_failure` copies what the parse left
+//   SingleAnswer   one call; `copy_on_failure` also converts a refusal
 //   ListAnswer     one call per record, is_last on the last; none: 14020
 //   FirstRecord    the first record only; none: 14020
 //   PerRecord      one call per record without is_last; none: 14020
@@ -17,8 +18,9 @@
 //                  page ends with is_last on its last record, a finished one
 //                  with a zeroed struct, 14020, is_last and ""; none: 14020
 //
-// All of it runs on the network thread; struct, ErrorInfo and pos_str live
-// only during the call.
+// All of it runs on the network thread, through the callback object that
+// OnMsg read for the message; struct, ErrorInfo and pos_str live only during
+// the call.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,7 @@
 #include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/session/record_converters.h"
 #include "3rd_tdapi/session/session_templates.h"
-#include "3rd_tdapi/trader/answer_delivery.h"
+#include "3rd_tdapi/session/answer_path.h"
 #include "3rd_tdapi/trader/trader_api_impl.h"
 #include "htpp.pb.h"
 
@@ -73,61 +75,34 @@ inline void CopyMarketName(char (&dst)[N], int market) {
 // Where the position text of a failed paged answer comes from.
 enum class FailPos { kAnswer, kEmpty };
 
-// ---- generic handlers ----
+// ---- the handlers' shapes, over the shared answer path ----
+// SingleAnswer: one call; `copy_on_failure` also converts a refusal that parsed.
 
 template <typename Rsp, typename S, typename Cb, typename Conv>
 void SingleAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, bool copy_on_failure, Conv conv) {
-  S out;
-  ResetAnswer(&api->session(), &out);
-  ErrorInfo err{};
-  Rsp rsp;
-  if (ParseRsp(htpp, &rsp, &err) == 0 || copy_on_failure) conv(rsp, &out);
-  CallSpi(api->spi(), cb, &out, &err, htpp.seqno(), true, "");
+  DeliverSingleAnswer<Rsp, S>(&api->session(), api->spi(), htpp, cb,
+                              copy_on_failure ? OnRefusal::kHeadAndFields : OnRefusal::kHeadOnly, conv);
 }
 
-// Parses the answer and hands its records and the callback to `deliver`, or
-// calls back once with the failure.
-template <typename Rsp, typename S, typename Cb, typename Records, typename Deliver>
-void RecordsAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, Records records, Deliver deliver) {
-  ErrorInfo err{};
-  Rsp rsp;
-  TraderSpi* spi = api->spi();
-  int id = htpp.seqno();
-  auto call = [&](S* s, ErrorInfo* e, bool last, const char* pos) { CallSpi(spi, cb, s, e, id, last, pos); };
-  if (ParseRsp(htpp, &rsp, &err) != 0) {
-    S out;
-    ResetAnswer(&api->session(), &out);
-    call(&out, &err, true, "");
-    return;
-  }
-  deliver(records(rsp), call);
-}
-
+// The record lists: their record calls pass no pos_str.
 template <typename Rsp, typename S, typename Cb, typename Records, typename Conv>
 void ListAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, Records records, Conv conv) {
-  RecordsAnswer<Rsp, S>(api, htpp, cb, records, [&](const auto& recs, const auto& call) {
-    DeliverList<S>(&api->session(), recs, conv, call);
-  });
+  ListRule rule;
+  DeliverList<Rsp, S>(&api->session(), api->spi(), htpp, cb, rule, records, conv, NoPos{});
 }
 
 template <typename Rsp, typename S, typename Cb, typename Records, typename Conv>
 void FirstRecordAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, Records records, Conv conv) {
-  RecordsAnswer<Rsp, S>(api, htpp, cb, records, [&](const auto& recs, const auto& call) {
-    DeliverFirstRecord<S>(&api->session(), recs, conv, call);
-  });
+  ListRule rule;
+  rule.ending = Ending::kFirstRecord;
+  DeliverList<Rsp, S>(&api->session(), api->spi(), htpp, cb, rule, records, conv, NoPos{});
 }
 
+// Callbacks without is_last: one call per record.
 template <typename Rsp, typename S, typename Cb, typename Records, typename Conv>
 void PerRecordAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, Records records, Conv conv) {
-  RecordsAnswer<Rsp, S>(api, htpp, cb, records, [&](const auto& recs, const auto& call) {
-    DeliverPerRecord<S>(&api->session(), recs, conv, call);
-  });
+  ListAnswer<Rsp, S>(api, htpp, cb, records, conv);
 }
-
-template <typename R, typename = void>
-struct HasPosStr : std::false_type {};
-template <typename R>
-struct HasPosStr<R, std::void_t<decltype(std::declval<const R&>().pos_str())>> : std::true_type {};
 
 // Options of one paged handler.
 struct PagedRules {
@@ -139,40 +114,17 @@ struct PagedRules {
 template <typename Rsp, typename S, typename Cb, typename Records, typename Conv>
 void PagedAnswer(TraderApiImpl* api, const zor::Htpp& htpp, Cb cb, PagedRules rules, Records records,
                  Conv conv) {
-  TraderCommonImpl* session = &api->session();
-  TraderSpi* spi = api->spi();
-  int id = htpp.seqno();
-  ErrorInfo err{};
-  Rsp rsp;
-  S out;
-  if (int rc = ParseRsp(htpp, &rsp, &err); rc != 0) {
-    if (rules.head_on_failure) {
-      ResetAnswer(session, &out);
-    } else {
-      out = S{};
-    }
-    // A refusal keeps the answer's position; an answer that did not parse
-    // has none (what a partial parse left is not the back end's).
-    const bool keep_pos = rules.fail_pos == FailPos::kAnswer && rc != kErrUnpackFailed;
-    CallSpi(spi, cb, &out, &err, id, true, keep_pos ? rsp.pos_str().c_str() : "");
-    return;
-  }
-  const auto& list = records(rsp);
-  const int n = list.size();
-  for (int i = 0; i < n; ++i) {
-    ResetAnswer(session, &out);
-    conv(rsp, list.Get(i), &out);
-    const char* pos = rsp.pos_str().c_str();
-    if constexpr (HasPosStr<std::decay_t<decltype(list.Get(i))>>::value) {
-      if (rules.record_pos) pos = list.Get(i).pos_str().c_str();
-    }
-    CallSpi(spi, cb, &out, &err, id, !rsp.finished() && i + 1 == n, pos);
-  }
-  if (n == 0 || rsp.finished()) {
-    ResetAnswer(session, &out);
-    SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
-    CallSpi(spi, cb, &out, &err, id, true, "");
-  }
+  ListRule rule;
+  rule.ending = Ending::kPaged;
+  rule.failure_pos = rules.fail_pos == FailPos::kAnswer;
+  rule.head_on_failure = rules.head_on_failure;
+  DeliverList<Rsp, S>(&api->session(), api->spi(), htpp, cb, rule, records, conv,
+                      [&](const Rsp& rsp, int i, const S&) -> const char* {
+                        if constexpr (HasPosStr<std::decay_t<decltype(records(rsp).Get(i))>>::value) {
+                          if (rules.record_pos) return records(rsp).Get(i).pos_str().c_str();
+                        }
+                        return PosOf(rsp);
+                      });
 }
 
 }  // namespace ZOR

@@ -9,8 +9,8 @@
 // Threads: operations run on application threads; OnMsg, OnOtherMsg and the
 // handlers run on the session's network thread, one message at a time, and
 // call the application with no lock held. The callback pointer is atomic, so
-// RegisterSpi racing with an answer is not undefined behaviour (it should
-// still come before Login).
+// RegisterSpi racing with an answer is not undefined behaviour; OnMsg reads it
+// once per message, so a registration takes effect from the next message.
 //
 // Lifetime: created by TraderApi::CreateTraderApi, ended by Release. The
 // destructor joins the network thread before any member goes, so no answer
@@ -46,7 +46,13 @@ public:
 
     TraderCommonImpl& session() { return _session; }
     PendingGuidMap& pending_guids() { return _pending_guids; }
-    TraderSpi* spi() const { return _cb_spi.load(std::memory_order_acquire); }
+    // The callback object of the message being delivered: OnMsg reads the
+    // registration once per message and every call of that message goes to
+    // this one object, also when a callback registers another one (or none)
+    // halfway through a list. Network thread, inside OnMsg only.
+    TraderSpi* spi() const { return _msg_spi; }
+    // The registration in force now (any thread).
+    TraderSpi* registered_spi() const { return _cb_spi.load(std::memory_order_acquire); }
 
     // CreditStockBack prunes its pending GUIDs once the map holds more than
     // this many, removing those older than kPendingGuidMaxAgeSec.
@@ -164,12 +170,9 @@ private:
 
     // Handlers (network thread).
     void OnCreditNoTradeResponse(const zor::Htpp& htpp);
-    template <typename Response, typename Struct, typename Callback>
-    void OnUnconvertedAnswer(const zor::Htpp& htpp, Callback callback);
-    template <typename Struct, typename Callback>
-    void OnMicroServiceAnswer(const zor::Htpp& htpp, Callback callback);
 
     std::atomic<TraderSpi*> _cb_spi{nullptr};
+    TraderSpi* _msg_spi = nullptr;  // network thread: the message's snapshot of _cb_spi
     TraderCommonImpl _session;
     PendingGuidMap _pending_guids;
 

@@ -435,38 +435,18 @@ void FillNetVoteOrder(const biz_adapter_boost::QryNetVoteOrderRspRecord& in, Qry
   CopyAnsi(out->remark, in.remark());
 }
 
-// Vote orders: the last record ends an unfinished page with is_last; a
-// finished answer leaves that to its closing 14020 call, so that exactly one
-// call of the answer says it is the last. An answer that does not parse
-// passes no position text (a partial parse may have left one).
+// Vote orders: a paged list whose call for an empty answer keeps the
+// answer's position text.
 void OnNetVoteOrder(TraderApiImpl* api, const zor::Htpp& htpp) {
-  TraderCommonImpl* session = &api->session();
-  TraderSpi* spi = api->spi();
-  int id = htpp.seqno();
-  ErrorInfo err{};
-  biz_adapter_boost::QueryNetVoteOrderResponse rsp;
-  QryNetVoteOrderRspRecord out;
-  ResetAnswer(session, &out);
-  if (int rc = ParseRsp(htpp, &rsp, &err); rc != 0) {
-    spi->OnQueryNetVoteOrderRsp(&out, &err, id, true, rc == kErrUnpackFailed ? "" : rsp.pos_str().c_str());
-    return;
-  }
-  const int n = rsp.details_size();
-  if (n == 0) {
-    SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
-    spi->OnQueryNetVoteOrderRsp(&out, &err, id, true, rsp.pos_str().c_str());
-    return;
-  }
-  for (int i = 0; i < n; ++i) {
-    ResetAnswer(session, &out);
-    FillNetVoteOrder(rsp.details(i), &out);
-    spi->OnQueryNetVoteOrderRsp(&out, &err, id, i + 1 == n && !rsp.finished(), rsp.pos_str().c_str());
-  }
-  if (rsp.finished()) {
-    ResetAnswer(session, &out);
-    SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
-    spi->OnQueryNetVoteOrderRsp(&out, &err, id, true, "");
-  }
+  using Rsp = biz_adapter_boost::QueryNetVoteOrderResponse;
+  ListRule rule;
+  rule.ending = Ending::kPaged;
+  rule.failure_pos = true;
+  rule.pos_on_empty = true;
+  DeliverList<Rsp, QryNetVoteOrderRspRecord>(&api->session(), api->spi(), htpp,
+                                             &TraderSpi::OnQueryNetVoteOrderRsp, rule,
+                                             [](const Rsp& r) -> const auto& { return r.details(); },
+                                             FillNetVoteOrder, AnswerPos{});
 }
 
 void OnCreditDebtsFlow(TraderApiImpl* api, const zor::Htpp& htpp) {

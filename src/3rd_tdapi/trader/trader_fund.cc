@@ -151,23 +151,12 @@ void OnFund(TraderApiImpl* api, const zor::Htpp& htpp) {
                                      });
 }
 
+// The back end's "no such position" codes read as no data.
 void OnPosition(TraderApiImpl* api, const zor::Htpp& htpp) {
-  PositionDetail out;
-  ResetAnswer(&api->session(), &out);
-  ErrorInfo err{};
-  biz_adapter::QueryPositionResponse rsp;
-  int rc = ParseRsp(htpp, &rsp, &err);
-  if (rc == 4011 || rc == 12032) {
-    // The back end's "no such position" codes read as no data.
-    SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
-  } else if (rc == 0) {
-    if (rsp.has_detail()) {
-      FillPositionDetail(rsp.detail(), &out);
-    } else {
-      SetErrorInfo(&err, kErrNoData, ErrorText(kErrNoData));
-    }
-  }
-  api->spi()->OnQueryPositionRsp(&out, &err, htpp.seqno(), true, "");
+  DeliverDetailAnswer<biz_adapter::QueryPositionResponse, PositionDetail>(
+      &api->session(), htpp,
+      [](const biz_adapter::PositionDetail& in, PositionDetail* out) { FillPositionDetail(in, out); },
+      AnswerCalls(api->spi(), &TraderSpi::OnQueryPositionRsp, htpp.seqno()));
 }
 
 void OnPositionList(TraderApiImpl* api, const zor::Htpp& htpp) {
@@ -196,7 +185,7 @@ void OnTransferBetweenSecuids(TraderApiImpl* api, const zor::Htpp& htpp) {
   ErrorInfo err{};
   biz_adapter::TransferFundBetweenSecuidsResponse rsp;
   int64_t value = ParseRsp(htpp, &rsp, &err) == 0 ? rsp.transfer_value() : 0;
-  api->spi()->OnTransferFundBetweenSecuidsRsp(value, &err, htpp.seqno());
+  CallSpi(api->spi(), &TraderSpi::OnTransferFundBetweenSecuidsRsp, &value, &err, htpp.seqno(), true, "");
 }
 
 void OnSecurityBaseInfo(TraderApiImpl* api, const zor::Htpp& htpp) {

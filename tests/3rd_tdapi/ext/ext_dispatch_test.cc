@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "3rd_tdapi/ext/ext_answer_shapes.h"
+#include "3rd_tdapi/ext/ext_answers.h"
 #include "3rd_tdapi/transport/local_answer.h"
 #include "biz_adapter.pb.h"
 #include "ext_fixture.h"
@@ -126,28 +126,6 @@ TEST(ExtDispatch, RefusalOfEveryBusinessRowReachesItsCallbackOnce) {
         EXPECT_EQ(c.pos_str, "") << r.op;
         ExpectHead(c, r.head, r.op);
     }
-}
-
-// A success of a row whose converter is not built yet is one 14030 call,
-// never an empty success.
-template <typename Row>
-void ExpectUnconverted(ExtApiUnderTest& t, int seqno) {
-    t.spi.Clear();
-    biz_common::FixParamHeader ok;
-    OnUnconvertedExtAnswer<Row>(t.api, MessageEnvelope(Row::kAnswerType, seqno, ok));
-    std::vector<ExtCall> calls = t.spi.Calls();
-    ASSERT_EQ(calls.size(), 1u) << Row::kName;
-    EXPECT_EQ(calls[0].name, Row::kCallbackName);
-    EXPECT_EQ(calls[0].errcode, kErrNotSupported) << Row::kName;
-    EXPECT_EQ(calls[0].request_id, seqno) << Row::kName;
-    EXPECT_TRUE(!calls[0].has_is_last || calls[0].is_last) << Row::kName;
-}
-
-TEST(ExtDispatch, InterimAnswerOfEveryRowIs14030Once) {
-    ExtApiUnderTest t;
-#define ZOR_ROW(Slot, Op, ...) ExpectUnconverted<ext_rows::Op>(t, 500 + Slot);
-    ZOR_EXT_BUSINESS_ROWS(ZOR_ROW)
-#undef ZOR_ROW
 }
 
 // Each micro-service answer type reaches its own callback, with its request id.

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "3rd_tdapi/option/option_answers.h"
+#include "3rd_tdapi/session/answer_path.h"
 #include "biz_adapter.pb.h"
 #include "biz_adapter_option.pb.h"
 #include "option_fixture.h"
@@ -1135,33 +1135,34 @@ TEST(OptionDispatch, QueryAnswersEndByTheirKind) {
 // is_last, pos_str) of each call for n records.
 TEST(OptionDispatch, ListEndingsGiveExactlyTheirCalls) {
     using E = Ending;
+    // every: the option pages, whose empty and closing calls carry the position too.
     struct Case {
         Ending ending;
+        bool every;
         int records;
         bool finished;
         int qry_num;
         std::vector<std::tuple<int, bool, std::string>> calls;
     };
     const Case cases[] = {
-        {E::kPlainList, 2, false, 0, {{0, false, "P"}, {0, true, "P"}}},
-        {E::kPlainList, 0, false, 0, {{14020, true, ""}}},
-        {E::kStreamed, 2, false, 0, {{0, false, "P"}, {0, false, "P"}}},
-        {E::kStreamed, 2, true, 0, {{0, false, "P"}, {0, true, "P"}}},
-        {E::kStreamed, 0, false, 0, {{14020, true, ""}}},
-        {E::kPagedClosing,
+        {E::kList, false, 2, false, 0, {{0, false, "P"}, {0, true, "P"}}},
+        {E::kList, false, 0, false, 0, {{14020, true, ""}}},
+        {E::kStreamed, false, 2, false, 0, {{0, false, "P"}, {0, false, "P"}}},
+        {E::kStreamed, false, 2, true, 0, {{0, false, "P"}, {0, true, "P"}}},
+        {E::kStreamed, false, 0, false, 0, {{14020, true, ""}}},
+        {E::kPaged,
+         true,
          3,
          true,
          0,
          {{0, false, "P"}, {0, false, "P"}, {0, false, "P"}, {14020, true, "P"}}},
-        {E::kPagedClosing, 3, false, 0, {{0, false, "P"}, {0, false, "P"}, {0, true, "P"}}},
-        {E::kPagedClosing, 0, true, 0, {{14020, true, "P"}}},
-        {E::kCombOrderList, 2, true, 0, {{0, false, "P"}, {0, true, "P"}}},
-        {E::kCombOrderList, 2, true, 20, {{0, false, "P"}, {0, false, "P"}, {14020, true, "P"}}},
-        {E::kCombOrderList, 2, false, 20, {{0, false, "P"}, {0, true, "P"}}},
-        {E::kAlwaysFalse, 2, true, 0, {{0, false, "P"}, {0, false, "P"}}},
-        {E::kAlwaysFalse, 0, true, 0, {{14020, false, ""}}},
-        {E::kListClosing, 1, false, 0, {{0, false, "P"}, {14020, true, ""}}},
-        {E::kListClosing, 0, false, 0, {{14020, true, ""}}},
+        {E::kPaged, true, 3, false, 0, {{0, false, "P"}, {0, false, "P"}, {0, true, "P"}}},
+        {E::kPaged, true, 0, true, 0, {{14020, true, "P"}}},
+        {E::kPagedByCount, true, 2, true, 0, {{0, false, "P"}, {0, true, "P"}}},
+        {E::kPagedByCount, true, 2, true, 20, {{0, false, "P"}, {0, false, "P"}, {14020, true, "P"}}},
+        {E::kPagedByCount, true, 2, false, 20, {{0, false, "P"}, {0, true, "P"}}},
+        {E::kClosing, false, 1, false, 0, {{0, false, "P"}, {14020, true, ""}}},
+        {E::kClosing, false, 0, false, 0, {{14020, true, ""}}},
     };
     ApiUnderTest t;
     for (const Case& c : cases) {
@@ -1171,11 +1172,17 @@ TEST(OptionDispatch, ListEndingsGiveExactlyTheirCalls) {
         for (int i = 0; i < c.records; ++i) records.Add()->set_balance(i + 1);
         std::vector<std::tuple<int, bool, std::string>> got;
         std::vector<int64_t> balances;
-        DeliverOptionList<OptionFundDetail>(
-            &t.api->session(), c.ending, records, c.finished, c.qry_num, "P",
+        ListState state;
+        state.ending = c.ending;
+        state.finished = c.finished;
+        state.qry_num = c.qry_num;
+        state.empty_pos = state.closing_pos = c.every ? "P" : "";
+        DeliverRecords<OptionFundDetail>(
+            AnswerHead{&t.api->session()}, state, records,
             [](const biz_adapter::FundDetail& in, OptionFundDetail* out) {
                 out->balance = in.balance();
             },
+            [](int, const OptionFundDetail&) { return "P"; },
             [&](OptionFundDetail* s, ErrorInfo* e, bool last, const char* pos) {
                 got.emplace_back(e->errcode, last, pos);
                 balances.push_back(s->balance);

@@ -1,7 +1,7 @@
-// The answer variants every list handler of the interface delivers by: which
+// The list endings every list handler of the three interfaces delivers by: which
 // calls an answer with n records gives, with which is_last, code and paging
 // text, and that each call's struct holds its own record and the head only.
-#include "3rd_tdapi/trader/answer_delivery.h"
+#include "3rd_tdapi/session/answer_path.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,19 @@ google::protobuf::RepeatedPtrField<biz_adapter::CreditStockDetail> Records(int n
     return out;
 }
 
-enum class Variant { kPagedOpen, kPagedFinished, kList, kFirst, kPerRecord };
+struct Variant {
+    Ending ending;
+    bool finished;
+    int32_t qry_num;
+};
+constexpr Variant kPagedOpen{Ending::kPaged, false, 0};
+constexpr Variant kPagedFinished{Ending::kPaged, true, 0};
+constexpr Variant kList{Ending::kList, true, 0};
+constexpr Variant kFirst{Ending::kFirstRecord, true, 0};
+constexpr Variant kByCountUnsized{Ending::kPagedByCount, true, 0};
+constexpr Variant kByCountSized{Ending::kPagedByCount, true, 50};
+constexpr Variant kStreamedOpen{Ending::kStreamed, false, 0};
+constexpr Variant kClosing{Ending::kClosing, false, 0};
 
 std::vector<Seen> Deliver(TraderCommonImpl* session, Variant v, int n) {
     std::vector<Seen> seen;
@@ -40,27 +52,18 @@ std::vector<Seen> Deliver(TraderCommonImpl* session, Variant v, int n) {
         seen.push_back({s->symbol, s->account_id, e->errcode, last, pos});
     };
     auto records = Records(n);
-    switch (v) {
-        case Variant::kPagedOpen:
-            DeliverPaged<CreditStockDetail>(session, records, "P9", false, convert, call);
-            break;
-        case Variant::kPagedFinished:
-            DeliverPaged<CreditStockDetail>(session, records, "P9", true, convert, call);
-            break;
-        case Variant::kList:
-            DeliverList<CreditStockDetail>(session, records, convert, call);
-            break;
-        case Variant::kFirst:
-            DeliverFirstRecord<CreditStockDetail>(session, records, convert, call);
-            break;
-        case Variant::kPerRecord:
-            DeliverPerRecord<CreditStockDetail>(session, records, convert, call);
-            break;
-    }
+    ListState state;
+    state.ending = v.ending;
+    state.finished = v.finished;
+    state.qry_num = v.qry_num;
+    const bool paged = v.ending != Ending::kList && v.ending != Ending::kFirstRecord;
+    DeliverRecords<CreditStockDetail>(AnswerHead{session}, state, records, convert,
+                                      [&](int, const CreditStockDetail&) { return paged ? "P9" : ""; },
+                                      call);
     return seen;
 }
 
-TEST(AnswerDelivery, CallSequencesOfTheFiveVariants) {
+TEST(AnswerDelivery, CallSequencesOfTheListEndings) {
     ApiUnderTest t;
     struct Case {
         const char* name;
@@ -70,28 +73,32 @@ TEST(AnswerDelivery, CallSequencesOfTheFiveVariants) {
     };
     const Case cases[] = {
         {"paged, more to come",
-         Variant::kPagedOpen,
+         kPagedOpen,
          2,
          {{"600000", "", 0, false, "P9"}, {"600001", "", 0, true, "P9"}}},
         {"paged, finished",
-         Variant::kPagedFinished,
+         kPagedFinished,
          2,
          {{"600000", "", 0, false, "P9"},
           {"600001", "", 0, false, "P9"},
           {"", "", 14020, true, ""}}},
-        {"paged, empty", Variant::kPagedOpen, 0, {{"", "", 14020, true, ""}}},
+        {"paged, empty", kPagedOpen, 0, {{"", "", 14020, true, ""}}},
         {"list",
-         Variant::kList,
+         kList,
          3,
          {{"600000", "", 0, false, ""}, {"600001", "", 0, false, ""}, {"600002", "", 0, true, ""}}},
-        {"list, empty", Variant::kList, 0, {{"", "", 14020, true, ""}}},
-        {"first record", Variant::kFirst, 2, {{"600000", "", 0, true, ""}}},
-        {"first record, empty", Variant::kFirst, 0, {{"", "", 14020, true, ""}}},
-        {"per record",
-         Variant::kPerRecord,
-         2,
-         {{"600000", "", 0, true, ""}, {"600001", "", 0, true, ""}}},
-        {"per record, empty", Variant::kPerRecord, 0, {{"", "", 14020, true, ""}}},
+        {"list, empty", kList, 0, {{"", "", 14020, true, ""}}},
+        {"first record", kFirst, 2, {{"600000", "", 0, true, ""}}},
+        {"first record, empty", kFirst, 0, {{"", "", 14020, true, ""}}},
+        // Finished, but without a page size: the last record ends the list.
+        {"by count, unsized", kByCountUnsized, 2, {{"600000", "", 0, false, "P9"}, {"600001", "", 0, true, "P9"}}},
+        {"by count, sized",
+         kByCountSized,
+         1,
+         {{"600000", "", 0, false, "P9"}, {"", "", 14020, true, ""}}},
+        // Not finished: more messages of the request follow, none of these is the last.
+        {"streamed, more to come", kStreamedOpen, 2, {{"600000", "", 0, false, "P9"}, {"600001", "", 0, false, "P9"}}},
+        {"closing", kClosing, 1, {{"600000", "", 0, false, "P9"}, {"", "", 14020, true, ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

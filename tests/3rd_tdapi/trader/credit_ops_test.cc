@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "3rd_tdapi/session/error_info.h"
-#include "3rd_tdapi/trader/answer_delivery.h"
+#include "3rd_tdapi/session/answer_path.h"
 #include "biz_adapter.pb.h"
 #include "biz_adapter_boost.pb.h"
 #include "ops_tables.h"

@@ -246,9 +246,8 @@ TEST(TraderDispatch, AnswersCarryTheAccountHeadAndNeverAFakeSuccess) {
     zor::Htpp garbage = AnswerEnvelope(900061, 5, 0, "");
     garbage.set_data("\xff\xff\xff");
     const Case cases[] = {
-        // A successful answer without a record is never passed on as an empty success
-        // (14020 no data; 14030 in a build without the credit answers).
-        {"ok without records", AnswerEnvelope(900061, 4, 0, ""), -1, ""},
+        // A successful answer without a record is never passed on as an empty success.
+        {"ok without records", AnswerEnvelope(900061, 4, 0, ""), 14020, ErrorText(14020)},
         {"unparsable", garbage, 14006, "Parse failed, seqno:5, msgtype:900061, cid:S1"},
     };
     for (const Case& c : cases) {
@@ -258,11 +257,7 @@ TEST(TraderDispatch, AnswersCarryTheAccountHeadAndNeverAFakeSuccess) {
         std::vector<Call> calls = t.spi.Calls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].name, "OnQueryCreditAssetsRsp");
-        if (c.code < 0) {
-            EXPECT_TRUE(calls[0].errcode == 14020 || calls[0].errcode == 14030) << calls[0].errcode;
-        } else {
-            EXPECT_EQ(calls[0].errcode, c.code);
-        }
+        EXPECT_EQ(calls[0].errcode, c.code);
         EXPECT_NE(calls[0].errmsg.find(c.text_part), std::string::npos) << calls[0].errmsg;
         EXPECT_EQ(calls[0].account_id, "10001234");
     }
@@ -527,7 +522,7 @@ TEST(TraderSessionCheck, BeforeTheLinkIsUpEveryOperationReturns14009) {
     EXPECT_EQ(t.api->pending_guids().Size(), 0u);
 }
 
-TEST(TraderSessionCheck, RequestIdZeroAndOperationsOfLaterBuildsAreRefused) {
+TEST(TraderSessionCheck, RequestIdZeroIsRefusedAndALaterCallClearsTheRecord) {
     ApiUnderTest t;
     CreditNoTradeReq credit = StockReq(24);
     EXPECT_EQ(t.api->CreditNoTrade(&credit, 0), 14001);

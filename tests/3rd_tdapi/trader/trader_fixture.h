@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "3rd_tdapi/trader/answer_delivery.h"
+#include "3rd_tdapi/session/answer_path.h"
 #include "3rd_tdapi/trader/trader_api_impl.h"
 #include "TraderApi.h"
 #include "htpp.pb.h"

@@ -10,7 +10,7 @@
 #include "support/log_capture.h"
 #include "3rd_tdapi/session/error_info.h"
 #include "3rd_tdapi/session/process_settings.h"
-#include "3rd_tdapi/trader/answer_delivery.h"
+#include "3rd_tdapi/session/answer_path.h"
 #include "3rd_tdapi/transport/logger.h"
 #include "biz_common.pb.h"
 #include "trader_fixture.h"
