@@ -97,6 +97,8 @@ public:
 
     // Ends the child: sends quit_line (when not empty), closes its stdin, waits
     // up to grace_ms for it to exit, kills it after that, and joins the reader.
+    pid_t pid() const { return pid_; }
+
     void Stop(const std::string& quit_line = std::string(), int grace_ms = 2000) {
         if (to_child_ >= 0) {
             if (!quit_line.empty()) (void)!write(to_child_, quit_line.data(), quit_line.size());

@@ -24,6 +24,7 @@
 #include <netinet/tcp.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
 #include <openssl/sha.h>
@@ -31,6 +32,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -153,72 +155,144 @@ Bytes HandshakeMsg(uint8_t type, const Bytes& body) {
   return m + body;
 }
 
+// Random bytes for the record IVs, drawn from the generator a few kilobytes
+// at a time rather than per record.
+class IvSource {
+ public:
+  void Take(unsigned char* out) {
+    if (pos_ == sizeof(pool_)) {
+      if (RAND_bytes(pool_, sizeof(pool_)) != 1) {
+        fprintf(stderr, "RAND_bytes failed\n");
+        exit(1);
+      }
+      pos_ = 0;
+    }
+    memcpy(out, pool_ + pos_, 16);
+    pos_ += 16;
+  }
+
+ private:
+  unsigned char pool_[4096];
+  size_t pos_ = sizeof(pool_);
+};
+
+EVP_MAC* HmacAlgorithm() {
+  static EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  return mac;
+}
+
 // One direction of record protection: AES-CBC with an explicit IV + HMAC.
+// The cipher and the MAC are keyed once; every record only sets its IV and
+// restarts the MAC, as a gateway serving many messages a second does.
 class CipherState {
  public:
-  CipherState(const Suite& suite, Bytes mac_key, Bytes aes_key)
-      : suite_(suite), mac_key_(std::move(mac_key)), aes_key_(std::move(aes_key)),
-        ctx_(EVP_CIPHER_CTX_new()) {}
-  ~CipherState() { EVP_CIPHER_CTX_free(ctx_); }
+  CipherState(const Suite& suite, const Bytes& mac_key, const Bytes& aes_key, bool encrypt)
+      : suite_(suite), cipher_(EVP_CIPHER_CTX_new()), encrypt_(encrypt) {
+    const EVP_CIPHER* c = aes_key.size() == 16 ? EVP_aes_128_cbc() : EVP_aes_256_cbc();
+    char digest[8];
+    snprintf(digest, sizeof(digest), "%s", suite.md == EVP_sha1 ? "SHA1" : "SHA256");
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0),
+                           OSSL_PARAM_construct_end()};
+    mac_ = HmacAlgorithm() != nullptr ? EVP_MAC_CTX_new(HmacAlgorithm()) : nullptr;
+    if (cipher_ == nullptr || mac_ == nullptr ||
+        EVP_CipherInit_ex(cipher_, c, nullptr, reinterpret_cast<const unsigned char*>(aes_key.data()),
+                          nullptr, encrypt ? 1 : 0) != 1 ||
+        EVP_MAC_init(mac_, reinterpret_cast<const unsigned char*>(mac_key.data()), mac_key.size(),
+                     params) != 1) {
+      fprintf(stderr, "cipher setup failed\n");
+      exit(1);
+    }
+    EVP_CIPHER_CTX_set_padding(cipher_, 0);
+  }
+  ~CipherState() {
+    EVP_CIPHER_CTX_free(cipher_);
+    EVP_MAC_CTX_free(mac_);
+  }
   CipherState(const CipherState&) = delete;
   CipherState& operator=(const CipherState&) = delete;
 
-  Bytes Seal(uint8_t type, const Bytes& content) {
-    Bytes plain = content + Mac(type, content);
-    const size_t pad = 15 - plain.size() % 16;
-    plain.append(pad + 1, static_cast<char>(pad));
-    const Bytes iv = RandomBytes(16);
-    Bytes body = iv;
-    body.resize(16 + plain.size());
-    if (!Crypt(true, iv, plain, &body[16])) return Bytes();
-    ++seq_;
-    return Record(type, body);
-  }
-
-  // False when the record does not decrypt or authenticate.
-  bool Open(uint8_t type, const Bytes& body, Bytes* content) {
-    if (body.size() < 32 || (body.size() - 16) % 16 != 0) return false;
-    Bytes plain(body.size() - 16, '\0');
-    if (!Crypt(false, body.substr(0, 16), body.substr(16), &plain[0])) return false;
-    const size_t pad = static_cast<uint8_t>(plain.back());
-    if (pad + 1 + suite_.mac_len > plain.size()) return false;
-    for (size_t i = plain.size() - pad - 1; i < plain.size(); ++i)
-      if (static_cast<uint8_t>(plain[i]) != pad) return false;
-    const size_t end = plain.size() - pad - 1 - suite_.mac_len;
-    *content = plain.substr(0, end);
-    if (plain.compare(end, suite_.mac_len, Mac(type, *content)) != 0) return false;
+  // Appends the record of `n` bytes of content to *out.
+  bool Seal(uint8_t type, const char* content, size_t n, Bytes* out) {
+    const size_t plain_len = (n + suite_.mac_len) / 16 * 16 + 16;
+    const size_t at = out->size();
+    out->resize(at + 5 + 16 + plain_len);
+    auto* rec = reinterpret_cast<unsigned char*>(&(*out)[at]);
+    rec[0] = type;
+    rec[1] = 3;
+    rec[2] = 3;
+    rec[3] = static_cast<unsigned char>((16 + plain_len) >> 8);
+    rec[4] = static_cast<unsigned char>(16 + plain_len);
+    unsigned char* iv = rec + 5;
+    ivs_.Take(iv);
+    unsigned char* plain = iv + 16;
+    memcpy(plain, content, n);
+    if (!Mac(type, plain, n, plain + n)) return false;
+    const size_t pad = plain_len - n - suite_.mac_len - 1;
+    memset(plain + n + suite_.mac_len, static_cast<int>(pad), pad + 1);
+    if (!Crypt(iv, plain, plain_len, plain)) return false;
     ++seq_;
     return true;
   }
 
- private:
-  Bytes Mac(uint8_t type, const Bytes& content) const {
-    Bytes head;
-    for (int i = 7; i >= 0; --i) head.push_back(static_cast<char>(seq_ >> (8 * i)));
-    head.push_back(static_cast<char>(type));
-    head += "\x03\x03";
-    PutU16(&head, static_cast<uint16_t>(content.size()));
-    return Hmac(suite_.md(), mac_key_, head + content);
+  Bytes Seal(uint8_t type, const Bytes& content) {
+    Bytes out;
+    if (!Seal(type, content.data(), content.size(), &out)) return Bytes();
+    return out;
   }
 
-  bool Crypt(bool encrypt, const Bytes& iv, const Bytes& in, char* out) {
-    const EVP_CIPHER* cipher = aes_key_.size() == 16 ? EVP_aes_128_cbc() : EVP_aes_256_cbc();
-    const auto* k = reinterpret_cast<const unsigned char*>(aes_key_.data());
-    const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
-    if (EVP_CipherInit_ex(ctx_, cipher, nullptr, k, v, encrypt ? 1 : 0) != 1) return false;
-    EVP_CIPHER_CTX_set_padding(ctx_, 0);
-    int n = 0, m = 0;
-    auto* o = reinterpret_cast<unsigned char*>(out);
-    if (EVP_CipherUpdate(ctx_, o, &n, reinterpret_cast<const unsigned char*>(in.data()),
-                         static_cast<int>(in.size())) != 1)
+  // False when the record does not decrypt or authenticate.
+  bool Open(uint8_t type, const char* body, size_t n, Bytes* content) {
+    if (n < 32 || (n - 16) % 16 != 0) return false;
+    content->resize(n - 16);
+    auto* plain = reinterpret_cast<unsigned char*>(&(*content)[0]);
+    if (!Crypt(reinterpret_cast<const unsigned char*>(body),
+               reinterpret_cast<const unsigned char*>(body) + 16, n - 16, plain))
       return false;
-    return EVP_CipherFinal_ex(ctx_, o + n, &m) == 1 && static_cast<size_t>(n + m) == in.size();
+    const size_t pad = plain[n - 17];
+    if (pad + 1 + suite_.mac_len > n - 16) return false;
+    for (size_t i = n - 16 - pad - 1; i < n - 16; ++i)
+      if (plain[i] != pad) return false;
+    const size_t end = n - 16 - pad - 1 - suite_.mac_len;
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    if (!Mac(type, plain, end, mac) || memcmp(mac, plain + end, suite_.mac_len) != 0) return false;
+    content->resize(end);
+    ++seq_;
+    return true;
+  }
+
+  bool Open(uint8_t type, const Bytes& body, Bytes* content) {
+    return Open(type, body.data(), body.size(), content);
+  }
+
+ private:
+  bool Mac(uint8_t type, const unsigned char* content, size_t n, unsigned char* out) {
+    unsigned char head[13];
+    for (int i = 0; i < 8; ++i) head[i] = static_cast<unsigned char>(seq_ >> (8 * (7 - i)));
+    head[8] = type;
+    head[9] = 3;
+    head[10] = 3;
+    head[11] = static_cast<unsigned char>(n >> 8);
+    head[12] = static_cast<unsigned char>(n);
+    size_t got = 0;
+    return EVP_MAC_init(mac_, nullptr, 0, nullptr) == 1 &&
+           EVP_MAC_update(mac_, head, sizeof(head)) == 1 &&
+           (n == 0 || EVP_MAC_update(mac_, content, n) == 1) &&
+           EVP_MAC_final(mac_, out, &got, EVP_MAX_MD_SIZE) == 1 && got == suite_.mac_len;
+  }
+
+  bool Crypt(const unsigned char* iv, const unsigned char* in, size_t n, unsigned char* out) {
+    if (EVP_CipherInit_ex(cipher_, nullptr, nullptr, nullptr, iv, encrypt_ ? 1 : 0) != 1)
+      return false;
+    int got = 0;
+    return EVP_CipherUpdate(cipher_, out, &got, in, static_cast<int>(n)) == 1 &&
+           static_cast<size_t>(got) == n;
   }
 
   const Suite& suite_;
-  Bytes mac_key_;
-  Bytes aes_key_;
-  EVP_CIPHER_CTX* ctx_;
+  EVP_CIPHER_CTX* cipher_;
+  EVP_MAC_CTX* mac_ = nullptr;
+  const bool encrypt_;
+  IvSource ivs_;
   uint64_t seq_ = 0;
 };
 
@@ -261,11 +335,13 @@ class Connection {
 
   void Serve() {
     if (!Handshake()) return;
+    Bytes content;
     for (;;) {
       uint8_t type;
-      Bytes body, content;
-      if (!ReadRecord(&type, &body)) return;
-      if (type != kApplicationData || !read_->Open(type, body, &content)) return;
+      const char* body;
+      size_t len;
+      if (!NextRecord(&type, &body, &len)) return;
+      if (type != kApplicationData || !read_->Open(type, body, len, &content)) return;
       frames_ += content;
       if (!Frames()) return;
     }
@@ -287,18 +363,28 @@ class Connection {
     return true;
   }
 
-  bool ReadRecord(uint8_t* type, Bytes* body) {
+  // The next record's type and body, which stays in the input buffer until
+  // the next read.
+  bool NextRecord(uint8_t* type, const char** body, size_t* len) {
     if (!Fill(5)) return false;
     const auto* h = reinterpret_cast<const uint8_t*>(in_.data() + in_pos_);
     *type = h[0];
-    const size_t len = (size_t{h[3]} << 8) | h[4];
+    *len = (size_t{h[3]} << 8) | h[4];
     if (*type < kChangeCipherSpec || *type > kApplicationData || h[1] != 3 ||
-        len > kMaxContent + 2048)
+        *len > kMaxContent + 2048)
       return false;
-    if (!Fill(5 + len)) return false;
-    body->assign(in_, in_pos_ + 5, len);
-    in_pos_ += 5 + len;
+    if (!Fill(5 + *len)) return false;
+    *body = in_.data() + in_pos_ + 5;
+    in_pos_ += 5 + *len;
     return *type != kAlert;
+  }
+
+  bool ReadRecord(uint8_t* type, Bytes* body) {
+    const char* p;
+    size_t len;
+    if (!NextRecord(type, &p, &len)) return false;
+    body->assign(p, len);
+    return true;
   }
 
   bool WriteAll(const Bytes& b) {
@@ -386,7 +472,7 @@ class Connection {
     const Bytes ckey = block.substr(o, suite_.key_len);
     o += suite_.key_len;
     const Bytes skey = block.substr(o, suite_.key_len);
-    read_.reset(new CipherState(suite_, cmac, ckey));
+    read_.reset(new CipherState(suite_, cmac, ckey, false));
 
     Bytes fin;
     if (!ReadHandshake(&fin, true)) return false;
@@ -395,7 +481,7 @@ class Connection {
     transcript += fin;
 
     const Bytes verify = Prf(master, "server finished", Sha256(transcript), 12);
-    write_.reset(new CipherState(suite_, smac, skey));
+    write_.reset(new CipherState(suite_, smac, skey, true));
     Bytes out = Record(kChangeCipherSpec, "\x01");
     out += write_->Seal(kHandshake, Bytes("\x14\x00\x00\x0c", 4) + verify);
     return WriteAll(out);
@@ -450,17 +536,21 @@ class Connection {
     return rsp;
   }
 
+  // One frame in records of at most kMaxContent bytes, written at once.
   bool Send(const zor::Htpp& env) {
-    Bytes payload = env.SerializeAsString();
-    Bytes data(1, static_cast<char>(kFrameMagic));
-    data.push_back(static_cast<char>(kFrameKind));
-    const uint32_t n = static_cast<uint32_t>(payload.size());
-    for (int i = 3; i >= 0; --i) data.push_back(static_cast<char>(n >> (8 * i)));
-    data += payload;
-    Bytes out;
-    for (size_t off = 0; off < data.size(); off += kMaxContent)
-      out += write_->Seal(kApplicationData, data.substr(off, kMaxContent));
-    return WriteAll(out);
+    const size_t n = env.ByteSizeLong();
+    frame_out_.resize(kFrameHeader + n);
+    frame_out_[0] = static_cast<char>(kFrameMagic);
+    frame_out_[1] = static_cast<char>(kFrameKind);
+    for (int i = 0; i < 4; ++i) frame_out_[2 + i] = static_cast<char>(n >> (8 * (3 - i)));
+    if (!env.SerializeToArray(&frame_out_[kFrameHeader], static_cast<int>(n))) return false;
+    records_out_.clear();
+    for (size_t off = 0; off < frame_out_.size(); off += kMaxContent) {
+      const size_t piece = std::min(kMaxContent, frame_out_.size() - off);
+      if (!write_->Seal(kApplicationData, frame_out_.data() + off, piece, &records_out_))
+        return false;
+    }
+    return WriteAll(records_out_);
   }
 
   bool Answer(const zor::Htpp& req) {
@@ -545,6 +635,8 @@ class Connection {
   size_t in_pos_ = 0;
   Bytes hs_;
   Bytes frames_;
+  Bytes frame_out_;
+  Bytes records_out_;
   std::unique_ptr<CipherState> read_;
   std::unique_ptr<CipherState> write_;
   uint64_t orders_ = 0;

@@ -62,36 +62,71 @@ double ProcessCpuUs() {
            ru.ru_stime.tv_usec;
 }
 
-// CPU time of this process in nanoseconds, read from /proc: the sum of the
-// run times in /proc/self/task/*/schedstat, or utime + stime of
-// /proc/self/stat (clock ticks) where the kernel keeps no schedstat.
-double ProcCpuNs() {
-    double sum = 0;
+// Run time (ns) and context switches of every thread of a process, from
+// /proc/<pid>/task/*/schedstat (run time, wait time, time slices) and the
+// voluntary and involuntary switch counts of .../status; "self" for this one.
+// Where the kernel keeps no schedstat, the run time falls back to utime +
+// stime of /proc/<pid>/stat (clock ticks).
+struct TaskClock {
+    double run_ns = 0;
+    double switches = 0;
+};
+
+TaskClock ReadTaskClock(const std::string& pid) {
+    TaskClock c;
     bool any = false;
-    if (DIR* d = opendir("/proc/self/task")) {
+    const std::string base = "/proc/" + pid;
+    if (DIR* d = opendir((base + "/task").c_str())) {
         while (dirent* e = readdir(d)) {
             if (e->d_name[0] == '.') continue;
-            std::ifstream f(std::string("/proc/self/task/") + e->d_name + "/schedstat");
+            const std::string task = base + "/task/" + e->d_name;
+            std::ifstream f(task + "/schedstat");
             double ns = 0;
             if (f >> ns) {
-                sum += ns;
+                c.run_ns += ns;
                 any = true;
             }
+            std::ifstream st(task + "/status");
+            std::string line;
+            while (std::getline(st, line))
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                    line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                    c.switches += atof(line.c_str() + line.find(':') + 1);
         }
         closedir(d);
     }
-    if (any) return sum;
-    std::ifstream f("/proc/self/stat");
+    if (any) return c;
+    std::ifstream f(base + "/stat");
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     size_t p = text.rfind(')');
-    if (p == std::string::npos) return -1;
+    if (p == std::string::npos) return c;
     std::istringstream in(text.substr(p + 2));
     std::string field;
     double ticks = 0;
     // Fields after the name: state is field 3; utime and stime are 14 and 15.
     for (int i = 3; i <= 15 && in >> field; ++i)
         if (i == 14 || i == 15) ticks += atof(field.c_str());
-    return ticks * 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    c.run_ns = ticks * 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return c;
+}
+
+double ProcCpuNs() { return ReadTaskClock("self").run_ns; }
+
+// The peer's CPU and both sides' context switches per round trip, between
+// two readings taken around the timed loop.
+struct SideClocks {
+    TaskClock self, peer;
+    static SideClocks Read(pid_t peer) {
+        return SideClocks{ReadTaskClock("self"), ReadTaskClock(std::to_string(peer))};
+    }
+};
+
+void ReportSides(benchmark::State& state, const SideClocks& a, const SideClocks& b, size_t n) {
+    if (n == 0) return;
+    const double rt = static_cast<double>(n);
+    state.counters["peer_cpu_us_per_rt"] = (b.peer.run_ns - a.peer.run_ns) / 1e3 / rt;
+    state.counters["csw_per_rt"] = (b.self.switches - a.self.switches) / rt;
+    state.counters["peer_csw_per_rt"] = (b.peer.switches - a.peer.switches) / rt;
 }
 
 void ReportPercentiles(benchmark::State& state, std::vector<double>& us, double cpu_us) {
@@ -117,6 +152,7 @@ public:
     }
     ~NativeGateway() { proc_.Stop("quit\n"); }
     int port() const { return port_; }
+    pid_t pid() const { return proc_.pid(); }
 
 private:
     int port_ = 0;
@@ -359,6 +395,7 @@ void BM_TcpRoundTrip(benchmark::State& state) {
     }
     std::vector<char> in(reply.size());
     std::vector<double> us;
+    const SideClocks sides0 = SideClocks::Read(child);
     const double cpu0 = ProcessCpuUs();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -371,9 +408,11 @@ void BM_TcpRoundTrip(benchmark::State& state) {
         us.push_back(d * 1e6);
     }
     const double cpu = ProcessCpuUs() - cpu0;
+    const SideClocks sides1 = SideClocks::Read(child);
     close(fd);
     waitpid(child, nullptr, 0);
     ReportPercentiles(state, us, cpu);
+    ReportSides(state, sides0, sides1, us.size());
     if (!us.empty()) {
         g_tcp_p50_us = us[us.size() / 2];
         g_tcp_cpu_us = cpu / static_cast<double>(us.size());
@@ -408,6 +447,7 @@ void BM_TcpRoundTripHandOff(benchmark::State& state) {
         }
     });
     std::vector<double> us;
+    const SideClocks sides0 = SideClocks::Read(child);
     const double cpu0 = ProcessCpuUs();
     for (auto _ : state) {
         uint64_t before;
@@ -430,11 +470,13 @@ void BM_TcpRoundTripHandOff(benchmark::State& state) {
         us.push_back(d * 1e6);
     }
     const double cpu = ProcessCpuUs() - cpu0;
+    const SideClocks sides1 = SideClocks::Read(child);
     shutdown(fd, SHUT_RDWR);
     reader.join();
     close(fd);
     waitpid(child, nullptr, 0);
     ReportPercentiles(state, us, cpu);
+    ReportSides(state, sides0, sides1, us.size());
     if (!us.empty() && g_tcp_p50_us > 0) {
         state.counters["p50_vs_tcp"] = us[us.size() / 2] / g_tcp_p50_us;
         state.counters["cpu_vs_tcp"] = cpu / static_cast<double>(us.size()) / g_tcp_cpu_us;
@@ -465,6 +507,7 @@ void BM_NativeOrderRoundTrip(benchmark::State& state) {
     OrderReq o = BenchOrder();
     std::vector<double> us;
     int id = 1;
+    const SideClocks sides0 = SideClocks::Read(gw.pid());
     const double cpu0 = ProcessCpuUs();
     for (auto _ : state) {
         uint64_t before;
@@ -487,7 +530,9 @@ void BM_NativeOrderRoundTrip(benchmark::State& state) {
         us.push_back(d * 1e6);
     }
     const double cpu = ProcessCpuUs() - cpu0;
+    const SideClocks sides1 = SideClocks::Read(gw.pid());
     ReportPercentiles(state, us, cpu);
+    ReportSides(state, sides0, sides1, us.size());
     if (!us.empty() && g_tcp_p50_us > 0) {
         state.counters["p50_vs_tcp"] = us[us.size() / 2] / g_tcp_p50_us;
         state.counters["cpu_vs_tcp"] = cpu / static_cast<double>(us.size()) / g_tcp_cpu_us;
