@@ -349,16 +349,17 @@ class Connection {
 
  private:
   // ---- I/O ----
+  // At least n unread bytes in the input buffer (n is at most one record).
   bool Fill(size_t n) {
-    while (in_.size() - in_pos_ < n) {
+    while (in_end_ - in_pos_ < n) {
       if (in_pos_ > 0) {
-        in_.erase(0, in_pos_);
+        memmove(in_.get(), in_.get() + in_pos_, in_end_ - in_pos_);
+        in_end_ -= in_pos_;
         in_pos_ = 0;
       }
-      char buf[65536];
-      ssize_t r = recv(fd_, buf, sizeof(buf), 0);
+      ssize_t r = recv(fd_, in_.get() + in_end_, kInputBuffer - in_end_, 0);
       if (r <= 0) return false;
-      in_.append(buf, static_cast<size_t>(r));
+      in_end_ += static_cast<size_t>(r);
     }
     return true;
   }
@@ -367,14 +368,14 @@ class Connection {
   // the next read.
   bool NextRecord(uint8_t* type, const char** body, size_t* len) {
     if (!Fill(5)) return false;
-    const auto* h = reinterpret_cast<const uint8_t*>(in_.data() + in_pos_);
+    const auto* h = reinterpret_cast<const uint8_t*>(in_.get() + in_pos_);
     *type = h[0];
     *len = (size_t{h[3]} << 8) | h[4];
     if (*type < kChangeCipherSpec || *type > kApplicationData || h[1] != 3 ||
         *len > kMaxContent + 2048)
       return false;
     if (!Fill(5 + *len)) return false;
-    *body = in_.data() + in_pos_ + 5;
+    *body = in_.get() + in_pos_ + 5;
     in_pos_ += 5 + *len;
     return *type != kAlert;
   }
@@ -512,9 +513,8 @@ class Connection {
       const uint32_t n = (uint32_t{h[2]} << 24) | (uint32_t{h[3]} << 16) | (uint32_t{h[4]} << 8) | h[5];
       if (n > kMaxPayload) return false;
       if (frames_.size() - pos < kFrameHeader + n) break;
-      zor::Htpp env;
-      if (env.ParseFromArray(frames_.data() + pos + kFrameHeader, static_cast<int>(n)) &&
-          !Answer(env))
+      if (request_.ParseFromArray(frames_.data() + pos + kFrameHeader, static_cast<int>(n)) &&
+          !Answer(request_))
         return false;
       pos += kFrameHeader + n;
     }
@@ -522,8 +522,11 @@ class Connection {
     return true;
   }
 
-  zor::Htpp Reply(const zor::Htpp& req, int msgtype, const google::protobuf::Message& body) {
-    zor::Htpp rsp;
+  // The answer envelope, built in the one the connection keeps: its
+  // strings keep their buffers from one answer to the next.
+  zor::Htpp& Reply(const zor::Htpp& req, int msgtype, const google::protobuf::Message& body) {
+    zor::Htpp& rsp = reply_;
+    rsp.Clear();
     rsp.set_ver(100);
     rsp.set_fid(zor::Htpp::ret);
     rsp.set_seqno(req.seqno());
@@ -565,7 +568,7 @@ class Connection {
         body.set_terminal_source("TS1");
         body.set_sys_shbond_type(3);
         body.set_ret_msg("ok");
-        zor::Htpp rsp = Reply(req, 13, body);
+        zor::Htpp& rsp = Reply(req, 13, body);
         rsp.set_cid("sess-" + std::to_string(id_));
         rsp.clear_msg_guid();
         rsp.clear_route();
@@ -608,18 +611,21 @@ class Connection {
         return Send(Reply(req, 900003, rsp));
       }
       case 900004: {
-        biz_adapter::OrderRequest q;
+        // Orders come many a second: the messages are the connection's, reused.
+        biz_adapter::OrderRequest& q = order_req_;
         if (!q.ParseFromString(req.data())) return true;
-        const std::string counter_id = "O" + std::to_string(++orders_);
-        biz_adapter::OrderResponse rsp;
+        char id[24];
+        const int id_len = snprintf(id, sizeof(id), "EO%llu", static_cast<unsigned long long>(++orders_));
+        biz_adapter::OrderResponse& rsp = order_rsp_;
+        rsp.Clear();
         biz_adapter::OrderDetailRsp* d = rsp.mutable_detail();
         d->set_cl_order_id(q.detail().cl_order_id());
-        d->set_counter_order_id(counter_id);
+        d->set_counter_order_id(id + 1, static_cast<size_t>(id_len - 1));
         d->set_counter_date(20240105);
         d->set_order_uuid(q.detail().order_uuid());
         d->set_qty(q.detail().qty());
         d->set_market(q.detail().market());
-        d->set_ex_order_id("E" + counter_id);
+        d->set_ex_order_id(id, static_cast<size_t>(id_len));
         return Send(Reply(req, 900005, rsp));
       }
       default:
@@ -631,10 +637,16 @@ class Connection {
   const Key& key_;
   const Suite& suite_;
   const int id_;
-  Bytes in_;
+  static constexpr size_t kInputBuffer = 1 << 17;  // room for any record and more
+  std::unique_ptr<char[]> in_{new char[kInputBuffer]};
   size_t in_pos_ = 0;
+  size_t in_end_ = 0;
   Bytes hs_;
   Bytes frames_;
+  zor::Htpp request_;
+  zor::Htpp reply_;
+  biz_adapter::OrderRequest order_req_;
+  biz_adapter::OrderResponse order_rsp_;
   Bytes frame_out_;
   Bytes records_out_;
   std::unique_ptr<CipherState> read_;

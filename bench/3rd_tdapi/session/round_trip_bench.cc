@@ -17,6 +17,9 @@
 //   same run. Targets: CPU with the log on at most 1.2x the same with it
 //   off; with it off at most 2.5x the bare round trip; p50 at most 2x the
 //   bare one.
+// Every round-trip row also gives the client's user-mode CPU, the peer's
+// CPU, and the sleeps (voluntary switches) and preemptions of both sides per
+// round trip: where the time goes beside the bare rows.
 // BM_IdleCpu: CPU of this process, from /proc (schedstat of each thread), while one logged-in
 //   object sits idle for 2 s, in percent of one core (target: below 2).
 #include <arpa/inet.h>
@@ -62,6 +65,14 @@ double ProcessCpuUs() {
            ru.ru_stime.tv_usec;
 }
 
+// The user-mode part of it: the rest is the kernel's (system calls, the
+// loopback's delivery, wake-ups).
+double ProcessUserCpuUs() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec * 1e6 + ru.ru_utime.tv_usec;
+}
+
 // Run time (ns) and context switches of every thread of a process, from
 // /proc/<pid>/task/*/schedstat (run time, wait time, time slices) and the
 // voluntary and involuntary switch counts of .../status; "self" for this one.
@@ -69,7 +80,8 @@ double ProcessCpuUs() {
 // stime of /proc/<pid>/stat (clock ticks).
 struct TaskClock {
     double run_ns = 0;
-    double switches = 0;
+    double sleeps = 0;       // voluntary switches: the thread blocked
+    double preemptions = 0;  // involuntary ones: another thread took the core
 };
 
 TaskClock ReadTaskClock(const std::string& pid) {
@@ -88,10 +100,12 @@ TaskClock ReadTaskClock(const std::string& pid) {
             }
             std::ifstream st(task + "/status");
             std::string line;
-            while (std::getline(st, line))
-                if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-                    line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                    c.switches += atof(line.c_str() + line.find(':') + 1);
+            while (std::getline(st, line)) {
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                    c.sleeps += atof(line.c_str() + line.find(':') + 1);
+                else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                    c.preemptions += atof(line.c_str() + line.find(':') + 1);
+            }
         }
         closedir(d);
     }
@@ -112,21 +126,26 @@ TaskClock ReadTaskClock(const std::string& pid) {
 
 double ProcCpuNs() { return ReadTaskClock("self").run_ns; }
 
-// The peer's CPU and both sides' context switches per round trip, between
-// two readings taken around the timed loop.
+// The client's user-mode CPU, the peer's CPU and both sides' context
+// switches per round trip, between two readings taken around the timed loop.
 struct SideClocks {
     TaskClock self, peer;
+    double self_user_us;
     static SideClocks Read(pid_t peer) {
-        return SideClocks{ReadTaskClock("self"), ReadTaskClock(std::to_string(peer))};
+        return SideClocks{ReadTaskClock("self"), ReadTaskClock(std::to_string(peer)),
+                          ProcessUserCpuUs()};
     }
 };
 
 void ReportSides(benchmark::State& state, const SideClocks& a, const SideClocks& b, size_t n) {
     if (n == 0) return;
     const double rt = static_cast<double>(n);
+    state.counters["user_us_per_rt"] = (b.self_user_us - a.self_user_us) / rt;
     state.counters["peer_cpu_us_per_rt"] = (b.peer.run_ns - a.peer.run_ns) / 1e3 / rt;
-    state.counters["csw_per_rt"] = (b.self.switches - a.self.switches) / rt;
-    state.counters["peer_csw_per_rt"] = (b.peer.switches - a.peer.switches) / rt;
+    state.counters["sleeps_per_rt"] = (b.self.sleeps - a.self.sleeps) / rt;
+    state.counters["preempt_per_rt"] = (b.self.preemptions - a.self.preemptions) / rt;
+    state.counters["peer_sleeps_per_rt"] = (b.peer.sleeps - a.peer.sleeps) / rt;
+    state.counters["peer_preempt_per_rt"] = (b.peer.preemptions - a.peer.preemptions) / rt;
 }
 
 void ReportPercentiles(benchmark::State& state, std::vector<double>& us, double cpu_us) {
