@@ -478,13 +478,13 @@ class Connection {
     Bytes fin;
     if (!ReadHandshake(&fin, true)) return false;
     const Bytes want = Prf(master, "client finished", Sha256(transcript), 12);
-    if (fin.compare(0, 4, "\x14\x00\x00\x0c", 4) != 0 || fin.substr(4) != want) return false;
+    if (fin != HandshakeMsg(kFinished, want)) return false;
     transcript += fin;
 
     const Bytes verify = Prf(master, "server finished", Sha256(transcript), 12);
     write_.reset(new CipherState(suite_, smac, skey, true));
     Bytes out = Record(kChangeCipherSpec, "\x01");
-    out += write_->Seal(kHandshake, Bytes("\x14\x00\x00\x0c", 4) + verify);
+    out += write_->Seal(kHandshake, HandshakeMsg(kFinished, verify));
     return WriteAll(out);
   }
 
