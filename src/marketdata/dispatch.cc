@@ -401,9 +401,16 @@ namespace {
 
 // Blocks the dispatch thread returns to the pool under one lock.
 constexpr size_t kFreeRun = 256;
-// Empty polls (each a pause) before the dispatch thread sleeps: a few tens of
-// microseconds, longer than the gap between two frames of a busy feed.
-constexpr int kSpinBeforeSleep = 20000;
+// How long the dispatch thread keeps looking at an empty queue before it sleeps:
+// longer than the gap between two frames of a busy feed, so that under a steady
+// stream it is not put to sleep and woken for every run. Bounded by time, not by a
+// count of pauses, whose length differs tenfold between processors. After a few
+// pauses it looks between yields: on a machine with more busy threads than cores,
+// a spinning dispatch thread would hold a core that the threads filling its queue
+// need.
+constexpr auto kSpinBeforeSleep = std::chrono::microseconds(50);
+constexpr int kPausesBeforeYield = 64;
+
 // Records ahead of the one being dispatched whose first five lines (a level-2
 // snapshot record) are prefetched; the ring cells that name them are asked for
 // further ahead still, since a cell must arrive before its record can be asked for.
@@ -514,9 +521,15 @@ void QueueLoop::RunOnce() {
     // instead of burning a core every wait period.
     if (recently_busy_) {
         recently_busy_ = false;
-        for (int i = 0; i < kSpinBeforeSleep; ++i) {
+        const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+        for (int i = 0;; ++i) {
             if (!ring_.Empty() || halting_.load(std::memory_order_relaxed)) return;
-            __builtin_ia32_pause();
+            if (i < kPausesBeforeYield) {
+                __builtin_ia32_pause();
+                continue;
+            }
+            if (std::chrono::steady_clock::now() >= until) break;
+            std::this_thread::yield();
         }
     }
     // A claimed run not written yet keeps the thread awake: its producer read

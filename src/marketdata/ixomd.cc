@@ -82,10 +82,11 @@ void cIxomd::HandleMessage(int server, const uint8_t* msg) {
             return;
         case md::kMsgBatch: {
             if (!accepting_.load(std::memory_order_acquire)) return;
-            // A TCP stream's event thread may wait for room: the server is held back
-            // meanwhile. The multicast workers cannot hold a sender back.
+            // A TCP stream's receive (or event) thread may wait for room: the server is
+            // held back meanwhile. The multicast workers cannot hold a sender back.
             const int servers = servers_.load(std::memory_order_relaxed);
-            bool stream = servers >= 2 && session_[server] && session_[server]->OnEventThread();
+            bool stream = servers >= 2 && session_[server] &&
+                          (session_[server]->OnReceiveThread() || session_[server]->OnEventThread());
             dispatcher_.DispatchBatch(msg, length, servers, addr_[server],
                                       stream ? md::Dispatcher::OnFull::kWait
                                              : md::Dispatcher::OnFull::kCount,
@@ -154,6 +155,11 @@ int cIxomd::Start() {
                                                                         : md::kQueueCapacity;
     if (int forced = md::ApiTiming().queue_capacity.load()) capacity = static_cast<size_t>(forced);
     dispatcher_.Start(capacity);
+    // With two servers the records go to the dispatch queues: the sessions pass
+    // their batches on from the receive threads, where they were decoded.
+    for (int i = 0; i < 2; ++i) {
+        if (session_[i]) session_[i]->SetDirectBatches(servers_.load() >= 2);
+    }
     accepting_.store(true, std::memory_order_release);
     int result = 0;
     bool any = false;

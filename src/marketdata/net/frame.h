@@ -103,6 +103,13 @@ public:
     // kExtractBad: the buffered bytes do not start with the magic or the header CRC is
     // wrong; nothing is consumed.
     int Extract(const uint8_t** frame, size_t* size);
+    // The same, the frame writable where it lies (a message handed on in place).
+    int Extract(uint8_t** frame, size_t* size) {
+        const uint8_t* f = nullptr;
+        int rc = Extract(&f, size);
+        *frame = buf_.Data() + (f ? f - buf_.Data() : 0);
+        return rc;
+    }
     // Room for a read straight into the buffer, at least `want` bytes (null when the
     // buffer cannot grow); Commit then adds the `n` bytes read there. The pointer is
     // valid until the next Append, Space or Clear.

@@ -24,6 +24,7 @@ CMsgClient::~CMsgClient() {
     Close();
     std::free(staged_);
     std::free(unpacked_);
+    std::free(direct_);
 }
 
 int CMsgClient::SendMessage(const void* payload, size_t length) {
@@ -146,8 +147,28 @@ void CMsgClient::ReportUndecodable(const uint8_t* frame, size_t size) {
     OnFrameError(what);
 }
 
+bool CMsgClient::DeliverDirect(uint8_t* frame, size_t size) {
+    FrameHeader h = ReadFrameHeader(frame);
+    if (AwaitedReply(h)) return false;
+    if (!(h.flags & kFlagCompressed)) {
+        // Handed on where it lies; the same size rule as Decode.
+        if (size > kMaxPlainFrame) return false;
+        return OnReceivedMessage(frame + kFrameHeaderSize, size - kFrameHeaderSize);
+    }
+    if (!direct_) direct_ = static_cast<RingEntry*>(std::malloc(sizeof(RingEntry)));
+    if (!direct_) return false;
+    size_t decoded = 0;
+    if (!codec_.Decode(frame, size, direct_->data, sizeof direct_->data, &decoded)) {
+        ReportUndecodable(frame, size);
+        return true;
+    }
+    // What is not taken here goes to the ring from the frame, decoded again there:
+    // only messages other than record batches, which are rare.
+    return OnReceivedMessage(direct_->data + kFrameHeaderSize, decoded - kFrameHeaderSize);
+}
+
 bool CMsgClient::DeliverFrames() {
-    const uint8_t* frame;
+    uint8_t* frame;
     size_t size;
     for (;;) {
         int rc = assembler_.Extract(&frame, &size);
@@ -156,6 +177,7 @@ bool CMsgClient::DeliverFrames() {
             OnFrameError("bad frame magic or header CRC, connection dropped");
             return false;
         }
+        if (DirectDelivery() && DeliverDirect(frame, size)) continue;
         if (!staged_) staged_ = static_cast<RingEntry*>(std::malloc(sizeof(RingEntry)));
         if (!staged_) {
             OnFrameError("no memory for a received frame, frame dropped");

@@ -11,6 +11,10 @@
 // buffer of its own before the call: the few compressed bytes pass between the
 // threads instead of up to 30 KiB of inflated ones, and the event thread reads
 // the records from its own cache.
+// A client whose DirectDelivery() holds (a session whose records go to dispatch
+// queues) decodes each frame on the receive thread and offers the message to
+// OnReceivedMessage there: a record batch then takes no turn through the event ring
+// and its thread; what is not taken there goes through the ring as described.
 // A frame whose bytes do not start with the magic or whose header CRC is wrong ends
 // the connection (connection-lost event); the owner's normal re-login recovers. A
 // frame that does not decode (bad LZO, inflating beyond 30720 bytes, uncompressed
@@ -67,6 +71,13 @@ protected:
     // Receive thread (or the event thread, for a frame it inflates): a frame was
     // dropped or ended the connection (for logging).
     virtual void OnFrameError(const char* /*what*/) {}
+    // Receive thread: whether the frames received now are first offered to
+    // OnReceivedMessage there, decoded (inflated) on that thread.
+    virtual bool DirectDelivery() const { return false; }
+    // Receive thread, when DirectDelivery(): a decoded message (payload valid only
+    // during the call, may be changed in place). True when it was handled; false
+    // passes it, unchanged, to the event thread as any other message.
+    virtual bool OnReceivedMessage(uint8_t* /*payload*/, size_t /*length*/) { return false; }
 
 private:
     uint32_t NextSequence() { return sequence_.fetch_add(1) + 1; }
@@ -77,6 +88,9 @@ private:
     // Stores the message entry staged_ holds, waiting for room; false when the client
     // stops or the connection is gone meanwhile (the message is dropped).
     bool StoreStaged();
+    // Offers one extracted frame to OnReceivedMessage (see DirectDelivery); true when
+    // it was handled or dropped there.
+    bool DeliverDirect(uint8_t* frame, size_t size);
 
     std::atomic<uint32_t> sequence_{0};
     CFrameAssembler assembler_;
@@ -91,6 +105,8 @@ private:
     RingEntry* staged_ = nullptr;
     // Event thread: where a compressed frame taken from the ring is inflated.
     RingEntry* unpacked_ = nullptr;
+    // Receive thread: where a compressed frame handed on directly is inflated.
+    RingEntry* direct_ = nullptr;
     // Synchronous-reply slot: no operation awaits a reply, so only a frame with the
     // reply flag and sequence 0 lands here.
     std::mutex sync_mu_;

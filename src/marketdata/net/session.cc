@@ -313,12 +313,7 @@ void CUiCls::OnMessage(uint8_t* payload, size_t length) {
             return;
         case kMsgBatch:
         case kMsgBatch34:
-            if (!sane) {
-                Log(10, "malformed batch %u dropped (length %u of %zu).", type, declared, length);
-                return;
-            }
-            StoreU16(payload, kMsgBatch);
-            fn_(payload, user_);
+            PassBatch(payload, length);
             return;
         case kMsgBatchMcb:
             if (!sane) {
@@ -334,6 +329,29 @@ void CUiCls::OnMessage(uint8_t* payload, size_t length) {
         default:
             return;
     }
+}
+
+void CUiCls::PassBatch(uint8_t* payload, size_t length) {
+    uint16_t type = LoadU16(payload);
+    uint16_t declared = LoadU16(payload + 2);
+    if (declared < 8 || declared > length) {
+        Log(10, "malformed batch %u dropped (length %u of %zu).", type, declared, length);
+        return;
+    }
+    StoreU16(payload, kMsgBatch);
+    fn_(payload, user_);
+}
+
+bool CUiCls::DirectDelivery() const {
+    return direct_batches_.load(std::memory_order_relaxed) && !IsMulticastMode(mode_.load());
+}
+
+bool CUiCls::OnReceivedMessage(uint8_t* payload, size_t length) {
+    if (length < 4) return false;
+    uint16_t type = LoadU16(payload);
+    if (type != kMsgBatch && type != kMsgBatch34) return false;
+    PassBatch(payload, length);
+    return true;
 }
 
 void CUiCls::PassEvent(int code, const char* text) { PassMessage(kMsgConnEvent, code, text); }

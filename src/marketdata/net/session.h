@@ -13,6 +13,9 @@
 // 128 bytes: int32 code at 4, text at 8), subscription replies 10012, record batches
 // 10014 (the server's 10034 and 10036 relabelled), all on the session's event
 // thread, and in the multicast modes the workers' 10014 batches on their threads;
+// with SetDirectBatches(true), the 10014 and 10034 batches of the TCP modes on the
+// session's receive thread, decoded there (the owner queues them for its dispatch
+// threads, so the event thread's turn would only add a hand-off);
 // log lines about the connection (type 2, same layout: int32 level at 4, text at 8)
 // on the receive thread, in every mode (the multicast modes also write them to the
 // file log).
@@ -106,6 +109,9 @@ public:
     }
 
     int Mode() const { return mode_.load(); }
+    // Whether the TCP modes' record batches are passed on the receive thread (see
+    // above); from the next frame on.
+    void SetDirectBatches(bool on) { direct_batches_.store(on, std::memory_order_relaxed); }
     // For inspection: the login block kept from the last answer (stable from the
     // connected event until the next login), a copy of the filter table, the number of
     // multicast workers.
@@ -124,6 +130,8 @@ protected:
     void OnConnected(int code) override;
     void OnConnectFailed(int code) override;
     void OnFrameError(const char* what) override;
+    bool DirectDelivery() const override;
+    bool OnReceivedMessage(uint8_t* payload, size_t length) override;
 
 private:
     void BuildRequest(const char* user, const char* password, int mode);
@@ -135,10 +143,13 @@ private:
     void PassMessage(uint16_t type, int code, const char* text);
     void Log(int level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
     int SendEntry(uint16_t type, const char* key, bool subscribe, bool all_codes);
+    // A 10014 or 10034 batch: checked, relabelled 10014 and passed on.
+    void PassBatch(uint8_t* payload, size_t length);
 
     MdMessageFn fn_;
     void* user_;
     std::atomic<int> mode_{kModeNR};
+    std::atomic<bool> direct_batches_{false};
     std::mutex login_lock_;
     // The request is built by Login and read by the connecting thread; its own lock,
     // because the connecting thread must never wait for the login lock (a sender

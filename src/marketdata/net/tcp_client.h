@@ -246,6 +246,8 @@ public:
     uint32_t RingCapacity() { return ring_.Capacity(); }
     // True on the client's event thread (the one that hands received messages on).
     bool OnEventThread() const { return event_thread_.IsCurrent(); }
+    // True on the client's receive thread.
+    bool OnReceiveThread() const { return recv_thread_.IsCurrent(); }
 
 protected:
     virtual int Handshake(int sock) = 0;
