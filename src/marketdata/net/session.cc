@@ -316,30 +316,27 @@ void CUiCls::OnMessage(uint8_t* payload, size_t length) {
             PassBatch(payload, length);
             return;
         case kMsgBatchMcb:
-            if (!sane) {
-                Log(10, "malformed batch %u dropped (length %u of %zu).", type, declared, length);
-                return;
-            }
-            if (LoadU32(payload + 4) > 0) {
-                StoreU16(payload, kMsgBatch);
-                fn_(payload, user_);
-            }
-            if (IsMulticastMode(mode_.load())) StartMcbWorkers();
+            if (PassBatch(payload, length) && IsMulticastMode(mode_.load())) StartMcbWorkers();
             return;
         default:
             return;
     }
 }
 
-void CUiCls::PassBatch(uint8_t* payload, size_t length) {
+bool CUiCls::PassBatch(uint8_t* payload, size_t length) {
     uint16_t type = LoadU16(payload);
     uint16_t declared = LoadU16(payload + 2);
+    // The callback sees only the message, so its own length must hold within what
+    // arrived, its 8-byte head included.
     if (declared < 8 || declared > length) {
         Log(10, "malformed batch %u dropped (length %u of %zu).", type, declared, length);
-        return;
+        return false;
     }
+    // A 10036 without records only starts the multicast workers.
+    if (type == kMsgBatchMcb && LoadU32(payload + 4) == 0) return true;
     StoreU16(payload, kMsgBatch);
     fn_(payload, user_);
+    return true;
 }
 
 bool CUiCls::DirectDelivery() const {
@@ -348,8 +345,10 @@ bool CUiCls::DirectDelivery() const {
 
 bool CUiCls::OnReceivedMessage(uint8_t* payload, size_t length) {
     if (length < 4) return false;
+    // Every batch type: they keep their order in the stream. DirectDelivery() leaves
+    // out the multicast modes, where a 10036 starts the workers.
     uint16_t type = LoadU16(payload);
-    if (type != kMsgBatch && type != kMsgBatch34) return false;
+    if (type != kMsgBatch && type != kMsgBatch34 && type != kMsgBatchMcb) return false;
     PassBatch(payload, length);
     return true;
 }

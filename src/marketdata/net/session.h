@@ -13,9 +13,9 @@
 // 128 bytes: int32 code at 4, text at 8), subscription replies 10012, record batches
 // 10014 (the server's 10034 and 10036 relabelled), all on the session's event
 // thread, and in the multicast modes the workers' 10014 batches on their threads;
-// with SetDirectBatches(true), the 10014 and 10034 batches of the TCP modes on the
-// session's receive thread, decoded there (the owner queues them for its dispatch
-// threads, so the event thread's turn would only add a hand-off);
+// with SetDirectBatches(true), the batches of the TCP modes on the session's receive
+// thread, decoded there (the owner queues them for its dispatch threads, so the
+// event thread's turn would only add a hand-off);
 // log lines about the connection (type 2, same layout: int32 level at 4, text at 8)
 // on the receive thread, in every mode (the multicast modes also write them to the
 // file log).
@@ -143,8 +143,9 @@ private:
     void PassMessage(uint16_t type, int code, const char* text);
     void Log(int level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
     int SendEntry(uint16_t type, const char* key, bool subscribe, bool all_codes);
-    // A 10014 or 10034 batch: checked, relabelled 10014 and passed on.
-    void PassBatch(uint8_t* payload, size_t length);
+    // A 10014, 10034 or 10036 batch: checked, relabelled 10014 and passed on (a 10036
+    // only when it holds records). False when it was malformed (dropped, logged).
+    bool PassBatch(uint8_t* payload, size_t length);
 
     MdMessageFn fn_;
     void* user_;

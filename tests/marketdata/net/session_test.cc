@@ -17,8 +17,10 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "marketdata/feed/mcb_worker_set.h"
@@ -245,6 +247,71 @@ TEST_F(SessionTest, BatchesOfEveryTypeAndCompressionArriveWholeAndInOrder) {
     ASSERT_TRUE(rec.Next(md::kMsgBatch, &m));
     EXPECT_EQ(CrcAfterType(m), crc);
     EXPECT_FALSE(rec.Next(md::kMsgBatch, &m, 200));  // the empty 10036s never came
+}
+
+// A session whose owner queues the records for its dispatch threads passes every
+// batch on from the receive thread, where it was decoded: batches of every type, from
+// compressed and plain frames, arrive whole and in the stream's order; subscription
+// replies still come on the event thread. Without direct batches everything comes on
+// the event thread, as before.
+TEST_F(SessionTest, DirectBatchesArriveOnTheReceiveThreadWholeAndInOrder) {
+    struct Where {
+        md::CUiCls* session;
+        std::mutex mu;
+        std::vector<std::pair<uint16_t, bool>> seen;  // type, on the receive thread
+        static void Hook(const Msg& m, void* arg) {
+            Where* w = static_cast<Where*>(arg);
+            std::lock_guard<std::mutex> g(w->mu);
+            w->seen.emplace_back(m.type, w->session->OnReceiveThread());
+        }
+    } where{session.get(), {}, {}};
+    ASSERT_TRUE(server.Cmd("subreply 0"));
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "through the event thread");
+        session->SetDirectBatches(direct);
+        LoginOk();
+        rec.SetHook(&Where::Hook, &where);
+        for (const char* how : {"lzo1", "none"}) {
+            SCOPED_TRACE(how);
+            ASSERT_TRUE(server.Cmd(std::string("compress ") + how));
+            ASSERT_TRUE(server.Cmd("write merge"));
+            std::vector<uint32_t> crcs;
+            crcs.push_back(Push("10014 1"));
+            crcs.push_back(Push("10036 3"));
+            Push("10036 0");  // no records: not passed on
+            crcs.push_back(Push("10034 2"));
+            crcs.push_back(Push("10014 90"));
+            ASSERT_TRUE(server.Cmd("flush"));
+            ASSERT_TRUE(server.Cmd("write normal"));
+            const uint32_t counts[] = {1, 3, 2, 90};
+            for (size_t i = 0; i < crcs.size(); ++i) {
+                Msg m;
+                ASSERT_TRUE(rec.Next(md::kMsgBatch, &m)) << i;
+                EXPECT_EQ(Count(m), counts[i]);
+                EXPECT_EQ(CrcAfterType(m), crcs[i]);
+            }
+        }
+        EXPECT_EQ(session->SendSubscribe("SH.600000.L2", false), 0);
+        Msg m;
+        ASSERT_TRUE(rec.Next(md::kMsgSubscribeReply, &m));
+        rec.SetHook(nullptr, nullptr);
+        {
+            std::lock_guard<std::mutex> g(where.mu);
+            size_t batches = 0;
+            for (const auto& [type, on_receive] : where.seen) {
+                if (type == md::kMsgBatch) {
+                    ++batches;
+                    EXPECT_EQ(on_receive, direct);
+                } else if (type == md::kMsgSubscribeReply) {
+                    EXPECT_FALSE(on_receive);
+                }
+            }
+            EXPECT_EQ(batches, 8u);
+            where.seen.clear();
+        }
+        session->Disconnect();
+        ASSERT_NE(server.WaitLine("CLOSED"), "");
+    }
 }
 
 TEST_F(SessionTest, BadMagicOrCrcDropsTheConnectionAndReloginRecovers) {
