@@ -1,6 +1,7 @@
 #include "ec/tls/crypto.h"
 
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
@@ -76,13 +77,37 @@ bool hmac_key::Final(uint8_t* out) {
 
 // ---- cbc_key --------------------------------------------------------------
 
-cbc_key::~cbc_key() { EVP_CIPHER_CTX_free(ctx_); }
+cbc_key::~cbc_key() { Clear(); }
 
 void cbc_key::Clear() {
     EVP_CIPHER_CTX_free(ctx_);
+    EVP_CIPHER_CTX_free(block_decrypt_);
     ctx_ = nullptr;
+    block_decrypt_ = nullptr;
+    OPENSSL_cleanse(last_, sizeof last_);
     keyed_ = false;
 }
+
+namespace {
+
+// Keys `*ctx` (made when null, reset otherwise) with `cipher`, a zero IV and
+// padding off.
+bool KeyContext(EVP_CIPHER_CTX** ctx, const EVP_CIPHER* cipher, const void* key, bool encrypt) {
+    if (*ctx == nullptr) {
+        *ctx = EVP_CIPHER_CTX_new();
+        if (*ctx == nullptr) return false;
+    } else {
+        EVP_CIPHER_CTX_reset(*ctx);
+    }
+    static const uint8_t kZeroIv[16] = {};
+    if (EVP_CipherInit_ex(*ctx, cipher, nullptr, static_cast<const unsigned char*>(key), kZeroIv,
+                          encrypt ? 1 : 0) != 1)
+        return false;
+    EVP_CIPHER_CTX_set_padding(*ctx, 0);
+    return true;
+}
+
+}  // namespace
 
 bool cbc_key::SetKey(const void* key, size_t len, bool encrypt) {
     keyed_ = false;
@@ -90,31 +115,53 @@ bool cbc_key::SetKey(const void* key, size_t len, bool encrypt) {
                                : len == 16 ? EVP_aes_128_cbc()
                                            : nullptr;
     if (cipher == nullptr) return false;
-    if (ctx_ == nullptr) {
-        ctx_ = EVP_CIPHER_CTX_new();
-        if (ctx_ == nullptr) return false;
+    if (!KeyContext(&ctx_, cipher, key, encrypt)) return false;
+    if (encrypt) {
+        if (!KeyContext(&block_decrypt_, len == 32 ? EVP_aes_256_ecb() : EVP_aes_128_ecb(), key,
+                        false))
+            return false;
     } else {
-        EVP_CIPHER_CTX_reset(ctx_);
+        EVP_CIPHER_CTX_free(block_decrypt_);
+        block_decrypt_ = nullptr;
     }
-    if (EVP_CipherInit_ex(ctx_, cipher, nullptr, static_cast<const unsigned char*>(key), nullptr,
-                          encrypt ? 1 : 0) != 1)
-        return false;
-    EVP_CIPHER_CTX_set_padding(ctx_, 0);
+    memset(last_, 0, sizeof last_);  // the chain starts from the zero IV
     encrypt_ = encrypt;
     keyed_ = true;
     return true;
 }
 
+bool cbc_key::Run(EVP_CIPHER_CTX* ctx, const uint8_t* in, size_t n, uint8_t* out) {
+    int got = 0;
+    return EVP_CipherUpdate(ctx, out, &got, in, static_cast<int>(n)) == 1 &&
+           static_cast<size_t>(got) == n;
+}
+
 bool cbc_key::Begin(const uint8_t* iv) {
-    return keyed_ && EVP_CipherInit_ex(ctx_, nullptr, nullptr, nullptr, iv, encrypt_ ? 1 : 0) == 1;
+    if (!keyed_) return false;
+    uint8_t block[16];
+    uint8_t dropped[16];
+    if (encrypt_) {
+        if (!Run(block_decrypt_, iv, 16, block)) return false;
+        for (int i = 0; i < 16; ++i) block[i] ^= last_[i];
+        // E(D(iv) xor last xor last) = iv: the chain now stands at `iv`.
+        if (!Run(ctx_, block, 16, dropped)) return false;
+        memcpy(last_, iv, 16);
+    } else {
+        // A ciphertext block becomes the chain value of the block after it.
+        if (!Run(ctx_, iv, 16, dropped)) return false;
+    }
+    OPENSSL_cleanse(block, sizeof block);
+    OPENSSL_cleanse(dropped, sizeof dropped);
+    return true;
 }
 
 bool cbc_key::Update(const uint8_t* in, size_t n, uint8_t* out) {
     if (n == 0) return true;
-    if (n % 16 != 0 || n > 0x7fffffff) return false;
-    int got = 0;
-    return EVP_CipherUpdate(ctx_, out, &got, in, static_cast<int>(n)) == 1 &&
-           static_cast<size_t>(got) == n;
+    // A partial block would stay buffered in the context and shift the chain.
+    if (!keyed_ || n % 16 != 0 || n > 0x7fffffff) return false;
+    if (!Run(ctx_, in, n, out)) return false;
+    if (encrypt_) memcpy(last_, out + n - 16, 16);
+    return true;
 }
 
 // ---- PRF ------------------------------------------------------------------

@@ -72,6 +72,16 @@ private:
 };
 
 // One AES-CBC key (128 or 256 bits) kept in a context, padding off.
+//
+// A record's IV is not loaded by initialising the context again (in OpenSSL 3
+// that costs more than sealing a small record): the context runs as one CBC
+// chain over every record, and Begin steers the chain so that the next block
+// is chained to `iv`, as if the context had just been started with it.
+// Decrypting, the IV is fed as one more ciphertext block (its output is
+// dropped). Encrypting, the block fed is D(iv) xor the last ciphertext block,
+// whose encryption is `iv` itself (dropped); D is the same key's block
+// decryption, kept in a second context. The output is the same bytes as a
+// fresh context started with `iv`.
 class cbc_key {
 public:
     cbc_key() = default;
@@ -85,12 +95,17 @@ public:
 
     // Starts a record under `iv` (16 bytes); the key stays.
     bool Begin(const uint8_t* iv);
-    // Processes whole 16-byte blocks: `n` must be a multiple of 16 over the
-    // whole record. `out` may equal `in` but must not overlap it otherwise.
+    // Processes whole 16-byte blocks: `n` must be a multiple of 16 (else
+    // false, nothing processed). `out` may equal `in` but must not overlap it
+    // otherwise.
     bool Update(const uint8_t* in, size_t n, uint8_t* out);
 
 private:
+    bool Run(EVP_CIPHER_CTX* ctx, const uint8_t* in, size_t n, uint8_t* out);
+
     EVP_CIPHER_CTX* ctx_ = nullptr;
+    EVP_CIPHER_CTX* block_decrypt_ = nullptr;  // encrypting keys only: ECB, same key
+    uint8_t last_[16] = {};                    // encrypting: the last ciphertext block
     bool keyed_ = false;
     bool encrypt_ = true;
 };

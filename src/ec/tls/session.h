@@ -18,8 +18,8 @@
 //
 // MAC input: sequence number (8 bytes BE) | type | 03 03 | length (2 bytes BE)
 // | content; HMAC-SHA1 or HMAC-SHA256 by suite. Each direction keeps one keyed
-// HMAC context and one AES-CBC context (padding off) for the connection; only
-// the IV changes per record.
+// HMAC context and one AES-CBC key (ec::tls::cbc_key) for the connection,
+// keyed once by KeyExpansion; only the IV changes per record.
 //
 // Two output buffers are kept apart: `out` receives what must be written to
 // the peer (handshake flight, alerts), `app` the decrypted application data.

@@ -205,6 +205,30 @@ TEST_P(HandshakeKnownAnswer, EverySecretAndRecordAgreesWithOpenssl) {
     Bytes pong = SealWithOpenssl(23, Str("pong"), k.server_key, k.server_mac, suite.sha256, 1);
     ASSERT_EQ(client.ParseRecords(pong.data(), pong.size(), &out, &app), ec::tls::kParseAppData);
     EXPECT_EQ(Ours(app), Str("pong"));
+
+    // More records both ways on the same keys: each one is what openssl makes
+    // and reads under the record's own IV, whatever records came before it.
+    Bytes from_server, expected;
+    uint64_t seq = 2;
+    for (size_t size : {0, 4097, 16384}) {
+        Bytes content(size);
+        for (size_t i = 0; i < size; ++i) content[i] = static_cast<uint8_t>(i * 7 + size);
+        ec::bytes rec;
+        ASSERT_GT(client.EncryptRecord(&rec, 23, content.data(), content.size()), 0);
+        EXPECT_EQ(OpenWithOpenssl(Ours(rec), k.client_key, k.client_mac, suite.sha256, seq),
+                  content)
+            << size;
+        from_server = Cat({from_server, SealWithOpenssl(23, content, k.server_key, k.server_mac,
+                                                        suite.sha256, seq)});
+        expected = Cat({expected, content});
+        ++seq;
+    }
+    app.clear();
+    ASSERT_EQ(client.ParseRecords(from_server.data(), from_server.size(), &out, &app),
+              ec::tls::kParseAppData);
+    EXPECT_EQ(Ours(app), expected);
+    EXPECT_EQ(client.read_seq(), seq);
+    EXPECT_EQ(client.write_seq(), seq);
 }
 
 TEST(TlsKnownAnswer, WrongServerFinishedGetsHandshakeFailureAlert) {

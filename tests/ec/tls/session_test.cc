@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -130,6 +131,60 @@ Bytes ServerMac(const KeyedClient& c, const ec::tls::suite_params& s, uint8_t ty
 }
 
 }  // namespace
+
+// ---- record protection ---------------------------------------------------------
+
+// AES-CBC of `in` under `iv` by a context made for this one record: what
+// every record must equal, whatever the keyed context processed before.
+Bytes FreshCbc(bool encrypt, const Bytes& key, const Bytes& iv, const Bytes& in) {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex(ctx, key.size() == 32 ? EVP_aes_256_cbc() : EVP_aes_128_cbc(), nullptr,
+                      key.data(), iv.data(), encrypt ? 1 : 0);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    Bytes out(in.size());
+    int n = 0;
+    EVP_CipherUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(in.size()));
+    EVP_CIPHER_CTX_free(ctx);
+    return out;
+}
+
+TEST(TlsCbcKey, EveryRecordEqualsAFreshContextUnderItsIv) {
+    for (size_t key_len : {16, 32}) {
+        for (bool encrypt : {true, false}) {
+            SCOPED_TRACE(std::to_string(key_len) + (encrypt ? " encrypt" : " decrypt"));
+            Bytes key(key_len);
+            ASSERT_EQ(RAND_bytes(key.data(), static_cast<int>(key.size())), 1);
+            ec::tls::cbc_key cbc;
+            ASSERT_TRUE(cbc.SetKey(key.data(), key.size(), encrypt));
+            Bytes iv(16);
+            for (size_t rec = 0; rec < 200; ++rec) {
+                // Random IVs, and now and then the IV of the record before.
+                if (rec % 17 != 5) {
+                    ASSERT_EQ(RAND_bytes(iv.data(), 16), 1);
+                }
+                const size_t blocks = 1 + rec * 37 % 23;
+                Bytes in(blocks * 16);
+                ASSERT_EQ(RAND_bytes(in.data(), static_cast<int>(in.size())), 1);
+                // Records in two pieces, as the content and its MAC tail are.
+                const size_t first = std::min(rec % 3 * 16, in.size());
+                Bytes out = in;  // in place, as records are opened
+                ASSERT_TRUE(cbc.Begin(iv.data()));
+                ASSERT_TRUE(cbc.Update(out.data(), first, out.data()));
+                ASSERT_TRUE(cbc.Update(out.data() + first, out.size() - first, out.data() + first));
+                ASSERT_EQ(out, FreshCbc(encrypt, key, iv, in)) << "record " << rec;
+            }
+            // A partial block is refused, not buffered into the next record.
+            uint8_t odd[20] = {};
+            ASSERT_TRUE(cbc.Begin(odd));
+            EXPECT_FALSE(cbc.Update(odd, sizeof odd, odd));
+            Bytes in(32, 0x17), out(32);
+            iv.assign(16, 0x42);
+            ASSERT_TRUE(cbc.Begin(iv.data()));
+            ASSERT_TRUE(cbc.Update(in.data(), in.size(), out.data()));
+            EXPECT_EQ(out, FreshCbc(encrypt, key, iv, in));
+        }
+    }
+}
 
 // ---- record headers and reassembly -------------------------------------------
 
