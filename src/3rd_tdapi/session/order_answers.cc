@@ -11,6 +11,7 @@
 #include "3rd_tdapi/session/trader_common_impl.h"
 #include "3rd_tdapi/transport/logger.h"
 #include "3rd_tdapi/transport/process_state.h"
+#include "3rd_tdapi/transport/reused_message.h"
 #include "biz_adapter.pb.h"
 
 namespace ZOR {
@@ -94,8 +95,9 @@ void TraderCommonImpl::OnBatchOrderResponse(const zor::Htpp& htpp) {
         return;
     }
     ErrorInfo answer_err{};
-    biz_adapter::BatchOrderResponse rsp;
-    const int r = ParseAnswer(htpp, &rsp, &answer_err);
+    ReusedMessage<biz_adapter::BatchOrderResponse> reused(htpp.data().size());
+    const biz_adapter::BatchOrderResponse& rsp = *reused;
+    const int r = ParseAnswer(htpp, reused.get(), &answer_err);
     OrderRsp out{};
     if (rsp.details_size() == 0) {
         FillAccount(this, &out);
@@ -127,8 +129,9 @@ void TraderCommonImpl::OnBatchCancelResponse(const zor::Htpp& htpp) {
         return;
     }
     ErrorInfo answer_err{};
-    biz_adapter::BatchCancelResponse rsp;
-    const int r = ParseAnswer(htpp, &rsp, &answer_err);
+    ReusedMessage<biz_adapter::BatchCancelResponse> reused(htpp.data().size());
+    const biz_adapter::BatchCancelResponse& rsp = *reused;
+    const int r = ParseAnswer(htpp, reused.get(), &answer_err);
     CancelRsp out{};
     if (rsp.details_size() == 0) {
         FillAccount(this, &out);

@@ -9,6 +9,7 @@
 
 #include "3rd_tdapi/transport/logger.h"
 #include "3rd_tdapi/transport/process_state.h"
+#include "3rd_tdapi/transport/reused_message.h"
 
 namespace ZOR {
 namespace {
@@ -154,13 +155,10 @@ bool HtppPack::assemble(const PreparedHead& head, int32_t seqno, const char* msg
 }
 
 void HtppPack::decodeHtpp(const uint8_t* payload, size_t n, HtppRouter& router) {
-  zor::Htpp* raw = new (std::nothrow) zor::Htpp();
-  if (raw == nullptr) {
-    ZLOG_ERROR("OOM err, new Htpp failed, msg_size:{}", n);
-    return;
-  }
-  HtppMsg msg(raw);  // owns the envelope from here on
-  zor::Htpp& env = *raw;
+  // The network thread's envelope, parsed into again for every frame.
+  ReusedMessage<zor::Htpp> reused(n);
+  zor::Htpp& env = *reused;
+  HtppMsg msg(env);
   int err = 0;
   if (payload == nullptr || n == 0) {
     err = -1;

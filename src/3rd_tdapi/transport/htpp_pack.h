@@ -42,13 +42,17 @@ constexpr uint32_t kMaxFramePayload = 104857600;  // 100 MiB
 // receive callback that it is passed to.
 class HtppMsg {
  public:
-  explicit HtppMsg(zor::Htpp* htpp) : htpp_(htpp) {}
+  // Takes ownership of `htpp`.
+  explicit HtppMsg(zor::Htpp* htpp) : owned_(htpp), htpp_(htpp) {}
+  // Refers to `htpp`, which the caller keeps alive beyond this object.
+  explicit HtppMsg(zor::Htpp& htpp) : htpp_(&htpp) {}
   virtual ~HtppMsg() = default;
   const zor::Htpp& GetHtpp() const { return *htpp_; }
   zor::Htpp& GetHtpp() { return *htpp_; }
 
  private:
-  std::unique_ptr<zor::Htpp> htpp_;
+  std::unique_ptr<zor::Htpp> owned_;
+  zor::Htpp* htpp_;
 };
 
 // Where a decoded envelope goes. Implemented by the transport; every call is

@@ -160,6 +160,67 @@ TEST(OrderAnswers, BatchAnswerWithoutItems) {
     EXPECT_TRUE(calls[1].is_last);
 }
 
+// Hands one more envelope to the session from inside the first order answer's
+// callback, as an application's callback that leads to more input would.
+struct ReenteringSpi : OrderSpi {
+    TraderCommonImpl* session = nullptr;
+    zor::Htpp inner;
+    bool pending = false;
+    void OnOrderRsp(OrderRsp* r, ErrorInfo* e, int id, bool last) {
+        OrderSpi::OnOrderRsp(r, e, id, last);
+        if (!pending) return;
+        pending = false;
+        session->HandleEnvelope(inner);
+    }
+};
+
+TEST(OrderAnswers, BatchAnswersCarryOnlyTheirOwnItems) {
+    OrderSession t;
+    ReenteringSpi spi;
+    spi.session = t.session.get();
+    t.session->SetCommonCallback(&spi);
+    // Full items and a failed header, then a bare answer of one item.
+    biz_adapter::BatchOrderResponse full = TwoItemBatch<biz_adapter::BatchOrderResponse>(2000);
+    for (int i = 0; i < 2; ++i) {
+        auto* d = full.mutable_details(i);
+        d->set_counter_order_id("F" + std::to_string(i));
+        d->set_cl_order_id("FC");
+        d->set_counter_date(20240105);
+        d->set_ex_order_id("FE");
+    }
+    biz_adapter::BatchOrderResponse bare;
+    bare.add_details()->set_counter_order_id("B0");
+    // The bare one arrives again while the full one's first item is delivered.
+    spi.inner = Answer(900007, bare, 2, "b");
+    spi.pending = true;
+    t.session->HandleEnvelope(Answer(900007, full, 1, "f"));
+    t.session->HandleEnvelope(Answer(900007, bare, 3, "b"));
+    auto calls = spi.Calls();
+    ASSERT_EQ(4u, calls.size());
+    const struct {
+        int request_id;
+        const char* order_id;
+        const char* ex_order_id;
+        int date;
+        int errcode;
+    } expected[] = {
+        {1, "F0", "FE", 20240105, 1001},
+        {2, "B0", "", 0, 0},  // handled inside the first item's callback
+        {1, "F1", "FE", 20240105, 2000},
+        {3, "B0", "", 0, 0},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].request_id, calls[i].request_id);
+        EXPECT_STREQ(expected[i].order_id, calls[i].order_rsp.order_id);
+        EXPECT_STREQ(expected[i].ex_order_id, calls[i].order_rsp.ex_order_id);
+        EXPECT_EQ(expected[i].date, calls[i].order_rsp.order_date);
+        EXPECT_EQ(expected[i].errcode, calls[i].err.errcode);
+    }
+    EXPECT_STREQ("", calls[3].order_rsp.cl_order_id);
+    EXPECT_STREQ("", calls[3].err.errmsg);
+}
+
 TEST(OrderAnswers, TradePushIsConverted) {
     OrderSession t;
     biz_adapter::MatchPush push;

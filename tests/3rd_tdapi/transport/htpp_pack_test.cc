@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "3rd_tdapi/transport/reused_message.h"
 #include "biz_adapter.pb.h"
 
 namespace ZOR {
@@ -319,6 +321,97 @@ TEST(HtppPackTest, UndecodablePayloadsReachNobody) {
   HtppPack::decodeHtpp(reinterpret_cast<const uint8_t*>(p.data()), p.size(), router);
   EXPECT_TRUE(router.recv.empty());
   EXPECT_TRUE(router.login_rsp.empty());
+}
+
+TEST(HtppPackTest, EachEnvelopeCarriesOnlyItsOwnFields) {
+  zor::Htpp full = Env(900005, 11);
+  full.set_cid("S1");
+  full.set_msg_guid(std::string(32, 'a'));
+  full.set_destid("axqfs5qh");
+  full.set_ext("ext");
+  full.mutable_route()->set_user_key("12_0101_8001");
+  full.mutable_route()->set_gt_serverid("gt-1");
+  full.set_data(std::string(300, 'd'));
+  zor::Htpp bare;
+  bare.set_msgtype(900018);
+  zor::Htpp large = Env(900006, 12);
+  large.set_data(std::string(200000, 'L'));  // parsed into a message of its own
+  FakeRouter router;
+  for (const zor::Htpp* e : {&full, &bare, &full, &large, &bare}) {
+    std::string p = e->SerializeAsString();
+    HtppPack::decodeHtpp(reinterpret_cast<const uint8_t*>(p.data()), p.size(), router);
+  }
+  ASSERT_EQ(5u, router.recv.size());
+  const zor::Htpp* expected[] = {&full, &bare, &full, &large, &bare};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(expected[i]->SerializeAsString(), router.recv[i].SerializeAsString()) << i;
+    EXPECT_EQ(expected[i]->has_route(), router.recv[i].has_route()) << i;
+  }
+}
+
+// A router that, while holding the first envelope, decodes another one: the
+// handler of the outer envelope still reads its own fields afterwards.
+struct NestingRouter : FakeRouter {
+  std::string inner;
+  std::vector<std::string> outer_before, outer_after;
+  void OnRecvEnvelope(const HtppMsg& m) override {
+    FakeRouter::OnRecvEnvelope(m);
+    if (inner.empty()) return;
+    std::string p;
+    p.swap(inner);
+    outer_before.push_back(m.GetHtpp().SerializeAsString());
+    HtppPack::decodeHtpp(reinterpret_cast<const uint8_t*>(p.data()), p.size(), *this);
+    outer_after.push_back(m.GetHtpp().SerializeAsString());
+  }
+};
+
+TEST(HtppPackTest, EnvelopeDecodedInsideAHandlerLeavesTheOuterOneIntact) {
+  zor::Htpp outer = Env(900005, 3);
+  outer.set_cid("outer");
+  outer.mutable_route()->set_user_key("outer-key");
+  zor::Htpp inner = Env(900007, 4);
+  inner.set_cid("inner");
+  NestingRouter router;
+  router.inner = inner.SerializeAsString();
+  std::string p = outer.SerializeAsString();
+  HtppPack::decodeHtpp(reinterpret_cast<const uint8_t*>(p.data()), p.size(), router);
+  ASSERT_EQ(2u, router.recv.size());
+  EXPECT_EQ("outer", router.recv[0].cid());
+  EXPECT_EQ("inner", router.recv[1].cid());
+  EXPECT_FALSE(router.recv[1].has_route());
+  ASSERT_EQ(1u, router.outer_after.size());
+  EXPECT_EQ(outer.SerializeAsString(), router.outer_after[0]);
+}
+
+TEST(ReusedMessageTest, OneMessagePerThreadLentClearedAndNeverTwice) {
+  zor::Htpp* first = nullptr;
+  {
+    ReusedMessage<zor::Htpp> a(10);
+    EXPECT_TRUE(a.reused());
+    first = a.get();
+    a->set_cid("left behind");
+    a->mutable_route()->set_user_key("left behind");
+    ReusedMessage<zor::Htpp> nested(10);  // while `a` is out: a message of its own
+    EXPECT_FALSE(nested.reused());
+    EXPECT_NE(first, nested.get());
+    EXPECT_EQ("", nested->cid());
+  }
+  {
+    ReusedMessage<zor::Htpp> again(10);
+    EXPECT_TRUE(again.reused());
+    EXPECT_EQ(first, again.get());
+    EXPECT_EQ("", again->cid());
+    EXPECT_FALSE(again->has_route());
+  }
+  ReusedMessage<zor::Htpp> big(kMaxReusedInput + 1);
+  EXPECT_FALSE(big.reused());
+  // Another thread has its own.
+  zor::Htpp* other = nullptr;
+  std::thread([&] {
+    ReusedMessage<zor::Htpp> t(10);
+    other = t.get();
+  }).join();
+  EXPECT_NE(first, other);
 }
 
 }  // namespace
