@@ -14,9 +14,10 @@
 //   (the default) and off; p50, p99, client CPU per round trip (this
 //   process: the calling thread, the network thread and the logger; the
 //   gateway is a child), and p50 and CPU over the bare TCP round trip of the
-//   same run. Targets: CPU with the log on at most 1.2x the same with it
-//   off; with it off at most 2.5x the bare round trip; p50 at most 2x the
-//   bare one.
+//   same run, and CPU over the hand-off round trip of the same run (the
+//   floor: what the library adds to it). Targets: CPU with the log on at
+//   most 1.2x the same with it off; with it off at most 2.5x the bare round
+//   trip; p50 at most 2x the bare one.
 // Every round-trip row also gives the client's user-mode CPU, the peer's
 // CPU, and the sleeps (voluntary switches) and preemptions of both sides per
 // round trip: where the time goes beside the bare rows.
@@ -159,6 +160,8 @@ void ReportPercentiles(benchmark::State& state, std::vector<double>& us, double 
 // p50 and CPU of the TCP round trip of this run, for the session's ratios.
 double g_tcp_p50_us = 0;
 double g_tcp_cpu_us = 0;
+// CPU of the hand-off round trip of this run.
+double g_handoff_cpu_us = 0;
 
 // ---- the native gateway -----------------------------------------------------------
 
@@ -496,6 +499,7 @@ void BM_TcpRoundTripHandOff(benchmark::State& state) {
     waitpid(child, nullptr, 0);
     ReportPercentiles(state, us, cpu);
     ReportSides(state, sides0, sides1, us.size());
+    if (!us.empty()) g_handoff_cpu_us = cpu / static_cast<double>(us.size());
     if (!us.empty() && g_tcp_p50_us > 0) {
         state.counters["p50_vs_tcp"] = us[us.size() / 2] / g_tcp_p50_us;
         state.counters["cpu_vs_tcp"] = cpu / static_cast<double>(us.size()) / g_tcp_cpu_us;
@@ -556,6 +560,8 @@ void BM_NativeOrderRoundTrip(benchmark::State& state) {
         state.counters["p50_vs_tcp"] = us[us.size() / 2] / g_tcp_p50_us;
         state.counters["cpu_vs_tcp"] = cpu / static_cast<double>(us.size()) / g_tcp_cpu_us;
     }
+    if (!us.empty() && g_handoff_cpu_us > 0)
+        state.counters["cpu_vs_handoff"] = cpu / static_cast<double>(us.size()) / g_handoff_cpu_us;
     SetCriticalMsgLogFlag(true);
     session.reset();
 }
