@@ -14,7 +14,8 @@ constexpr size_t kRecvBufferReserve = 16384;
 
 }  // namespace
 
-tls_c::tls_c(memory* pool, ilog* log) : pool_(pool), log_(log), session_(0, pool, log) {}
+tls_c::tls_c(memory* pool, ilog* log)
+    : pool_(pool), log_(log), session_(0, pool, log), recv_out_(pool), recv_app_(pool) {}
 
 tls_c::~tls_c() = default;
 
@@ -57,8 +58,21 @@ void tls_c::OnRecv(const void* data, int length) {
     if (length <= 0) return;
     int r;
     // `out` goes to the peer (flight, alert), `app` to the owner: never mixed.
-    bytes out(pool_);
-    bytes app(pool_);
+    // Both keep their storage from chunk to chunk; a chunk handled inside the
+    // handling of another one (a handler's send that reads) takes its own.
+    bytes own_out(pool_);
+    bytes own_app(pool_);
+    const bool nested = receiving_;
+    bytes& out = nested ? own_out : recv_out_;
+    bytes& app = nested ? own_app : recv_app_;
+    out.clear();
+    app.clear();
+    struct Receiving {
+        bool& flag;
+        bool was;
+        ~Receiving() { flag = was; }
+    } receiving{receiving_, receiving_};
+    receiving_ = true;
     try {
         out.Reserve(kRecvBufferReserve);
         r = session_.ParseRecords(data, static_cast<size_t>(length), &out, &app);

@@ -93,6 +93,9 @@ protected:
     memory* pool_;
     ilog* log_;
     tls::sessionclient session_;
+    bytes recv_out_;          // OnRecv's output to the peer, kept between chunks
+    bytes recv_app_;          // OnRecv's application data, kept between chunks
+    bool receiving_ = false;  // inside OnRecv
 };
 
 }  // namespace ec
