@@ -44,13 +44,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Calls calls;
-    fuzz::TouchingExtTraderSpi spi(&calls);
-    auto* api = new ZOR::ExtTraderApiImpl(std::make_unique<ZOR::test_support::FakeLink>());
-    fuzz::LogIn(api->session());
-    api->RegisterSpi(&spi);
-    fuzz::FeedEnvelopes(Types(), api->session(), &calls, data, size);
-    api->Release();
+    static auto* kept = new fuzz::KeptInterface<ZOR::ExtTraderApiImpl, fuzz::TouchingExtTraderSpi>();
+    ZOR::TraderCommonImpl& session = kept->Reset();
+    fuzz::FeedEnvelopes(Types(), session, kept->calls(), data, size);
     return 0;
 }
 

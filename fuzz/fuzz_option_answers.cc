@@ -33,14 +33,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Calls calls;
-    calls.require_last = false;
-    fuzz::TouchingOptionTraderSpi spi(&calls);
-    auto* api = new ZOR::OptionTraderApiImpl(std::make_unique<ZOR::test_support::FakeLink>());
-    fuzz::LogIn(api->session());
-    api->RegisterSpi(&spi);
-    fuzz::FeedEnvelopes(Types(), api->session(), &calls, data, size);
-    api->Release();
+    // Streamed and always-false lists of this interface mark no call last.
+    static auto* kept = new fuzz::KeptInterface<ZOR::OptionTraderApiImpl, fuzz::TouchingOptionTraderSpi>(
+        /*require_last=*/false);
+    ZOR::TraderCommonImpl& session = kept->Reset();
+    fuzz::FeedEnvelopes(Types(), session, kept->calls(), data, size);
     return 0;
 }
 

@@ -31,6 +31,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "3rd_tdapi/session/process_settings.h"
@@ -116,6 +118,53 @@ inline void LogIn(ZOR::TraderCommonImpl& session) {
         s.login_rsp.account_type = 1;
     });
 }
+
+// One interface object serves the whole run, as in an application: no
+// threads, pools and tables built and torn down per input. It lives to the end
+// of the process (never released, so no exit-time order matters) and is put
+// back between inputs as a fresh, logged-in object would be, so that an input
+// behaves the same whatever ran before it.
+template <typename Impl, typename = void>
+struct HasPendingGuids : std::false_type {};
+template <typename Impl>
+struct HasPendingGuids<Impl, std::void_t<decltype(std::declval<Impl&>().pending_guids())>>
+    : std::true_type {};
+
+template <typename Impl, typename Spi>
+class KeptInterface {
+public:
+    explicit KeptInterface(bool require_last = true) {
+        calls_.require_last = require_last;
+        auto link = std::make_unique<ZOR::test_support::FakeLink>();
+        link_ = link.get();
+        api_ = new Impl(std::move(link));
+        api_->RegisterSpi(&spi_);
+    }
+    KeptInterface(const KeptInterface&) = delete;
+    KeptInterface& operator=(const KeptInterface&) = delete;
+
+    // Forgets what the last input left: the sent envelopes, the batch
+    // counters, the located server and logged-in flags, the login block.
+    ZOR::TraderCommonImpl& Reset() {
+        ZOR::TraderCommonImpl& session = api_->session();
+        link_->ClearSent();
+        session.OnDisconnect();
+        session.batch_rsp_map().EraseIf([](const std::string&, const ZOR::BatchRspRecord&) { return true; });
+        session.UpdateLoginState([](ZOR::LoginState& s) { s = ZOR::LoginState{}; });
+        LogIn(session);
+        if constexpr (HasPendingGuids<Impl>::value)
+            api_->pending_guids().EraseIf([](const std::string&, int64_t) { return true; });
+        return session;
+    }
+    Impl* api() { return api_; }
+    Calls* calls() { return &calls_; }
+
+private:
+    Calls calls_;
+    Spi spi_{&calls_};
+    ZOR::test_support::FakeLink* link_;
+    Impl* api_;
+};
 
 struct Envelope {
     uint32_t selector;

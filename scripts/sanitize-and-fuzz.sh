@@ -96,9 +96,15 @@ run_one() {
   local t=$1
   local bin="$DIR/fuzz/fuzz_$t"
   mkdir -p "$WORK/$t/corpus" "$WORK/$t/artifacts"
+  local extra=()
+  # An answer input reaches thousands of branches of the trading libraries.
+  # libFuzzer's entropic schedule then spends most of each run in its rare-feature
+  # bookkeeping: without it these targets run about 4 times as many inputs and
+  # reach as much coverage in the same time.
+  case $t in *_answers) extra=(-entropic=0) ;; esac
   # New inputs go to the work folder; the committed corpus is only read.
   if ASAN_OPTIONS=$FUZZ_ASAN_OPTIONS "$bin" -max_total_time="$FUZZ_SECONDS" -timeout=25 -rss_limit_mb=2048 -close_fd_mask=1 \
-      -print_final_stats=1 -artifact_prefix="$WORK/$t/artifacts/" \
+      -print_final_stats=1 -artifact_prefix="$WORK/$t/artifacts/" "${extra[@]}" \
       "$WORK/$t/corpus" "fuzz/corpus/$t" >"$WORK/$t.log" 2>&1; then
     echo "fuzz_$t: $(grep -m1 '^stat::number_of_executed_units' "$WORK/$t.log" | awk '{print $2}') runs, no finding"
   else

@@ -60,12 +60,16 @@ void ReleaseHtppLoggerName();
 
 }  // namespace ZOR
 
-#define ZLOG_AT_(method, ...)                                   \
-  do {                                                          \
-    if (::spdlog::logger* zlog_ = ::ZOR::HtppLog()) zlog_->method(__VA_ARGS__); \
+// The arguments are evaluated only when the line's level is written: a
+// line below the logger's level costs one load and one compare, even where
+// an argument is expensive (the text form of a whole envelope).
+#define ZLOG_AT_(method, lvl, ...)                                                    \
+  do {                                                                                \
+    ::spdlog::logger* zlog_ = ::ZOR::HtppLog();                                       \
+    if (zlog_ != nullptr && zlog_->should_log(::spdlog::level::lvl)) zlog_->method(__VA_ARGS__); \
   } while (0)
-#define ZLOG_DEBUG(...) ZLOG_AT_(debug, __VA_ARGS__)
-#define ZLOG_INFO(...) ZLOG_AT_(info, __VA_ARGS__)
-#define ZLOG_WARN(...) ZLOG_AT_(warn, __VA_ARGS__)
-#define ZLOG_ERROR(...) ZLOG_AT_(error, __VA_ARGS__)
-#define ZLOG_CRITICAL(...) ZLOG_AT_(critical, __VA_ARGS__)
+#define ZLOG_DEBUG(...) ZLOG_AT_(debug, debug, __VA_ARGS__)
+#define ZLOG_INFO(...) ZLOG_AT_(info, info, __VA_ARGS__)
+#define ZLOG_WARN(...) ZLOG_AT_(warn, warn, __VA_ARGS__)
+#define ZLOG_ERROR(...) ZLOG_AT_(error, err, __VA_ARGS__)
+#define ZLOG_CRITICAL(...) ZLOG_AT_(critical, critical, __VA_ARGS__)

@@ -116,8 +116,16 @@ TEST_F(LoggerProcessTest, WritesTheDailyFileWithPatternAndLevel) {
         if (InitHtppLogger(base.c_str(), "WARN", "V-test") != 0) _exit(1);
         if (HtppLogLevelSetting() != 3) _exit(2);
         if (HtppLogDir() != dir + "/deep/log/") _exit(3);
-        ZLOG_INFO("info line must not appear");
-        ZLOG_WARN("warn line {}", 42);
+        // A line below the level does not even evaluate its arguments (a
+        // parse failure's line formats a whole envelope); a written one does.
+        int evaluated = 0;
+        auto costly = [&evaluated] { return ++evaluated; };
+        ZLOG_INFO("info line must not appear {}", costly());
+        ZLOG_DEBUG("debug line {}", costly());
+        if (evaluated != 0) _exit(10);
+        ZLOG_WARN("warn line {}", 41 + costly());
+        ZLOG_ERROR("error line {}", costly());
+        if (evaluated != 2) _exit(11);
         std::string text = WaitFor(Today(base), "warn line 42");
         if (text.find("warn line 42") == std::string::npos) _exit(4);
         if (text.find("info line") != std::string::npos) _exit(5);
