@@ -122,8 +122,7 @@ inline void LogIn(ZOR::TraderCommonImpl& session) {
 // One interface object serves the whole run, as in an application: no
 // threads, pools and tables built and torn down per input. It lives to the end
 // of the process (never released, so no exit-time order matters) and is put
-// back between inputs as a fresh, logged-in object would be, so that an input
-// behaves the same whatever ran before it.
+// back between inputs as a fresh, logged-in object would be.
 template <typename Impl, typename = void>
 struct HasPendingGuids : std::false_type {};
 template <typename Impl>
@@ -136,18 +135,17 @@ public:
     explicit KeptInterface(bool require_last = true) {
         calls_.require_last = require_last;
         auto link = std::make_unique<ZOR::test_support::FakeLink>();
-        link_ = link.get();
+        link->keep_sent = false;  // follow-up queries go nowhere, as fast as possible
         api_ = new Impl(std::move(link));
         api_->RegisterSpi(&spi_);
     }
     KeptInterface(const KeptInterface&) = delete;
     KeptInterface& operator=(const KeptInterface&) = delete;
 
-    // Forgets what the last input left: the sent envelopes, the batch
-    // counters, the located server and logged-in flags, the login block.
+    // Forgets what the last input left: the batch counters, the located
+    // server and logged-in flags, the login block, the pending queries.
     ZOR::TraderCommonImpl& Reset() {
         ZOR::TraderCommonImpl& session = api_->session();
-        link_->ClearSent();
         session.OnDisconnect();
         session.batch_rsp_map().EraseIf([](const std::string&, const ZOR::BatchRspRecord&) { return true; });
         session.UpdateLoginState([](ZOR::LoginState& s) { s = ZOR::LoginState{}; });
@@ -162,7 +160,6 @@ public:
 private:
     Calls calls_;
     Spi spi_{&calls_};
-    ZOR::test_support::FakeLink* link_;
     Impl* api_;
 };
 

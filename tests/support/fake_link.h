@@ -20,6 +20,7 @@ public:
     bool login_gw = true;
     int login_gw_error = 0;
     int send_result = 0;  // non-zero: every send is refused with it
+    bool keep_sent = true;  // false: sends succeed and are not kept (fuzzing)
     std::string local_ip = "127.0.0.1";
     std::string local_mac = "00:00:00:00:00:01";
 
@@ -39,6 +40,7 @@ public:
     int Start(const char*, int, const GatewayLoginInfo*, bool) override { return 0; }
     int SendMsg(zor::Htpp& envelope) override {
         if (send_result != 0) return send_result;
+        if (!keep_sent) return 0;
         std::lock_guard<std::mutex> lock(mu_);
         sent_.push_back(envelope);
         return 0;
