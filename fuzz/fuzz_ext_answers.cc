@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto* kept = new fuzz::KeptInterface<ZOR::ExtTraderApiImpl, fuzz::TouchingExtTraderSpi>();
-    ZOR::TraderCommonImpl& session = kept->Reset();
-    fuzz::FeedEnvelopes(Types(), session, kept->calls(), data, size);
+    kept->Feed(Types(), data, size);
     return 0;
 }
 

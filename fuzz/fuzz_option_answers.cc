@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Streamed and always-false lists of this interface mark no call last.
     static auto* kept = new fuzz::KeptInterface<ZOR::OptionTraderApiImpl, fuzz::TouchingOptionTraderSpi>(
         /*require_last=*/false);
-    ZOR::TraderCommonImpl& session = kept->Reset();
-    fuzz::FeedEnvelopes(Types(), session, kept->calls(), data, size);
+    kept->Feed(Types(), data, size);
     return 0;
 }
 

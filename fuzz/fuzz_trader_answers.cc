@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto* kept = new fuzz::KeptInterface<ZOR::TraderApiImpl, fuzz::TouchingTraderSpi>();
-    ZOR::TraderCommonImpl& session = kept->Reset();
-    fuzz::FeedEnvelopes(Types(), session, kept->calls(), data, size);
+    kept->Feed(Types(), data, size);
     return 0;
 }
 

@@ -119,50 +119,6 @@ inline void LogIn(ZOR::TraderCommonImpl& session) {
     });
 }
 
-// One interface object serves the whole run, as in an application: no
-// threads, pools and tables built and torn down per input. It lives to the end
-// of the process (never released, so no exit-time order matters) and is put
-// back between inputs as a fresh, logged-in object would be.
-template <typename Impl, typename = void>
-struct HasPendingGuids : std::false_type {};
-template <typename Impl>
-struct HasPendingGuids<Impl, std::void_t<decltype(std::declval<Impl&>().pending_guids())>>
-    : std::true_type {};
-
-template <typename Impl, typename Spi>
-class KeptInterface {
-public:
-    explicit KeptInterface(bool require_last = true) {
-        calls_.require_last = require_last;
-        auto link = std::make_unique<ZOR::test_support::FakeLink>();
-        link->keep_sent = false;  // follow-up queries go nowhere, as fast as possible
-        api_ = new Impl(std::move(link));
-        api_->RegisterSpi(&spi_);
-    }
-    KeptInterface(const KeptInterface&) = delete;
-    KeptInterface& operator=(const KeptInterface&) = delete;
-
-    // Forgets what the last input left: the batch counters, the located
-    // server and logged-in flags, the login block, the pending queries.
-    ZOR::TraderCommonImpl& Reset() {
-        ZOR::TraderCommonImpl& session = api_->session();
-        session.OnDisconnect();
-        session.batch_rsp_map().EraseIf([](const std::string&, const ZOR::BatchRspRecord&) { return true; });
-        session.UpdateLoginState([](ZOR::LoginState& s) { s = ZOR::LoginState{}; });
-        LogIn(session);
-        if constexpr (HasPendingGuids<Impl>::value)
-            api_->pending_guids().EraseIf([](const std::string&, int64_t) { return true; });
-        return session;
-    }
-    Impl* api() { return api_; }
-    Calls* calls() { return &calls_; }
-
-private:
-    Calls calls_;
-    Spi spi_{&calls_};
-    Impl* api_;
-};
-
 struct Envelope {
     uint32_t selector;
     std::string data;
@@ -219,5 +175,55 @@ inline void FeedEnvelopes(const TypeTable& table, ZOR::TraderCommonImpl& session
         calls->Check(msg.GetHtpp().msgtype());
     }
 }
+
+// One interface object serves the whole run, as in an application: no
+// threads, pools and tables built and torn down per input. It lives to the end
+// of the process (never released, so no exit-time order matters) and is put
+// back between inputs as a fresh, logged-in object would be.
+template <typename Impl, typename = void>
+struct HasPendingGuids : std::false_type {};
+template <typename Impl>
+struct HasPendingGuids<Impl, std::void_t<decltype(std::declval<Impl&>().pending_guids())>>
+    : std::true_type {};
+
+template <typename Impl, typename Spi>
+class KeptInterface {
+public:
+    explicit KeptInterface(bool require_last = true) {
+        calls_.require_last = require_last;
+        auto link = std::make_unique<ZOR::test_support::FakeLink>();
+        link->keep_sent = false;  // follow-up queries go nowhere, as fast as possible
+        api_ = new Impl(std::move(link));
+        api_->RegisterSpi(&spi_);
+        Reset();
+    }
+    KeptInterface(const KeptInterface&) = delete;
+    KeptInterface& operator=(const KeptInterface&) = delete;
+
+    // Hands one input's envelopes to the object, then puts it back: what the
+    // input left in the object is freed within the same run, so libFuzzer's
+    // per-input leak check (more allocations than frees) stays quiet.
+    void Feed(const TypeTable& table, const uint8_t* data, size_t size) {
+        FeedEnvelopes(table, api_->session(), &calls_, data, size);
+        Reset();
+    }
+
+private:
+    // Forgets what an input left: the batch counters, the located server and
+    // logged-in flags, the login block, the pending queries.
+    void Reset() {
+        ZOR::TraderCommonImpl& session = api_->session();
+        session.OnDisconnect();
+        session.batch_rsp_map().EraseIf([](const std::string&, const ZOR::BatchRspRecord&) { return true; });
+        session.UpdateLoginState([](ZOR::LoginState& s) { s = ZOR::LoginState{}; });
+        LogIn(session);
+        if constexpr (HasPendingGuids<Impl>::value)
+            api_->pending_guids().EraseIf([](const std::string&, int64_t) { return true; });
+    }
+
+    Calls calls_;
+    Spi spi_{&calls_};
+    Impl* api_;
+};
 
 }  // namespace fuzz
