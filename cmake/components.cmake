@@ -96,12 +96,18 @@ function(_zor_test_program exe dir lib)
   add_executable(${exe} ${ARGN})
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/${dir})
   target_link_libraries(${exe} PRIVATE ${lib} GTest::gtest_main GTest::gmock Threads::Threads)
-  # Every test file parses GoogleTest and GoogleMock: once per program is enough.
-  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # Every test file parses GoogleTest and GoogleMock: with clang, once per program
+  # is enough. g++ loads its precompiled header about as slowly as it parses the
+  # headers, and a program of one test file (every program of the ThreadSanitizer
+  # build) gains nothing from one.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT ZOR_TSAN)
+    target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   # The code under test is the libraries, built as configured. The tests' own code
-  # (table runners, fixtures, expectations) compiles in half the time at -O1 with
-  # line tables, which still give a failure's backtrace its lines.
-  target_compile_options(${exe} PRIVATE -O1 -g1)
+  # (table runners, fixtures, expectations) is compiled unoptimized with line
+  # tables: a test file takes half the time under clang's sanitizers and four
+  # fifths under g++, and a failure's backtrace still has its lines.
+  target_compile_options(${exe} PRIVATE -O0 -g1)
   _zor_program_defs(${exe})
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
