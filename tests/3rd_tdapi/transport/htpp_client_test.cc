@@ -358,7 +358,7 @@ TEST_F(HtppClientTest, FrameQueuedWhileTheLinkIsDownIsAnsweredWithoutTouchingThe
   std::atomic<bool> injected{false};
   // Inside the disconnect callback the link is down; queue frames there as an
   // application thread would have done just before the loss.
-  client.on_disconnect_hook = [&] {
+  client.SetHook(client.on_disconnect_hook, [&] {
     if (injected.exchange(true)) return;
     for (int32_t t : {900004, 920006, 910010}) {
       ZOR::Msg* msg = ZOR::TakeFrame(ZOR::MsgPool());
@@ -370,7 +370,7 @@ TEST_F(HtppClientTest, FrameQueuedWhileTheLinkIsDownIsAnsweredWithoutTouchingThe
       ZOR::HtppPack::encode(env, msg->frame);
       client.impl()->SendMsg(msg);
     }
-  };
+  });
   ASSERT_TRUE(gw.Command(R"({"cmd":"drop"})"));
   ASSERT_TRUE(client.WaitUntil([&] { return client.received.size() == 3; }));
   EXPECT_EQ(900005, client.received[0].msgtype());
@@ -618,7 +618,7 @@ TEST_F(HtppClientTest, StopIsPromptIdleLinkDoesNotSpinAndReleaseInCallbackIsRefu
 
   // A link that is up is released without sleeping the 5 s back-off.
   RecordingClient* raw = client.get();
-  raw->on_login_hook = nullptr;
+  raw->SetHook(raw->on_login_hook, nullptr);
   ZOR::GatewayLoginInfo info = TestLoginInfo();
   ASSERT_EQ(0, raw->Start("127.0.0.1", gw.port(), &info, true));
   auto t0 = Clock::now();

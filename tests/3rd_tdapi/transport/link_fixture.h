@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "3rd_tdapi/transport/htpp_client.h"
@@ -26,13 +27,13 @@ class RecordingClient : public ZOR::HtppClient {
   ~RecordingClient() override { Shutdown(); }
 
   void OnRecvMsg(const ZOR::HtppMsg& msg) override {
-    if (on_recv_hook) on_recv_hook(msg);
+    if (auto hook = Hook(on_recv_hook)) hook(msg);
     std::lock_guard<std::mutex> lock(mu);
     received.push_back(msg.GetHtpp());
     cv.notify_all();
   }
   void OnDisconnect() override {
-    if (on_disconnect_hook) on_disconnect_hook();
+    if (auto hook = Hook(on_disconnect_hook)) hook();
     std::lock_guard<std::mutex> lock(mu);
     disconnects.push_back(Clock::now());
     cv.notify_all();
@@ -44,7 +45,7 @@ class RecordingClient : public ZOR::HtppClient {
     cv.notify_all();
   }
   void OnLoginGW(int code, const char* text) override {
-    if (on_login_hook) on_login_hook(code);
+    if (auto hook = Hook(on_login_hook)) hook(code);
     std::lock_guard<std::mutex> lock(mu);
     logins.emplace_back(code, text);
     cv.notify_all();
@@ -65,6 +66,20 @@ class RecordingClient : public ZOR::HtppClient {
   std::vector<size_t> reconnect_before_login;
   int reconnects = 0;
   std::atomic<int> idles{0};
+  // Hooks are set under `mu` (SetHook) while the network thread may be
+  // running, and read under it: the test's write and the callback's read are
+  // ordered only through the stand-in process otherwise, which the race
+  // detector cannot see.
+  template <typename F, typename G>
+  void SetHook(F& hook, G&& value) {
+    std::lock_guard<std::mutex> lock(mu);
+    hook = std::forward<G>(value);
+  }
+  template <typename F>
+  F Hook(const F& hook) {
+    std::lock_guard<std::mutex> lock(mu);
+    return hook;
+  }
   std::function<void(const ZOR::HtppMsg&)> on_recv_hook;
   std::function<void()> on_disconnect_hook;
   std::function<void(int)> on_login_hook;
