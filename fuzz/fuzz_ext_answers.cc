@@ -4,6 +4,7 @@
 // trading_mutator.h.
 #include "3rd_tdapi/ext/ext_rows.h"
 #include "3rd_tdapi/ext/ext_trader_api_impl.h"
+#include "3rd_tdapi/microservice/ms_answers.h"
 #include "3rd_tdapi/trader/trader_messages.h"
 #include "trading_mutator.h"
 
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static auto* kept = new fuzz::KeptInterface<ZOR::ExtTraderApiImpl, fuzz::TouchingExtTraderSpi>();
+    static auto* kept = new fuzz::KeptInterface<ZOR::ExtTraderApiImpl, fuzz::TouchingExtTraderSpi>(
+        /*require_last=*/true, ZOR::ForgetFollowUpTags);
     kept->Feed(Types(), data, size);
     return 0;
 }

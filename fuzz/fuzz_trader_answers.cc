@@ -2,6 +2,7 @@
 // the session's receive callback; input format in trading_fuzz.h,
 // structure-aware mutations in trading_mutator.h.
 #include "3rd_tdapi/trader/trader_api_impl.h"
+#include "3rd_tdapi/microservice/ms_answers.h"
 #include "3rd_tdapi/trader/trader_messages.h"
 #include "trading_mutator.h"
 
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static auto* kept = new fuzz::KeptInterface<ZOR::TraderApiImpl, fuzz::TouchingTraderSpi>();
+    static auto* kept = new fuzz::KeptInterface<ZOR::TraderApiImpl, fuzz::TouchingTraderSpi>(
+        /*require_last=*/true, ZOR::ForgetFollowUpTags);
     kept->Feed(Types(), data, size);
     return 0;
 }

@@ -189,7 +189,10 @@ struct HasPendingGuids<Impl, std::void_t<decltype(std::declval<Impl&>().pending_
 template <typename Impl, typename Spi>
 class KeptInterface {
 public:
-    explicit KeptInterface(bool require_last = true) {
+    // `forget_process_wide`, when given, also empties what the library keeps
+    // for the whole process rather than per object.
+    explicit KeptInterface(bool require_last = true, void (*forget_process_wide)() = nullptr)
+        : forget_process_wide_(forget_process_wide) {
         calls_.require_last = require_last;
         auto link = std::make_unique<ZOR::test_support::FakeLink>();
         link->keep_sent = false;  // follow-up queries go nowhere, as fast as possible
@@ -210,7 +213,10 @@ public:
 
 private:
     // Forgets what an input left: the batch counters, the located server and
-    // logged-in flags, the login block, the pending queries.
+    // logged-in flags, the login block, the pending queries and, where the
+    // target names them, the process-wide follow-up tags. Anything left would
+    // make libFuzzer take the input for a leak and run LeakSanitizer over the
+    // whole heap after it.
     void Reset() {
         ZOR::TraderCommonImpl& session = api_->session();
         session.OnDisconnect();
@@ -219,8 +225,10 @@ private:
         LogIn(session);
         if constexpr (HasPendingGuids<Impl>::value)
             api_->pending_guids().EraseIf([](const std::string&, int64_t) { return true; });
+        if (forget_process_wide_ != nullptr) forget_process_wide_();
     }
 
+    void (*forget_process_wide_)();
     Calls calls_;
     Spi spi_{&calls_};
     Impl* api_;

@@ -57,6 +57,11 @@ class FollowUpTags {
     index_.erase(it);
     return tag;
   }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mu_);
+    index_.clear();
+    order_.clear();
+  }
 
  private:
   static constexpr int64_t kMaxAgeSec = 600;
@@ -78,6 +83,8 @@ FollowUpTags& Tags() {
 std::string SeqnoText(const char* fmt, int request_id) { return FormatString(fmt, request_id); }
 
 }  // namespace
+
+void ForgetFollowUpTags() { Tags().Clear(); }
 
 // ---------------------------------------------------------------- operations
 

@@ -17,6 +17,11 @@ namespace ZOR {
 // echoes its tag).
 constexpr size_t kMaxFollowUpTags = 4096;
 
+// Forgets every remembered origin at once: for a process that puts one
+// interface object back to its first state between runs (the answer fuzz
+// targets), so that no run leaves anything behind for the next.
+void ForgetFollowUpTags();
+
 // A one-char field: the text's first byte, or `empty` when there is none.
 inline char FirstByte(const std::string& text, char empty = '\0') { return text.empty() ? empty : text[0]; }
 
