@@ -68,9 +68,10 @@ endfunction()
 # (file name without .cc) is a program of its own, in a folder of its own, for a
 # test that owns files beside its executable. The ThreadSanitizer build runs only a
 # few tests: there every test file is a program of its own (named
-# <folder>_<file>), so that the step builds just those.
+# <folder>_<file>), so that the step builds just those. With FILE_BY_FILE the folder's
+# files are compiled one by one even in a unity build (their local names repeat).
 function(zor_tests dir lib)
-  cmake_parse_arguments(A "" "" "ALONE" ${ARGN})
+  cmake_parse_arguments(A "FILE_BY_FILE" "" "ALONE" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_test.cc)
   file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_util.cc)
   string(REPLACE "/" "_" _exe ${dir})
@@ -89,6 +90,9 @@ function(zor_tests dir lib)
   endforeach()
   if(_shared)
     _zor_test_program(${_exe} ${dir} ${lib} ${_shared} ${_helpers})
+    if(A_FILE_BY_FILE)
+      set_target_properties(${_exe} PROPERTIES UNITY_BUILD OFF)
+    endif()
   endif()
 endfunction()
 

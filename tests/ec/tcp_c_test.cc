@@ -20,7 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int64_t MsSince(Clock::time_point t) {
+int64_t MsSinceStart(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
@@ -69,7 +69,7 @@ uint16_t ClosedPort() {
 std::string ReadSome(int fd, size_t want, int ms = 3000) {
     std::string out;
     auto t0 = Clock::now();
-    while (out.size() < want && MsSince(t0) < ms) {
+    while (out.size() < want && MsSinceStart(t0) < ms) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 50) != 1) continue;
         char buf[4096];
@@ -96,7 +96,7 @@ public:
     bool PollUntil(const std::function<bool()>& cond, int ms = 3000, int wait = 20) {
         auto t0 = Clock::now();
         while (!cond()) {
-            if (MsSince(t0) > ms) return false;
+            if (MsSinceStart(t0) > ms) return false;
             Poll(wait);
         }
         return true;
@@ -237,7 +237,7 @@ TEST(EcTcpClient, ListenerThatNeverAcceptsHitsTheConnectTimeLimit) {
     c.Poll(50);
     EXPECT_EQ(c.state(), ec::tcp_c::kConnecting);
     ASSERT_TRUE(c.PollUntil([&] { return c.failed > 0; }, 5000, 50));
-    int64_t elapsed = MsSince(t0);
+    int64_t elapsed = MsSinceStart(t0);
     EXPECT_GE(elapsed, 300);
     EXPECT_LT(elapsed, 2000);
     EXPECT_EQ(c.failed, 1);
@@ -263,7 +263,7 @@ TEST(EcTcpClient, PeerCloseGivesExactlyOneDisconnectAfterTheData) {
     // A closed object's poll sleeps for the wait.
     auto t0 = Clock::now();
     c.Poll(100);
-    EXPECT_GE(MsSince(t0), 99);
+    EXPECT_GE(MsSinceStart(t0), 99);
     c.Close();
     EXPECT_EQ(c.disconnected, 1);
 }
@@ -318,7 +318,7 @@ TEST(EcTcpClient, PartialSendToPeerThatStopsReading) {
     std::vector<char> big(64 << 20, 'z');
     auto t0 = Clock::now();
     int r = c.Send(big.data(), static_cast<int>(big.size()));
-    int64_t elapsed = MsSince(t0);
+    int64_t elapsed = MsSinceStart(t0);
     EXPECT_GT(r, 0);
     EXPECT_LT(r, static_cast<int>(big.size()));
     EXPECT_GE(elapsed, 300);

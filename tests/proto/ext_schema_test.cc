@@ -32,7 +32,7 @@ namespace {
 
 namespace pb = google::protobuf;
 
-std::string ReadFile(const std::string& path) {
+std::string ReadSchemaFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
@@ -49,7 +49,7 @@ std::string ReadFile(const std::string& path) {
   std::ofstream(in, std::ios::binary) << bytes;
   const std::string cmd = "protoc --decode_raw < " + in + " > " + out;
   const int rc = std::system(cmd.c_str());
-  *text = ReadFile(out);
+  *text = ReadSchemaFile(out);
   std::remove(in.c_str());
   std::remove(out.c_str());
   rmdir(dir);
@@ -57,7 +57,7 @@ std::string ReadFile(const std::string& path) {
   return ::testing::AssertionSuccess();
 }
 
-const pb::FileDescriptor* File(const char* name) {
+const pb::FileDescriptor* SchemaFile(const char* name) {
   return pb::DescriptorPool::generated_pool()->FindFileByName(name);
 }
 
@@ -98,7 +98,7 @@ TEST(ExtSchemaDescriptor, FilesHaveTheirPackageImportsOutlineAndDescriptorSize) 
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file);
-    const pb::FileDescriptor* f = File(r.file);
+    const pb::FileDescriptor* f = SchemaFile(r.file);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->package(), r.package);
     EXPECT_EQ(f->syntax(), pb::FileDescriptor::SYNTAX_PROTO3);
@@ -142,7 +142,7 @@ TEST(ExtSchemaDescriptor, AllNineFilesAreInTheGeneratedPool) {
   for (const pb::Descriptor* d : used) ASSERT_NE(d, nullptr);
   for (const char* name : files) {
     SCOPED_TRACE(name);
-    const pb::FileDescriptor* f = File(name);
+    const pb::FileDescriptor* f = SchemaFile(name);
     ASSERT_NE(f, nullptr);
     // Every message of the file has a default instance in the generated factory.
     for (int i = 0; i < f->message_type_count(); ++i) {

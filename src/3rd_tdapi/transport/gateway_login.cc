@@ -16,8 +16,6 @@
 namespace ZOR {
 namespace {
 
-constexpr int32_t kMsgLoginGWReq = 12;
-
 struct Refusal {
   int32_t ret_code;
   int32_t error;

@@ -15,7 +15,6 @@ namespace ZOR {
 namespace {
 
 constexpr int32_t kMsgGWErrorRsp = 502;
-constexpr int32_t kMsgLoginGWReq = 12;
 constexpr int32_t kMsgLoginGWRsp = 13;
 constexpr int32_t kMsgLoginGWRspAlt = 830021;
 constexpr int32_t kGWLogicError = 226;

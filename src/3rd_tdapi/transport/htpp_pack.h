@@ -37,6 +37,8 @@ constexpr uint8_t kFrameKind = 0x10;
 constexpr uint8_t kFrameKindSkipped = 0x11;
 constexpr size_t kFrameHeaderSize = 6;
 constexpr uint32_t kMaxFramePayload = 104857600;  // 100 MiB
+// Message type of the gateway login request (the gateway names it in its refusals).
+constexpr int32_t kMsgLoginGWReq = 12;
 
 // A received envelope on its way to the session; valid only during the
 // receive callback that it is passed to.

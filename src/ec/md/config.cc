@@ -9,8 +9,6 @@ inline namespace ixomd {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
@@ -55,11 +53,11 @@ bool config::Load(const char* path) {
 
 void config::ParseLine(const char* line, size_t len) {
     size_t b = 0;
-    while (b < len && IsBlank(line[b])) ++b;
+    while (b < len && config::IsBlank(line[b])) ++b;
     if (b == len || line[b] == '#' || line[b] == ';') return;
     size_t e = b;
     while (e < len && line[e] != ';' && line[e] != '#') ++e;
-    while (e > b && IsBlank(line[e - 1])) --e;
+    while (e > b && config::IsBlank(line[e - 1])) --e;
 
     if (line[b] == '[') {
         std::string name;
@@ -69,7 +67,7 @@ void config::ParseLine(const char* line, size_t len) {
                 closed = true;
                 break;
             }
-            if (IsBlank(line[i])) continue;
+            if (config::IsBlank(line[i])) continue;
             if (name.size() == kNameMax) break;  // too long: not a section
             name.push_back(line[i]);
         }
@@ -87,10 +85,10 @@ void config::ParseLine(const char* line, size_t len) {
     if (eq == nullptr || section_.empty()) return;
     std::string key;
     for (const char* p = line + b; p < eq; ++p)
-        if (!IsBlank(*p) && key.size() < kNameMax) key.push_back(*p);
+        if (!config::IsBlank(*p) && key.size() < kNameMax) key.push_back(*p);
     const char* v = eq + 1;
     const char* ve = line + e;
-    while (v < ve && IsBlank(*v)) ++v;
+    while (v < ve && config::IsBlank(*v)) ++v;
     std::string value(v, static_cast<size_t>(ve - v) > kValueMax ? kValueMax : ve - v);
     OnKeyValue(section_.c_str(), key.c_str(), value.c_str());
 }

@@ -40,6 +40,8 @@ public:
 
     // Case-insensitive (ASCII) equality, as used for section and key names.
     static bool NameIs(const char* a, const char* b);
+    // Space or tab: what the configuration files trim around names and values.
+    static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 private:
     void ParseLine(const char* line, size_t len);

@@ -17,8 +17,6 @@ void CopyText(char (&dst)[N], const char* src) {
     std::memset(dst + n, 0, N - n);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // Same group: equal as IPv4 addresses; texts that are no IPv4 address compare
 // as texts.
 bool SameGroup(const char* a, const char* b) {
@@ -77,9 +75,9 @@ void cMcbCfg::AddChannels(const char* list) {
         size_t len = 0;
         bool too_long = false;
         const char* b = p;
-        while (b < end && (IsBlank(*b) || *b == '\r' || *b == '\n')) ++b;
+        while (b < end && (config::IsBlank(*b) || *b == '\r' || *b == '\n')) ++b;
         const char* e = end;
-        while (e > b && (IsBlank(e[-1]) || e[-1] == '\r' || e[-1] == '\n')) --e;
+        while (e > b && (config::IsBlank(e[-1]) || e[-1] == '\r' || e[-1] == '\n')) --e;
         for (const char* q = b; q < e; ++q) {
             if (*q == '\r' || *q == '\n') continue;
             if (len == 7) {

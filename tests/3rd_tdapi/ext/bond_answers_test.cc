@@ -134,7 +134,7 @@ TEST(BondAnswers, EveryAnswerTypeWithEveryMember) {
 
 // One expected call: code, is_last, pos_str, and whether the struct holds
 // the head only.
-struct Want {
+struct BondWant {
     int code;
     bool is_last;
     std::string pos;
@@ -170,7 +170,7 @@ zor::Htpp AnswerFor(Case c, int seqno) {
 }
 
 template <typename Row>
-void ExpectSequence(Case c, const std::vector<Want>& want) {
+void ExpectSequence(Case c, const std::vector<BondWant>& want) {
     SCOPED_TRACE(std::string(Row::kName) + " case " + std::to_string(static_cast<int>(c)));
     ExtApiUnderTest t;
     t.Deliver(AnswerFor<Row>(c, 31));

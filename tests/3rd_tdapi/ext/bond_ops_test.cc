@@ -59,7 +59,7 @@ using Call = std::function<int(ExtTraderApiImpl*, int)>;
 // it travels as, lines protoc must show, line starts it must not show (fields
 // the operation leaves unset; two blanks: inside detail), and the top-level
 // fields of the wire.
-struct RequestRow {
+struct BondRequestRow {
     const char* name;
     Call call;
     int msgtype;
@@ -71,7 +71,7 @@ struct RequestRow {
 
 const std::regex kUuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
 
-std::vector<RequestRow> RequestRows() {
+std::vector<BondRequestRow> BondRequestRows() {
     return {
         {"BondOrder",
          [](ExtTraderApiImpl* a, int id) {
@@ -672,11 +672,11 @@ std::vector<std::string> Uuids(const std::string& text) {
 }
 
 TEST(BondOps, EveryOperationSendsItsRequest) {
-    const std::vector<RequestRow> rows = RequestRows();
+    const std::vector<BondRequestRow> rows = BondRequestRows();
     ASSERT_EQ(rows.size(), 27u);
     std::set<std::string> uuids;
     int id = 700;
-    for (const RequestRow& row : rows) {
+    for (const BondRequestRow& row : rows) {
         SCOPED_TRACE(row.name);
         ExtApiUnderTest t;
         t.api->session().UpdateLoginState([](LoginState& s) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fund_samples.h"
 #include "biz_adapter.pb.h"
 #include "biz_adapter_boost.pb.h"
 #include "ext_fixture.h"
@@ -18,7 +19,7 @@ namespace {
 namespace pb = biz_adapter_boost;
 
 // One expected callback.
-struct Want {
+struct FundWant {
     const char* name;
     int code;
     bool is_last;
@@ -29,7 +30,7 @@ struct Want {
 struct AnswerRow {
     const char* name;
     zor::Htpp envelope;
-    std::vector<Want> calls;
+    std::vector<FundWant> calls;
     std::function<void(const std::vector<ExtCall>&)> check = nullptr;
 };
 
@@ -40,7 +41,7 @@ Msg Refused(Msg msg, int code, const std::string& text) {
     return msg;
 }
 
-const std::string kFundUtf8 = "\xE5\x9F\xBA\xE9\x87\x91";
+using fund_samples::kFundUtf8;
 
 std::vector<AnswerRow> Rows() {
     std::vector<AnswerRow> rows;

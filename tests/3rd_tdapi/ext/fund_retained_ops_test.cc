@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fund_samples.h"
 #include "3rd_tdapi/session/error_info.h"
 #include "biz_adapter_boost.pb.h"
 #include "ext_fixture.h"
@@ -25,7 +26,7 @@ void Put(char (&dst)[N], const std::string& text) {
 
 using Op = std::function<int(ExtTraderApi*, int request_id)>;
 
-struct RequestRow {
+struct FundRequestRow {
     const char* name;
     Op call;
     int msgtype;
@@ -35,7 +36,7 @@ struct RequestRow {
 
 // "基金" in UTF-8 as protoc prints it.
 constexpr const char* kFundProtoc = "\\345\\237\\272\\351\\207\\221";
-const std::string kFundUtf8 = "\xE5\x9F\xBA\xE9\x87\x91";
+using fund_samples::kFundUtf8;
 
 template <typename Req>
 Op WithReq(std::function<void(Req*)> fill,
@@ -47,7 +48,7 @@ Op WithReq(std::function<void(Req*)> fill,
     };
 }
 
-std::vector<RequestRow> ValidRows() {
+std::vector<FundRequestRow> ValidRows() {
     const std::string gbk = ToGbk(kFundUtf8);
     return {
         {"FundReDeposit",
@@ -171,10 +172,10 @@ std::vector<RequestRow> ValidRows() {
 // refusal on the same thread, the success leaves the record clear.
 TEST(FundRetainedOperations, EachValidCallSendsItsRowsMessage) {
     ExtApiUnderTest t;
-    const std::vector<RequestRow> rows = ValidRows();
+    const std::vector<FundRequestRow> rows = ValidRows();
     ASSERT_EQ(rows.size(), 27u);
     int id = 300;
-    for (const RequestRow& row : rows) {
+    for (const FundRequestRow& row : rows) {
         SCOPED_TRACE(row.name);
         SignFundRiskGgreementReq refused{};
         ASSERT_EQ(t.api->SignFundRiskGgreement(&refused, 1), kErrInvalidParam);

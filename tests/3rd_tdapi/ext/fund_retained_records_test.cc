@@ -4,6 +4,7 @@
 // (numbers wider than 32 bits for int64, wider than 16 for int32, texts with
 // distinct first bytes), so a field copied from the wrong source, dropped or
 // narrowed shows up by name.
+#include "fund_samples.h"
 #include "3rd_tdapi/ext/fund_retained_records.h"
 
 #include <google/protobuf/descriptor.h>
@@ -26,7 +27,7 @@ using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 
 // "基金" in UTF-8 and in the ANSI code page (CP936, as iconv writes it).
-const std::string kFundUtf8 = "\xE5\x9F\xBA\xE9\x87\x91";
+using fund_samples::kFundUtf8;
 const std::string kFundAnsi = "\xBB\xF9\xBD\xF0";
 
 std::string DistinctText(int number) {

@@ -1,6 +1,7 @@
 // Request builders of the fund, retained-account and total-asset operations:
 // refusals with their codes and whole texts, the mapping of each struct onto
 // its generated request class, and reads bounded by the declared widths.
+#include "fund_samples.h"
 #include "3rd_tdapi/ext/fund_retained_requests.h"
 
 #include <google/protobuf/descriptor.h>
@@ -25,7 +26,7 @@ namespace {
 namespace pb = biz_adapter_boost;
 
 // "基金" in UTF-8 and in the ANSI code page (CP936, as iconv writes it).
-const std::string kFundUtf8 = "\xE5\x9F\xBA\xE9\x87\x91";
+using fund_samples::kFundUtf8;
 const std::string kFundAnsi = "\xBB\xF9\xBD\xF0";
 
 template <size_t N>

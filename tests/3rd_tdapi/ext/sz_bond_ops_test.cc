@@ -68,7 +68,7 @@ void SetStale() { SetErrorInfo(GetLastErrorInfo(), 999, "stale failure"); }
 
 enum class Kind { Order, Cancel, Query };
 
-struct RequestRow {
+struct SzBondRequestRow {
     const char* cls;
     int type;
     Kind kind;
@@ -77,7 +77,7 @@ struct RequestRow {
     std::string expected;
 };
 
-std::vector<RequestRow> RequestRows() {
+std::vector<SzBondRequestRow> SzBondRequestRows() {
     return {
         {"SZBondQuotationOrderRequest", 930076, Kind::Order, nullptr,
          [](ExtTraderApi* a, int id) {
@@ -217,11 +217,11 @@ std::vector<RequestRow> RequestRows() {
 TEST(SZBondOperations, EveryRequestIsSentUnderItsTypeWithItsFields) {
     ExtApiUnderTest t;
     SetAccounts(t, true);
-    const std::vector<RequestRow> rows = RequestRows();
+    const std::vector<SzBondRequestRow> rows = SzBondRequestRows();
     ASSERT_EQ(rows.size(), 22u);
     std::set<std::string> uuids;
     int id = 300;
-    for (const RequestRow& row : rows) {
+    for (const SzBondRequestRow& row : rows) {
         SCOPED_TRACE(row.cls);
         ++id;
         t.link->ClearSent();

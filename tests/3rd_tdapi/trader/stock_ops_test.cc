@@ -51,7 +51,7 @@ std::string IconvToCp936(const std::string& utf8) {
 }
 
 // Keeps the records of the callbacks whose contents the tests look at.
-class CaptureSpi : public RecordingSpi {
+class StockCaptureSpi : public RecordingSpi {
  public:
   std::vector<ETFBasicInfoDetail> basic;
   std::vector<ETFBasketInfoDetail> basket;
@@ -118,10 +118,10 @@ class CaptureSpi : public RecordingSpi {
 };
 
 // An interface object with the capturing callbacks registered.
-struct Fixture {
+struct StockFixture {
   ApiUnderTest t;
-  CaptureSpi spi;
-  Fixture() { t.api->RegisterSpi(&spi); }
+  StockCaptureSpi spi;
+  StockFixture() { t.api->RegisterSpi(&spi); }
 };
 
 // A login holding shareholder accounts of the given markets ("SH" -> "A001"...).
@@ -319,7 +319,7 @@ TEST(EtfOps, AnswerSequences) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Fixture f;
+    StockFixture f;
     f.t.Deliver(row.env);
     ExpectCalls(f.spi.Calls(), row.calls, row.env.seqno());
     if (std::string(row.name) == "basket finished") {
@@ -574,7 +574,7 @@ TEST(FundOps, AnswerSequences) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Fixture f;
+    StockFixture f;
     f.t.Deliver(row.env);
     ExpectCalls(f.spi.Calls(), row.calls, row.env.seqno());
     std::string name = row.name;
@@ -766,7 +766,7 @@ TEST(HkIpoOps, AnswerSequences) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Fixture f;
+    StockFixture f;
     f.t.Deliver(row.env);
     ExpectCalls(f.spi.Calls(), row.calls, row.env.seqno());
     std::string name = row.name;

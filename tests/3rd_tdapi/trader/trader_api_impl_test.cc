@@ -119,12 +119,12 @@ TEST(TraderSenders, EveryRequestTravelsUnderItsTypeWithTheSessionHeader) {
 // ---------------------------------------------------------------- dispatcher
 
 // Every answer type of the interface and the callback it must reach.
-struct AnswerRow {
+struct ImplAnswerRow {
     int msgtype;
     const char* callback;
     bool micro_service;
 };
-const AnswerRow kAnswers[] = {
+const ImplAnswerRow kAnswers[] = {
     {900023, "OnQueryFundRsp", false},
     {900025, "OnQueryPositionRsp", false},
     {900031, "OnQueryPositionRsp", false},
@@ -205,7 +205,7 @@ TEST(TraderDispatch, EveryAnswerTypeReachesItsCallbackOnce) {
     t.api->RegisterSpi(&t.spi);
     ASSERT_EQ(sizeof(kAnswers) / sizeof(kAnswers[0]), 73u);
     int seqno = 0;
-    for (const AnswerRow& row : kAnswers) {
+    for (const ImplAnswerRow& row : kAnswers) {
         SCOPED_TRACE(row.msgtype);
         t.spi.Clear();
         ++seqno;

@@ -20,17 +20,8 @@ Bytes Sub(const Bytes& b, size_t off, size_t n) {
 
 Bytes U16(size_t v) { return {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}; }
 
-Bytes Rec(uint8_t type, const Bytes& body) {
-    return Cat({Bytes{type, 3, 3}, U16(body.size()), body});
-}
 
-Bytes Hs(uint8_t type, const Bytes& body) {
-    return Cat({Bytes{type, static_cast<uint8_t>(body.size() >> 16)}, U16(body.size()), body});
-}
 
-Bytes U24(size_t n) {
-    return {static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
-}
 
 Bytes Seq(uint64_t n) {
     Bytes b(8);

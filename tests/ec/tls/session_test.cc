@@ -25,23 +25,8 @@ namespace {
 
 const Bytes kProtocolVersionAlert = {0x15, 0x03, 0x03, 0x00, 0x02, 0x02, 0x46};
 
-Bytes Rec(uint8_t type, const Bytes& body) {
-    Bytes r = {type, 3, 3, static_cast<uint8_t>(body.size() >> 8),
-               static_cast<uint8_t>(body.size())};
-    r.insert(r.end(), body.begin(), body.end());
-    return r;
-}
 
-Bytes Hs(uint8_t type, const Bytes& body) {
-    Bytes m = {type, static_cast<uint8_t>(body.size() >> 16),
-               static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())};
-    m.insert(m.end(), body.begin(), body.end());
-    return m;
-}
 
-Bytes U24(size_t n) {
-    return {static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
-}
 
 Bytes ServerHello(uint16_t suite, size_t sid_len = 0) {
     Bytes body = {3, 3};

@@ -41,6 +41,19 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+Bytes Rec(uint8_t type, const Bytes& body) {
+    return Cat({Bytes{type, 3, 3, static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())},
+                body});
+}
+
+Bytes Hs(uint8_t type, const Bytes& body) {
+    return Cat({Bytes{type}, U24(body.size()), body});
+}
+
+Bytes U24(size_t n) {
+    return {static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+}
+
 Bytes Str(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 std::string DataPath(const std::string& name) {

@@ -20,6 +20,10 @@ inline std::string Hex(const Bytes& b) { return Hex(b.data(), b.size()); }
 Bytes FromHex(const std::string& hex);
 Bytes Cat(std::initializer_list<Bytes> parts);
 Bytes Str(const std::string& s);
+// A TLS 1.2 record, a handshake message and a 24-bit length, as on the wire.
+Bytes Rec(uint8_t type, const Bytes& body);
+Bytes Hs(uint8_t type, const Bytes& body);
+Bytes U24(size_t n);
 
 std::string DataPath(const std::string& name);
 Bytes ReadFile(const std::string& path);

@@ -42,13 +42,7 @@ struct Case {
 
 class ExchFeed : public ::testing::TestWithParam<Case> {};
 
-void ExpectBatches(const std::vector<Bytes>& got, const std::vector<Bytes>& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(got[i], want[i])
-            << "batch " << i << ": " << feedtest::DescribeDiff(got[i], want[i]);
-    }
-}
+using feedtest::ExpectBatches;
 
 TEST_P(ExchFeed, DecodesToTheSendersRecords) {
     const Case& c = GetParam();

@@ -1,5 +1,7 @@
 #include "feed_test_util.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +141,14 @@ void PickGroup(std::string* group, uint16_t* port) {
                   (pid + static_cast<unsigned>(c)) & 0xff);
     *group = buf;
     *port = static_cast<uint16_t>(20000 + ((pid * 7 + static_cast<unsigned>(c) * 13) % 30000));
+}
+
+void ExpectBatches(const std::vector<Bytes>& got, const std::vector<Bytes>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i], want[i])
+            << "batch " << i << ": " << DescribeDiff(got[i], want[i]);
+    }
 }
 
 }  // namespace feedtest

@@ -44,6 +44,8 @@ struct Collector {
 
 // Readable difference of two batches (record by record) for failure messages.
 std::string DescribeDiff(const Bytes& got, const Bytes& want);
+// Expects the decoded batches to equal `want`, one by one, naming the first difference.
+void ExpectBatches(const std::vector<Bytes>& got, const std::vector<Bytes>& want);
 
 // Picks a multicast group in 239.255.x.y and a port unlikely to collide with
 // parallel tests (derived from the process id and a counter).

@@ -37,24 +37,18 @@ struct Fixture {
     }
 };
 
-void ExpectBatches(const std::vector<Bytes>& got, const std::vector<Bytes>& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(got[i], want[i])
-            << "batch " << i << ": " << feedtest::DescribeDiff(got[i], want[i]);
-    }
-}
+using feedtest::ExpectBatches;
 
-struct Case {
+struct MdgwCase {
     const char* args;
     bool reverse_fragments;  // deliver each group's fragments last to first
     bool duplicate;          // and every fragment twice
 };
 
-class MdgwFeed : public ::testing::TestWithParam<Case> {};
+class MdgwFeed : public ::testing::TestWithParam<MdgwCase> {};
 
 TEST_P(MdgwFeed, GroupsDecodeToTheSendersRecords) {
-    const Case& c = GetParam();
+    const MdgwCase& c = GetParam();
     Fixture f;
     std::vector<Bytes> dgrams, expect;
     ASSERT_TRUE(feedtest::Generate("mdgw", c.args, &dgrams, &expect, &f.filter));
@@ -80,11 +74,11 @@ TEST_P(MdgwFeed, GroupsDecodeToTheSendersRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, MdgwFeed,
-    ::testing::Values(Case{"--seed 21 --count 30 --fragments 1", false, false},
-                      Case{"--seed 22 --count 20 --fragments 3", false, false},
-                      Case{"--seed 23 --count 20 --fragments 3 --compress 1", true, true},
-                      Case{"--seed 24 --count 20 --fragments 5 --compress 0", true, false},
-                      Case{"--seed 25 --count 30 --fragments 1 --filter SZ:WD,SZ:ZC", false,
+    ::testing::Values(MdgwCase{"--seed 21 --count 30 --fragments 1", false, false},
+                      MdgwCase{"--seed 22 --count 20 --fragments 3", false, false},
+                      MdgwCase{"--seed 23 --count 20 --fragments 3 --compress 1", true, true},
+                      MdgwCase{"--seed 24 --count 20 --fragments 5 --compress 0", true, false},
+                      MdgwCase{"--seed 25 --count 30 --fragments 1 --filter SZ:WD,SZ:ZC", false,
                            false}));
 
 // Returns the datagrams of one 3-fragment compressed group and its batches.

@@ -15,16 +15,16 @@ namespace {
 using feedtest::Bytes;
 using feedtest::Collector;
 
-struct Case {
+struct PkgCase {
     const char* name;
     const char* args;
     uint32_t flags, value;
 };
 
-class PkgProc : public ::testing::TestWithParam<Case> {};
+class PkgProc : public ::testing::TestWithParam<PkgCase> {};
 
 TEST_P(PkgProc, PackagesReachTheCallbackFiltered) {
-    const Case& c = GetParam();
+    const PkgCase& c = GetParam();
     std::vector<Bytes> dgrams, expect;
     mcb::t_mcbfilter filter;
     ASSERT_TRUE(feedtest::Generate("chn", c.args, &dgrams, &expect, &filter));
@@ -41,13 +41,13 @@ TEST_P(PkgProc, PackagesReachTheCallbackFiltered) {
 INSTANTIATE_TEST_SUITE_P(
     Compression, PkgProc,
     ::testing::Values(
-        Case{"plain", "--seed 41 --count 12 --compress 0", 0, 0},
-        Case{"lzo", "--seed 42 --count 12 --compress 1 --filter SH:*,0:*,SZ:ZC --value 7", 0, 7},
-        Case{"lz4", "--seed 43 --count 12 --compress 2 --filter *:L2,0:XX", 0, 0},
-        Case{"lz4_zero_records_pass_with_flag", "--seed 44 --count 12 --compress 2 --flags 256",
+        PkgCase{"plain", "--seed 41 --count 12 --compress 0", 0, 0},
+        PkgCase{"lzo", "--seed 42 --count 12 --compress 1 --filter SH:*,0:*,SZ:ZC --value 7", 0, 7},
+        PkgCase{"lz4", "--seed 43 --count 12 --compress 2 --filter *:L2,0:XX", 0, 0},
+        PkgCase{"lz4_zero_records_pass_with_flag", "--seed 44 --count 12 --compress 2 --flags 256",
              0x100, 0},
-        Case{"mixed", "--seed 45 --count 30 --records 60", 0, 0}),
-    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+        PkgCase{"mixed", "--seed 45 --count 30 --records 60", 0, 0}),
+    [](const ::testing::TestParamInfo<PkgCase>& i) { return std::string(i.param.name); });
 
 // ---- hand-built payloads ---------------------------------------------------------
 
@@ -205,43 +205,43 @@ TEST(PkgProcWalk, BatchOfPassingRecordsIsTheOneTheCopiesMake) {
         std::memcpy(b.data() + 4, &count, 4);
         return b;
     };
-    struct Case {
+    struct PkgCase {
         const char* what;
         Bytes pkg;
         std::vector<size_t> keep;
     };
-    std::vector<Case> cases;
+    std::vector<PkgCase> cases;
     cases.push_back({"all pass", package(5, {}), {0, 1, 2, 3, 4}});
     cases.push_back({"first filtered", package(5, {0}), {1, 2, 3, 4}});
     cases.push_back({"last filtered", package(5, {4}), {0, 1, 2, 3}});
     cases.push_back({"middle filtered", package(5, {1, 3}), {0, 2, 4}});
     {
-        Case c{"another batch type is sent as 10014", package(5, {}), {0, 1, 2, 3, 4}};
+        PkgCase c{"another batch type is sent as 10014", package(5, {}), {0, 1, 2, 3, 4}};
         uint16_t t = 10034;
         std::memcpy(c.pkg.data() + 8, &t, 2);
         cases.push_back(c);
     }
     {
-        Case c{"count larger than the records", package(5, {}), {0, 1, 2, 3, 4}};
+        PkgCase c{"count larger than the records", package(5, {}), {0, 1, 2, 3, 4}};
         uint32_t count = 9;
         std::memcpy(c.pkg.data() + 12, &count, 4);
         cases.push_back(c);
     }
     {
-        Case c{"bytes after the batch total", package(5, {}), {0, 1, 2, 3, 4}};
+        PkgCase c{"bytes after the batch total", package(5, {}), {0, 1, 2, 3, 4}};
         c.pkg.insert(c.pkg.end(), 7, 0xee);
         uint16_t len = static_cast<uint16_t>(c.pkg.size());
         std::memcpy(c.pkg.data() + 2, &len, 2);
         cases.push_back(c);
     }
     {
-        Case c{"count smaller than the records", package(5, {}), {0, 1, 2}};
+        PkgCase c{"count smaller than the records", package(5, {}), {0, 1, 2}};
         uint32_t count = 3;
         std::memcpy(c.pkg.data() + 12, &count, 4);
         cases.push_back(c);
     }
     for (int compression : {0, 2}) {
-        for (const Case& c : cases) {
+        for (const PkgCase& c : cases) {
             Bytes pkg = c.pkg;
             if (compression == 2) {
                 Bytes packed(LZ4_compressBound(static_cast<int>(pkg.size() - 8)));

@@ -91,13 +91,7 @@ std::string Gen(const std::string& feed, const std::string& args) {
     return prefix;
 }
 
-void ExpectBatches(const std::vector<Bytes>& got, const std::vector<Bytes>& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(got[i], want[i])
-            << "batch " << i << ": " << feedtest::DescribeDiff(got[i], want[i]);
-    }
-}
+using feedtest::ExpectBatches;
 
 TEST(WorkerSet, GroupIsJoinedUntilStopAndStopReturnsOnASilentGroup) {
     std::string group;
