@@ -21,6 +21,8 @@ void AssignUserKey(std::string* key, const LoginRsp& b) {
     key->append(b.account_id, FieldLen(b.account_id));
 }
 
+}  // namespace
+
 // The link's values that every request copies. They change only when the
 // link logs in again (network thread) or gets a new identity, so each
 // sending thread keeps its own copy, with the access text already
@@ -36,6 +38,8 @@ struct LinkValues {
     std::string operway;
     std::string access_sys_info;
 };
+
+namespace {
 
 const LinkValues& CurrentLinkValues(SessionLink& link) {
     thread_local LinkValues v;
