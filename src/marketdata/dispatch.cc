@@ -424,7 +424,55 @@ constexpr size_t kJudgeAhead = 4;
 
 }  // namespace
 
-QueueLoop::QueueLoop(Dispatcher* owner) : owner_(owner), pool_(ec::GlobalPool()) {}
+QueueLoop::QueueLoop(Dispatcher* owner)
+    : owner_(owner), pool_(ec::GlobalPool()), shared_(ec::SharedBufs()) {}
+
+class QueueLoop::Releaser {
+public:
+    explicit Releaser(QueueLoop* q) : pool_(q->pool_), shared_(q->shared_) {}
+    ~Releaser() { Flush(); }
+    Releaser(const Releaser&) = delete;
+    Releaser& operator=(const Releaser&) = delete;
+    void Add(uint8_t* block) {
+        if (uint8_t* buf = shared_.Holder(block)) {
+            if (buf != held_) {
+                if (held_ != nullptr) shared_.Release(held_, refs_);
+                held_ = buf;
+                refs_ = 0;
+            }
+            ++refs_;
+            return;
+        }
+        to_free_[nfree_++] = block;
+        if (nfree_ == kFreeRun) FreeBlocks();
+    }
+    // True when blocks went back to the pool since the last call.
+    bool Freed() {
+        bool freed = freed_;
+        freed_ = false;
+        return freed;
+    }
+    void Flush() {
+        if (nfree_ > 0) FreeBlocks();
+        if (held_ != nullptr) shared_.Release(held_, refs_);
+        held_ = nullptr;
+        refs_ = 0;
+    }
+
+private:
+    void FreeBlocks() {
+        pool_.FreeManyLocked(to_free_, nfree_);
+        nfree_ = 0;
+        freed_ = true;
+    }
+    ec::cMemPool& pool_;
+    ec::cSharedBufs& shared_;
+    void* to_free_[kFreeRun];
+    size_t nfree_ = 0;
+    bool freed_ = false;
+    uint8_t* held_ = nullptr;
+    uint32_t refs_ = 0;
+};
 
 bool QueueLoop::OnStart() {
     // The thread runs only this loop: every callback it makes is the owner's.
@@ -462,9 +510,7 @@ size_t QueueLoop::PushRun(uint8_t* const* blocks, size_t n) {
 }
 
 void QueueLoop::RunOnce() {
-    ec::cMemPool& pool = pool_;
-    void* to_free[kFreeRun];
-    size_t nfree = 0;
+    Releaser release(this);
     int done = 0;
     // The records a few places ahead are read and their de-duplication slots asked
     // for while earlier ones are dispatched: ahead[(done + k) % 8] holds the record k
@@ -500,15 +546,12 @@ void QueueLoop::RunOnce() {
         const Ahead& cur = ahead[done & 7];
         --prepared;
         if (cur.ok && tables_.Judge(cur.j)) owner_->Deliver(cur.r);
-        to_free[nfree++] = block;
-        if (nfree == kFreeRun) {
-            pool.FreeManyLocked(to_free, nfree);
-            nfree = 0;
-            ring_.PublishHead();
-        }
+        release.Add(block);
         ++done;
+        // Producers waiting for room look at the published head.
+        if (release.Freed() || (done & 255) == 0) ring_.PublishHead();
     }
-    if (nfree > 0) pool.FreeManyLocked(to_free, nfree);
+    release.Flush();
     ring_.PublishHead();
     if (done > 0) {
         recently_busy_ = true;
@@ -548,18 +591,20 @@ void QueueLoop::Halt() {
 }
 
 void QueueLoop::Drain() {
+    Releaser release(this);
     uint8_t* block;
     while ((block = ring_.Peek()) != nullptr) {
         ring_.PopRelease();
-        pool_.FreeLocked(block);
+        release.Add(block);
     }
+    release.Flush();
     ring_.PublishHead();
 }
 
 // ---- Dispatcher --------------------------------------------------------------------
 
 Dispatcher::Dispatcher(api::CIxoMdSpi* spi, DispatchLogFn log, void* log_user)
-    : pool_(ec::GlobalPool()), spi_(spi), log_(log), log_user_(log_user) {
+    : pool_(ec::GlobalPool()), shared_(ec::SharedBufs()), spi_(spi), log_(log), log_user_(log_user) {
     for (auto& q : queues_) q.reset(new QueueLoop(this));
 }
 
@@ -648,6 +693,9 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
         while (reader.Next(&r, &span)) DeliverRecord(spi_, r, span);
         return;
     }
+    // A batch a session inflated into a shared buffer is queued by reference: the
+    // session holds the buffer for the call, each queued record until its dispatch.
+    uint8_t* const held = shared_.Holder(batch);
     MdRecView recs[kChunk];
     int8_t queue_of[kChunk];
     size_t refused = 0;
@@ -659,7 +707,7 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
             if (index < 0) continue;  // not queued: dropped
             queue_of[n++] = static_cast<int8_t>(index);
         }
-        if (n > 0) refused += QueueChunk(recs, queue_of, n, on_full, tag);
+        if (n > 0) refused += QueueChunk(recs, queue_of, n, on_full, tag, held);
     }
     if (refused > 0) Refused(on_full, server, tag, refused);
     if (on_full == OnFull::kCount && server >= 0 && server < 2 &&
@@ -669,35 +717,48 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
 }
 
 size_t Dispatcher::QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n,
-                              OnFull on_full, const char* tag) {
+                              OnFull on_full, const char* tag, uint8_t* held) {
     ec::cMemPool& pool = pool_;
     if (n == 0 || n > kChunk) return 0;  // callers pass 1..kChunk records
-    size_t sizes[kChunk];
-    void* blocks[kChunk];
-    for (size_t i = 0; i < n; ++i) sizes[i] = BlockBytes(recs[i].Size());
-    pool.AllocManyLocked(sizes, n, blocks);
     // Per queue, in record order.
     uint8_t* run[kQueueCount][kChunk];
     size_t run_len[kQueueCount] = {};
     size_t refused = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (!blocks[i]) {
-            ++refused;
-            continue;
+    if (held != nullptr) {
+        // One reference per record, taken before any of them can be dispatched.
+        shared_.AddRefs(held, static_cast<uint32_t>(n));
+        for (size_t i = 0; i < n; ++i) {
+            int q = queue_of[i];
+            run[q][run_len[q]++] = const_cast<uint8_t*>(recs[i].rec);
         }
-        CopyIntoBlock(static_cast<uint8_t*>(blocks[i]), recs[i].rec, recs[i].Size());
-        int q = queue_of[i];
-        run[q][run_len[q]++] = static_cast<uint8_t*>(blocks[i]);
+    } else {
+        size_t sizes[kChunk];
+        void* blocks[kChunk];
+        for (size_t i = 0; i < n; ++i) sizes[i] = BlockBytes(recs[i].Size());
+        pool.AllocManyLocked(sizes, n, blocks);
+        for (size_t i = 0; i < n; ++i) {
+            if (!blocks[i]) {
+                ++refused;
+                continue;
+            }
+            CopyIntoBlock(static_cast<uint8_t*>(blocks[i]), recs[i].rec, recs[i].Size());
+            int q = queue_of[i];
+            run[q][run_len[q]++] = static_cast<uint8_t*>(blocks[i]);
+        }
+        // The ring's release store must not pass the copies.
+        FenceCopies();
     }
-    // The ring's release store must not pass the copies.
-    FenceCopies();
     for (int q = 0; q < kQueueCount; ++q) {
         size_t len = run_len[q];
         if (len == 0) continue;
         size_t in = queues_[q]->PushRun(run[q], len);
         if (in < len && on_full == OnFull::kWait) in += WaitAndPush(queues_[q].get(), run[q] + in, len - in, tag);
         if (in < len) {
-            pool.FreeManyLocked(reinterpret_cast<void* const*>(run[q] + in), len - in);
+            if (held != nullptr) {
+                shared_.Release(held, static_cast<uint32_t>(len - in));
+            } else {
+                pool.FreeManyLocked(reinterpret_cast<void* const*>(run[q] + in), len - in);
+            }
             refused += len - in;
         }
     }

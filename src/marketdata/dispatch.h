@@ -2,8 +2,10 @@
 //
 // With fewer than two configured servers DispatchBatch delivers every record at once
 // on the calling thread (a session's event thread or a multicast worker's thread).
-// With two servers each record is copied into a block of the library-wide pool and
-// pushed into one of six lock-free queues chosen by its type; one dispatch thread per
+// With two servers each record is pushed into one of six lock-free queues chosen by
+// its type: as a reference into its batch when the batch lies in a shared buffer (a
+// session inflated it there, see ec::cSharedBufs: the buffer goes back once its last
+// record is dispatched), otherwise as a copy in a block of the library-wide pool; one dispatch thread per
 // queue delivers its records in queue order and drops every record that is not
 // newer than the last one delivered for its key (both servers send the same data).
 // A batch takes its blocks from the pool under one lock and enters each queue as one
@@ -53,6 +55,7 @@
 
 #include "IxoMdApi.h"
 #include "ec/md/mem_pool.h"
+#include "ec/md/shared_bufs.h"
 #include "ec/md/thread.h"
 #include "ec/md/thread_event.h"
 #include "marketdata/block_ring.h"
@@ -211,8 +214,13 @@ public:
     size_t Pending() const { return ring_.Size(); }
 
 private:
+    // Gives back what a queued block holds: a pool block, or a reference to a shared
+    // buffer (the references of consecutive records of one buffer at once).
+    class Releaser;
+
     Dispatcher* owner_;
     ec::cMemPool& pool_;  // the process's block pool (see Dispatcher::pool_)
+    ec::cSharedBufs& shared_;  // the sessions' shared buffers (see Dispatcher::pool_)
     BlockRing ring_{kQueueCapacity};
     ec::cThreadEvent event_;
     alignas(64) std::atomic<bool> sleeping_{false};
@@ -277,10 +285,11 @@ private:
         std::atomic<const char*> tag{nullptr};  // the server's address text, as last given
     };
     static void ReaderLog(void* user, int level, const char* text);
-    // Copies n records into pool blocks and pushes each queue's share as one run.
+    // Pushes n records, each queue's share as one run: references into `held` (the
+    // shared buffer that holds the batch), or with `held` null copies in pool blocks.
     // Returns the records refused.
     size_t QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n, OnFull on_full,
-                      const char* tag);
+                      const char* tag, uint8_t* held);
     // Pushes what a full queue left of a run, waiting for room; returns how many went in.
     size_t WaitAndPush(QueueLoop* q, uint8_t* const* blocks, size_t n, const char* tag);
     void Refused(OnFull on_full, int server, const char* tag, size_t n);
@@ -292,6 +301,7 @@ private:
     // looked up once: the guard of its lazy construction shares a line with the
     // pool's lock, which every other delivering and dispatch thread writes.
     ec::cMemPool& pool_;
+    ec::cSharedBufs& shared_;
     api::CIxoMdSpi* spi_;
     DispatchLogFn log_;
     void* log_user_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ec/md/mem_pool.h"
+#include "ec/md/shared_bufs.h"
 #include "marketdata/md_api_timing.h"
 #include "marketdata/md_standin.h"
 #include "marketdata/record/md_batch.h"
@@ -429,6 +430,62 @@ TEST_F(TwoServerDispatch, QueuedRecordsArriveByteForByte) {
     for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(got[i], sent[i]) << "body of " << lengths[i];
 }
 
+// A batch as a session hands it on from a shared buffer (inflated there, after the
+// frame header): the session holds the buffer for the call.
+uint8_t* InSharedBuffer(const Batch& b) {
+    uint8_t* buf = ec::SharedBufs().Take();
+    EXPECT_NE(buf, nullptr);
+    if (buf != nullptr) std::memcpy(buf + 24, b.Data(), b.Size());
+    return buf;
+}
+
+// Its records are queued by reference, not copied into pool blocks; the buffer goes
+// back once the last of them has been dispatched, or dropped with the queue.
+TEST_F(TwoServerDispatch, ABatchInASharedBufferIsQueuedByReference) {
+    ec::cSharedBufs& shared = ec::SharedBufs();
+    ec::cMemPool& pool = ec::GlobalPool();
+    RecordingSpi spi;
+    Batch b;  // three queues
+    b.L2("SH.600000.L2", 7, 1).L2("SZ.000001.L2", 8, 1).Add("SH.600000.ZC", 1001, 52, 5);
+    uint8_t* buf = InSharedBuffer(b);
+    ASSERT_NE(buf, nullptr);
+    const uint32_t free_bufs = shared.FreeCount();  // ours is lent
+    const uint32_t free_blocks = pool.FreeBlocks(1);
+    {
+        md::Dispatcher d(&spi, nullptr, nullptr);
+        d.DispatchBatch(buf + 24, b.Size(), 2, "a:1");
+        EXPECT_EQ(d.Pending(), 3u);
+        EXPECT_EQ(pool.FreeBlocks(1), free_blocks);  // nothing copied
+        shared.Release(buf);  // the session's call is over
+        EXPECT_EQ(shared.FreeCount(), free_bufs);  // held by the queued records
+        d.Start();
+        ASSERT_TRUE(spi.WaitCalls(3));
+        d.Stop();
+        EXPECT_EQ(shared.FreeCount(), free_bufs + 1);
+
+        Batch later;
+        later.L2("SH.600000.L2", 9, 1);
+        buf = InSharedBuffer(later);
+        ASSERT_NE(buf, nullptr);
+        d.DispatchBatch(buf + 24, later.Size(), 2, "a:1");
+        shared.Release(buf);
+        EXPECT_EQ(d.Pending(), 1u);
+        EXPECT_EQ(shared.FreeCount(), free_bufs);
+    }
+    EXPECT_EQ(shared.FreeCount(), free_bufs + 1);  // left queued: dropped with the queue
+    std::vector<DataCall> calls = spi.Calls();
+    ASSERT_EQ(calls.size(), 3u);  // each queue keeps its order, not the queues theirs
+    int sh = 0, sz = 0, trades = 0;
+    for (const DataCall& c : calls) {
+        sh += c.callback == "OnL2Snapshot" && c.market == 1 && c.volume == 7 && c.code == "600000";
+        sz += c.callback == "OnL2Snapshot" && c.market == 2 && c.volume == 8 && c.code == "000001";
+        trades += c.callback == "OnSHTrade" && c.first == 5 && c.code == "600000";
+    }
+    EXPECT_EQ(sh, 1);
+    EXPECT_EQ(sz, 1);
+    EXPECT_EQ(trades, 1);
+}
+
 // ---- bounded de-duplication tables ---------------------------------------------------
 
 // A table whose generations hold 8 keys: memory stays bounded however many keys come,
@@ -562,6 +619,26 @@ TEST_F(FullQueue, AStreamWaitsForRoomAndLosesNothing) {
     ASSERT_TRUE(spi_.WaitCalls(20));
     EXPECT_TRUE(log_.Matching("push data error").empty());
     d_.Stop();
+}
+
+// Records of a shared buffer that a full queue refuses give up their references at
+// once: the buffer goes back when the queued ones have been dispatched.
+TEST_F(FullQueue, RefusedRecordsOfASharedBufferLetItGo) {
+    ec::cSharedBufs& shared = ec::SharedBufs();
+    const uint32_t free_bufs = shared.FreeCount();
+    Batch b;
+    Snapshots(20, &b);
+    uint8_t* buf = InSharedBuffer(b);
+    ASSERT_NE(buf, nullptr);
+    d_.DispatchBatch(buf + 24, b.Size(), 2, "a:1");
+    shared.Release(buf);
+    EXPECT_EQ(d_.Pending(), 8u);
+    EXPECT_EQ(log_.Matching("push data error: 12 records refused").size(), 1u);
+    EXPECT_EQ(shared.FreeCount(), free_bufs - 1);
+    d_.Start();
+    ASSERT_TRUE(spi_.WaitCalls(8));
+    d_.Stop();
+    EXPECT_EQ(shared.FreeCount(), free_bufs);
 }
 
 TEST_F(FullQueue, TheWaitIsBoundedAndEndedByStop) {
