@@ -188,11 +188,12 @@ class Dispatcher;
 
 // One dispatch queue and its thread.
 //
-// The queue is a bounded ring (BlockRing) of pool blocks. Producers push a batch's
-// records of this queue as one run and wake the thread at most once per run; the
-// thread delivers what it finds, returns the blocks to the pool a handful at a time,
-// and spins a while before it sleeps, since under a steady stream the next run comes
-// within microseconds.
+// The queue is a bounded ring (BlockRing) of records: pool blocks, or places in a
+// shared buffer. Producers push a batch's records of this queue as one run and wake
+// the thread at most once per run; the thread delivers what it finds, returns the
+// blocks to the pool a handful at a time (a shared buffer's references once per run
+// of its records), and spins a while before it sleeps, since under a steady stream
+// the next run comes within microseconds.
 class QueueLoop : public ec::cThread {
 public:
     explicit QueueLoop(Dispatcher* owner);
