@@ -13,8 +13,8 @@
 namespace ec {
 namespace {
 
-constexpr size_t kSize = cSharedBufs::kBufSize;
-constexpr uint32_t kCount = cSharedBufs::kCount;
+constexpr size_t kSharedBufBytes = cSharedBufs::kBufSize;
+constexpr uint32_t kSharedBufCount = cSharedBufs::kCount;
 
 // Every buffer is lent once, aligned and apart from the others; then none is left,
 // and any pointer into a buffer names it, any other pointer none.
@@ -22,15 +22,15 @@ TEST(MdEcSharedBufs, LendsEachBufferOnceAndFindsItFromAnyByte) {
     cSharedBufs bufs;
     uint8_t outside[16];
     EXPECT_EQ(bufs.Holder(outside), nullptr);  // no slab yet
-    EXPECT_EQ(bufs.FreeCount(), kCount);
+    EXPECT_EQ(bufs.FreeCount(), kSharedBufCount);
     std::vector<uint8_t*> lent;
     std::set<uint8_t*> seen;
-    for (uint32_t i = 0; i < kCount; ++i) {
+    for (uint32_t i = 0; i < kSharedBufCount; ++i) {
         uint8_t* b = bufs.Take();
         ASSERT_NE(b, nullptr) << i;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 64, 0u);
         EXPECT_TRUE(seen.insert(b).second);
-        for (size_t at : {size_t{0}, size_t{1}, kSize / 2, kSize - 1}) ASSERT_EQ(bufs.Holder(b + at), b);
+        for (size_t at : {size_t{0}, size_t{1}, kSharedBufBytes / 2, kSharedBufBytes - 1}) ASSERT_EQ(bufs.Holder(b + at), b);
         lent.push_back(b);
     }
     EXPECT_EQ(bufs.Take(), nullptr);
@@ -38,10 +38,10 @@ TEST(MdEcSharedBufs, LendsEachBufferOnceAndFindsItFromAnyByte) {
     EXPECT_EQ(bufs.Holder(outside), nullptr);
     EXPECT_EQ(bufs.Holder(nullptr), nullptr);
     uint8_t* last = *seen.rbegin();
-    EXPECT_EQ(bufs.Holder(last + kSize), nullptr);  // just past the slab
+    EXPECT_EQ(bufs.Holder(last + kSharedBufBytes), nullptr);  // just past the slab
     EXPECT_EQ(bufs.Holder(*seen.begin() - 1), nullptr);  // just before it
     for (uint8_t* b : lent) bufs.Release(b);
-    EXPECT_EQ(bufs.FreeCount(), kCount);
+    EXPECT_EQ(bufs.FreeCount(), kSharedBufCount);
 }
 
 // A buffer goes back with its last reference, and not before.
@@ -52,15 +52,15 @@ TEST(MdEcSharedBufs, TheLastReferenceReturnsTheBuffer) {
     bufs.AddRefs(b, 3);
     bufs.Release(b);      // the taker's
     bufs.Release(b, 2);   // two at once
-    EXPECT_EQ(bufs.FreeCount(), kCount - 1);
+    EXPECT_EQ(bufs.FreeCount(), kSharedBufCount - 1);
     bufs.Release(b, 0);   // nothing
     bufs.Release(nullptr);
-    EXPECT_EQ(bufs.FreeCount(), kCount - 1);
+    EXPECT_EQ(bufs.FreeCount(), kSharedBufCount - 1);
     bufs.Release(b);
-    EXPECT_EQ(bufs.FreeCount(), kCount);
+    EXPECT_EQ(bufs.FreeCount(), kSharedBufCount);
     EXPECT_EQ(bufs.Take(), b);  // lent again, with one reference
     bufs.Release(b);
-    EXPECT_EQ(bufs.FreeCount(), kCount);
+    EXPECT_EQ(bufs.FreeCount(), kSharedBufCount);
 }
 
 // One thread fills buffers and hands them on through a ring, keeping a reference
@@ -82,7 +82,7 @@ TEST(MdEcSharedBufs, BuffersPassBetweenThreadsIntact) {
             ring.PublishHead();
             uint32_t first, last;
             std::memcpy(&first, b, 4);
-            std::memcpy(&last, b + kSize - 4, 4);
+            std::memcpy(&last, b + kSharedBufBytes - 4, 4);
             EXPECT_EQ(first, got);
             EXPECT_EQ(last, got);
             bufs.Release(b);
@@ -93,13 +93,13 @@ TEST(MdEcSharedBufs, BuffersPassBetweenThreadsIntact) {
         uint8_t* b;
         while ((b = bufs.Take()) == nullptr) std::this_thread::yield();
         std::memcpy(b, &i, 4);
-        std::memcpy(b + kSize - 4, &i, 4);
+        std::memcpy(b + kSharedBufBytes - 4, &i, 4);
         bufs.AddRefs(b, 1);
         while (ring.PushRun(&b, 1) != 1) std::this_thread::yield();
         bufs.Release(b);
     }
     reader.join();
-    EXPECT_EQ(bufs.FreeCount(), kCount);
+    EXPECT_EQ(bufs.FreeCount(), kSharedBufCount);
 }
 
 }  // namespace
