@@ -127,6 +127,7 @@ struct Envelope {
 // The envelopes of one input, as FeedEnvelopes reads them.
 inline std::vector<Envelope> SplitEnvelopes(const uint8_t* data, size_t size) {
     std::vector<Envelope> out;
+    out.reserve(8);
     while (out.size() < 8 && size >= 6) {
         Envelope e;
         e.selector = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |

@@ -34,6 +34,26 @@ using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
 
+// The mutator's generator. A std::mt19937 set up for every call (624 words
+// seeded, then all regenerated for the first draw) cost more than many of the
+// mutations it drew for.
+class SplitMix32 {
+public:
+    using result_type = uint32_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return std::numeric_limits<uint32_t>::max(); }
+    explicit SplitMix32(uint64_t seed) : state_(seed) {}
+    result_type operator()() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return static_cast<result_type>((z ^ (z >> 31)) >> 32);
+    }
+
+private:
+    uint64_t state_;
+};
+
 class ProtoMutator {
 public:
     explicit ProtoMutator(unsigned seed) : rng_(seed) {}
@@ -236,10 +256,10 @@ public:
         SetScalar(m, f, static_cast<int>(Below(n)));
     }
 
-    std::mt19937& rng() { return rng_; }
+    SplitMix32& rng() { return rng_; }
 
 private:
-    std::mt19937 rng_;
+    SplitMix32 rng_;
 };
 
 // The body of LLVMFuzzerCustomMutator for a target with these rows.

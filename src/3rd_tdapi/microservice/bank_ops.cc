@@ -86,6 +86,71 @@ std::string SeqnoText(const char* fmt, int request_id) { return FormatString(fmt
 
 void ForgetFollowUpTags() { Tags().Clear(); }
 
+namespace {
+
+// The day's-transfer query, built but not sent: the session check, then the
+// request with its origin tag in inner_param.
+int BuildBankSecurTransferQuery(TraderCommonImpl* session, QueryBankSecurTransferReq* req, int request_id,
+                                const std::string& tag, microservice::MicroServiceCommReq* ms,
+                                microservice::QueryBankSecurTransferRequest* content) {
+  if (int rc = PrepareMsReq(session, request_id, "200080410608", kTarSysBank, *ms, req)) return rc;
+  ms->set_inner_param(tag);
+  FillMsCommon(session, content, content->mutable_brhid(), content->mutable_fundid());
+  content->set_moneytype(CurrencyTypeToText(req->currency_type));
+  content->set_sno(req->sno);
+  if (int rc = PutMsContent(*content, *ms, SeqnoText("Serialize failed,seqno:%d", request_id))) return rc;
+  PutMsFixParam(session, *ms, false, true);
+  return 0;
+}
+
+int SendBankSecurTransferQuery(TraderCommonImpl* session, microservice::MicroServiceCommReq& ms, int request_id,
+                               const std::string& tag) {
+  std::string guid = NewRequestGuid();
+  Tags().Put(guid, tag);  // before the send: the answer may come at once
+  int rc = SendMsReqWithGuid(session, ms, microservice::kQueryBankSecurTransferRequest, request_id, guid);
+  if (rc != 0) Tags().Take(guid);
+  return rc;
+}
+
+// The day's-transfer queries that follow one transfer or balance answer, one
+// per serial number. They differ in nothing else, so the request is built for
+// the first one and only its serial number changes for the next: an answer
+// of many records costs one request building, not one per record. Each send
+// still starts with its own session check, as a query of its own would.
+class FollowUpQueries {
+ public:
+  FollowUpQueries(TraderCommonImpl* session, int request_id, const char* tag)
+      : session_(session), request_id_(request_id), tag_(tag) {}
+
+  int Send(int64_t sno) {
+    QueryBankSecurTransferReq req{};
+    req.sno = sno;
+    if (!built_) {
+      ms_.Clear();
+      content_.Clear();
+      if (int rc = BuildBankSecurTransferQuery(session_, &req, request_id_, tag_, &ms_, &content_)) return rc;
+      built_ = true;
+    } else {
+      ClearLastError();
+      if (int rc = CheckRequest(session_, &req, request_id_)) return rc;
+      content_.set_sno(sno);
+      if (!content_.SerializeToString(ms_.mutable_requestcontent()))
+        return RaiseError(kErrPackFailed, "Serialize failed,seqno:%d", request_id_);
+    }
+    return SendBankSecurTransferQuery(session_, ms_, request_id_, tag_);
+  }
+
+ private:
+  TraderCommonImpl* session_;
+  const int request_id_;
+  const std::string tag_;
+  bool built_ = false;
+  microservice::MicroServiceCommReq ms_;
+  microservice::QueryBankSecurTransferRequest content_;
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------- operations
 
 int TraderApiImpl::BankSecTransfer(BankSecTransferReq* req, int request_id) {
@@ -156,20 +221,9 @@ int TraderApiImpl::QueryBankSecurTransfer(QueryBankSecurTransferReq* req, int re
 int TraderApiImpl::SendQueryBankSecurTransfer(QueryBankSecurTransferReq* req, int request_id,
                                               const std::string& tag) {
   microservice::MicroServiceCommReq ms;
-  if (int rc = PrepareMsReq(&_session, request_id, "200080410608", kTarSysBank, ms, req)) return rc;
-  ms.set_inner_param(tag);
-
   microservice::QueryBankSecurTransferRequest content;
-  FillMsCommon(&_session, &content, content.mutable_brhid(), content.mutable_fundid());
-  content.set_moneytype(CurrencyTypeToText(req->currency_type));
-  content.set_sno(req->sno);
-  if (int rc = PutMsContent(content, ms, SeqnoText("Serialize failed,seqno:%d", request_id))) return rc;
-  PutMsFixParam(&_session, ms, false, true);
-  std::string guid = NewRequestGuid();
-  Tags().Put(guid, tag);  // before the send: the answer may come at once
-  int rc = SendMsReqWithGuid(&_session, ms, microservice::kQueryBankSecurTransferRequest, request_id, guid);
-  if (rc != 0) Tags().Take(guid);
-  return rc;
+  if (int rc = BuildBankSecurTransferQuery(&_session, req, request_id, tag, &ms, &content)) return rc;
+  return SendBankSecurTransferQuery(&_session, ms, request_id, tag);
 }
 
 int TraderApiImpl::QueryHisBankSecurTrans(QueryHisBankSecurTransReq* req, int request_id) {
@@ -226,10 +280,9 @@ void TraderApiImpl::OnBankSecTransferResponse(const zor::Htpp& htpp) {
     spi()->OnBankSecTransferRsp(&out, &err, htpp.seqno());
     return;
   }
+  FollowUpQueries follow(&_session, htpp.seqno(), kTagTransfer);
   for (const microservice::BankSeTransfer& rec : list.responselistfirst()) {
-    QueryBankSecurTransferReq follow{};
-    follow.sno = rec.sno();
-    if (SendQueryBankSecurTransfer(&follow, htpp.seqno(), kTagTransfer) != 0) {
+    if (follow.Send(rec.sno()) != 0) {
       ResetAnswer(&_session, &out);
       spi()->OnBankSecTransferRsp(&out, GetLastErrorInfo(), htpp.seqno());
     }
@@ -246,10 +299,9 @@ void TraderApiImpl::OnQueryBankBalanceResponse(const zor::Htpp& htpp) {
     spi()->OnQueryBankBalanceRsp(&out, &err, htpp.seqno());
     return;
   }
+  FollowUpQueries follow(&_session, htpp.seqno(), kTagBalance);
   for (const microservice::BankBalance& rec : list.responselistfirst()) {
-    QueryBankSecurTransferReq follow{};
-    follow.sno = rec.sno();
-    int rc = SendQueryBankSecurTransfer(&follow, htpp.seqno(), kTagBalance);
+    int rc = follow.Send(rec.sno());
     if (rc != 0) {
       ResetAnswer(&_session, &out);
       ErrorInfo failed{};

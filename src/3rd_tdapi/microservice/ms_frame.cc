@@ -156,11 +156,14 @@ int FillMsFixParam(TraderCommonImpl* session, biz_common::FixParam* fix) {
 
 void PutMsFixParam(TraderCommonImpl* session, microservice::MicroServiceCommReq& req, bool into_inner,
                    bool into_fix) {
+  if (!into_inner && !into_fix) return;
   biz_common::FixParam fix;
   FillMsFixParam(session, &fix);
-  std::string bytes = fix.SerializeAsString();
-  if (into_inner) req.set_inner_param(bytes);
-  if (into_fix) req.set_fix_param(bytes);
+  // Serialized straight into its field; a copy only when both fields take it.
+  std::string* first = into_inner ? req.mutable_inner_param() : req.mutable_fix_param();
+  first->clear();
+  fix.AppendToString(first);
+  if (into_inner && into_fix) req.set_fix_param(*first);
 }
 
 int PutMsContent(const google::protobuf::MessageLite& content, microservice::MicroServiceCommReq& req,
@@ -187,10 +190,12 @@ int SendMsReqWithGuid(TraderCommonImpl* session, microservice::MicroServiceCommR
   route->set_cl_system_id(link.GetClSystemId());
   route->set_cl_system_role(link.GetRole());
   route->set_sys_shbond_type(link.GetSysShbondType());
-  route->set_user_key(session->WithLoginState([](const LoginState& s) {
+  std::string* user_key = route->mutable_user_key();
+  session->WithLoginState([user_key](const LoginState& s) {
     const LoginRsp& b = s.login_rsp;
-    return RawField(b.cust_orgid) + "_" + RawField(b.cust_branchid) + "_" + RawField(b.account_id);
-  }));
+    user_key->assign(RawField(b.cust_orgid)).append(1, '_').append(RawField(b.cust_branchid));
+    user_key->append(1, '_').append(RawField(b.account_id));
+  });
   if (!req.SerializeToString(env.mutable_data()))
     return RaiseError(kErrPackFailed, "Serialize failed, msgtype:%d, seqno:%d", msgtype, request_id);
   int rc = link.SendMsg(env);

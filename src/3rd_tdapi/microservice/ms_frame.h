@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "3rd_tdapi/session/error_info.h"
 #include "3rd_tdapi/session/trader_common_impl.h"
@@ -71,13 +72,13 @@ MsCommonValues ReadMsCommon(TraderCommonImpl* session);
 template <typename Content>
 int FillMsCommon(TraderCommonImpl* session, Content* content, std::string* branch_out, std::string* fund_id_out) {
   MsCommonValues v = ReadMsCommon(session);
-  content->set_operway(v.operway);
-  content->set_password(v.password);
-  content->set_cifaccount(v.cifaccount);
-  content->set_custid(v.custid);
-  content->set_terminalinfo(v.terminalinfo);
-  if (branch_out != nullptr) *branch_out = v.branch;
-  if (fund_id_out != nullptr) *fund_id_out = v.fund_id;
+  content->set_operway(std::move(v.operway));
+  content->set_password(std::move(v.password));
+  content->set_cifaccount(std::move(v.cifaccount));
+  content->set_custid(std::move(v.custid));
+  content->set_terminalinfo(std::move(v.terminalinfo));
+  if (branch_out != nullptr) *branch_out = std::move(v.branch);
+  if (fund_id_out != nullptr) *fund_id_out = std::move(v.fund_id);
   return 0;
 }
 

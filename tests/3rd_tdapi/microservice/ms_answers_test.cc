@@ -132,6 +132,25 @@ TEST(MsAnswers, TransferAnswerSendsOneTaggedFollowUpPerSerialNumber) {
   }
   EXPECT_NE(sent[0].msg_guid(), sent[1].msg_guid());
 
+  // The follow-ups of one answer share their request building: each must
+  // still be, envelope and call, what the caller's own query of that serial
+  // number sends, but for its tag and GUID.
+  QueryBankSecurTransferReq own{};
+  own.sno = 12;
+  ASSERT_EQ(t.api->QueryBankSecurTransfer(&own, 21), 0);
+  ASSERT_EQ(t.link->Sent().size(), 3u);
+  auto without_tag_and_guid = [&](size_t i) {
+    zor::Htpp env = t.link->Sent()[i];
+    microservice::MicroServiceCommReq call = t.SentCall(i);
+    call.clear_inner_param();
+    call.clear_msgid();
+    env.clear_msg_guid();
+    env.set_data(call.SerializeAsString());
+    return env.SerializeAsString();
+  };
+  EXPECT_EQ(without_tag_and_guid(1), without_tag_and_guid(2));
+  EXPECT_EQ(t.SentCall(2).inner_param(), "608");
+
   // The follow-up's answer, tag echoed, reaches the transfer callback.
   microservice::QueryBankSecurTransferResponse day;
   *day.add_responselistfirst() = DayRecord(11, 20000101);  // no day filter on this tag
