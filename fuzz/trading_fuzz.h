@@ -177,16 +177,17 @@ inline void FeedEnvelopes(const TypeTable& table, ZOR::TraderCommonImpl& session
     }
 }
 
-// One interface object serves the whole run, as in an application: no
-// threads, pools and tables built and torn down per input. It lives to the end
-// of the process (never released, so no exit-time order matters) and is put
-// back between inputs as a fresh, logged-in object would be.
+// Whether the interface keeps pending micro-service queries of its own.
 template <typename Impl, typename = void>
 struct HasPendingGuids : std::false_type {};
 template <typename Impl>
 struct HasPendingGuids<Impl, std::void_t<decltype(std::declval<Impl&>().pending_guids())>>
     : std::true_type {};
 
+// One interface object serves the whole run, as in an application: no
+// threads, pools and tables built and torn down per input. It lives to the end
+// of the process (never released, so no exit-time order matters) and is put
+// back between inputs as a fresh, logged-in object would be.
 template <typename Impl, typename Spi>
 class KeptInterface {
 public:

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "fund_samples.h"
 #include "biz_adapter.pb.h"
 #include "biz_adapter_boost.pb.h"
 #include "ext_fixture.h"
+#include "fund_samples.h"
 
 namespace ZOR {
 namespace ext_test {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "fund_samples.h"
 #include "3rd_tdapi/session/error_info.h"
 #include "biz_adapter_boost.pb.h"
 #include "ext_fixture.h"
+#include "fund_samples.h"
 
 namespace ZOR {
 namespace ext_test {

@@ -4,7 +4,6 @@
 // (numbers wider than 32 bits for int64, wider than 16 for int32, texts with
 // distinct first bytes), so a field copied from the wrong source, dropped or
 // narrowed shows up by name.
-#include "fund_samples.h"
 #include "3rd_tdapi/ext/fund_retained_records.h"
 
 #include <google/protobuf/descriptor.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "3rd_tdapi/session/process_settings.h"
+#include "fund_samples.h"
 
 namespace ZOR {
 namespace fund_retained {

@@ -1,7 +1,6 @@
 // Request builders of the fund, retained-account and total-asset operations:
 // refusals with their codes and whole texts, the mapping of each struct onto
 // its generated request class, and reads bounded by the declared widths.
-#include "fund_samples.h"
 #include "3rd_tdapi/ext/fund_retained_requests.h"
 
 #include <google/protobuf/descriptor.h>
@@ -18,6 +17,7 @@
 
 #include "3rd_tdapi/session/error_info.h"
 #include "3rd_tdapi/session/process_settings.h"
+#include "fund_samples.h"
 
 namespace ZOR {
 namespace fund_retained {
