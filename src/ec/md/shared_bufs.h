@@ -68,7 +68,9 @@ private:
     }
 
     alignas(64) std::atomic<uint8_t*> slab_{nullptr};
-    mutable cCritSec cs_;  // guards the stack, top_ and the slab's creation
+    // On a line of its own: the lock is taken for every buffer lent, while slab_ is
+    // read for every record dispatched.
+    alignas(64) mutable cCritSec cs_;  // guards the stack, top_ and the slab's creation
     bool tried_ = false;
     uint32_t* stack_ = nullptr;  // free buffer indices; top_ is the next to lend
     uint32_t top_ = 0;
