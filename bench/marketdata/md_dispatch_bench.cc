@@ -13,7 +13,11 @@
 //   BM_TcpFeedToCallback lzo:L servers:2    BM_TcpFeedBareReaderTwoStreams lzo:L
 //       two such readers, a thread per socket, the two senders sending the same
 //       stream; records seen once = the further reader's count (the streams are
-//       alike). The one-stream reader above stays as a second reference.
+//       alike). The one-stream reader above stays as a second reference. With
+//       handoff:1 the floor of any reader that hands both streams' records to one
+//       thread (as two servers' dispatch does): the readers copy each inflated
+//       batch into a shared buffer and queue it, one thread reads each record's
+//       header and volume (see HandOff).
 //   BM_McastFeedToCallback compression:C servers:1    BM_McastFeedBareReceiver C
 //       one thread receives the datagrams, checks each package header, inflates an
 //       LZ4 payload and walks every record header of the batch.
@@ -35,7 +39,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -380,16 +387,102 @@ BENCHMARK(BM_TcpFeedBareReader)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The floor of handing records to another thread: the two bare readers copy each
+// inflated batch into a buffer of a shared set (512 of 32 KiB, taken in turn, as a
+// client that keeps them until they are read would) and queue it; one thread takes
+// the batches of both streams in turn and reads each record's header and volume (the
+// lines a de-duplication reads), then gives the buffer back. Records seen once: as
+// many as it has read of the further stream.
+class HandOff {
+public:
+    HandOff() : slab_(kBufs * kBufBytes) {
+        for (int i = kBufs - 1; i >= 0; --i) free_.push_back(i);
+        reader_ = std::thread([this] { Run(); });
+    }
+    ~HandOff() {
+        stop_.store(true);
+        reader_.join();
+    }
+    // The hand-on of one stream's reader.
+    mdbench::BatchFn For(int stream) {
+        return [this, stream](const uint8_t* batch, size_t size) { Put(stream, batch, size); };
+    }
+    long long Seen() const { return std::max(seen_[0].load(std::memory_order_relaxed), seen_[1].load(std::memory_order_relaxed)); }
+    long long newest = 0;  // read by the thread (keeps the reads)
+
+private:
+    static constexpr int kBufs = 512;
+    static constexpr size_t kBufBytes = 32768;
+    struct Item {
+        int buf;
+        int stream;
+        size_t size;
+    };
+    void Put(int stream, const uint8_t* batch, size_t size) {
+        int buf = -1;
+        while (buf < 0) {
+            {
+                std::lock_guard<std::mutex> g(mu_);
+                if (!free_.empty()) {
+                    buf = free_.back();
+                    free_.pop_back();
+                }
+            }
+            if (buf < 0) std::this_thread::yield();
+        }
+        std::memcpy(slab_.data() + static_cast<size_t>(buf) * kBufBytes, batch, std::min(size, kBufBytes));
+        std::lock_guard<std::mutex> g(mu_);
+        queue_.push_back(Item{buf, stream, std::min(size, kBufBytes)});
+    }
+    void Run() {
+        std::vector<Item> items;
+        while (!stop_.load(std::memory_order_relaxed)) {
+            {
+                std::lock_guard<std::mutex> g(mu_);
+                items.assign(queue_.begin(), queue_.end());
+                queue_.clear();
+            }
+            if (items.empty()) {
+                std::this_thread::yield();
+                continue;
+            }
+            for (const Item& it : items) {
+                const uint8_t* p = slab_.data() + static_cast<size_t>(it.buf) * kBufBytes;
+                long long n = 0;
+                for (size_t off = 8; off + 40 <= it.size; ++n) {
+                    const size_t body = p[off + 38] | p[off + 39] << 8;
+                    int64_t volume = 0;
+                    if (off + 40 + 200 <= it.size) std::memcpy(&volume, p + off + 40 + 192, 8);
+                    if (volume > newest && p[off] != 0) newest = volume;
+                    off += 40 + body;
+                }
+                seen_[it.stream].fetch_add(n, std::memory_order_relaxed);
+            }
+            std::lock_guard<std::mutex> g(mu_);
+            for (const Item& it : items) free_.push_back(it.buf);
+        }
+    }
+    std::vector<uint8_t> slab_;
+    std::mutex mu_;
+    std::vector<int> free_;
+    std::deque<Item> queue_;
+    std::atomic<long long> seen_[2] = {{0}, {0}};
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
 // The baseline of two servers: both streams read as a simple client would, one bare
 // reader thread per socket, each walking every frame of its stream as above; the
 // streams carry the same records in the same order, so the records seen once are as
 // many as the further reader has got. Both senders keep their window ahead of that,
 // and the run ends once every record has been seen, as with the library (windowed 0:
-// both send as fast as their sockets take it). Items: the stream's records (each
-// arrives twice).
+// both send as fast as their sockets take it). With handoff 1 the readers hand their
+// batches to one thread as HandOff does, and the records seen are those it has read.
+// Items: the stream's records (each arrives twice).
 void BM_TcpFeedBareReaderTwoStreams(benchmark::State& state) {
     const bool lzo = state.range(0) != 0;
     const bool windowed = state.range(1) != 0;
+    const bool handoff = state.range(2) != 0;
     const std::vector<uint8_t>& stream = Stream(lzo);
     TimedRounds(state, [&]() -> double {
         mdbench::Sender a(&stream), b(&stream);
@@ -397,10 +490,14 @@ void BM_TcpFeedBareReaderTwoStreams(benchmark::State& state) {
         std::atomic<long long> progress[2];
         progress[0] = 0;
         progress[1] = 0;
-        std::thread ra([&] { got[0] = mdbench::BareRead(a.Port(), kStreamRecords, &progress[0]); });
-        std::thread rb([&] { got[1] = mdbench::BareRead(b.Port(), kStreamRecords, &progress[1]); });
+        std::unique_ptr<HandOff> hand(handoff ? new HandOff : nullptr);
+        const mdbench::BatchFn hand_a = hand ? hand->For(0) : mdbench::BatchFn();
+        const mdbench::BatchFn hand_b = hand ? hand->For(1) : mdbench::BatchFn();
+        std::thread ra([&] { got[0] = mdbench::BareRead(a.Port(), kStreamRecords, &progress[0], hand ? &hand_a : nullptr); });
+        std::thread rb([&] { got[1] = mdbench::BareRead(b.Port(), kStreamRecords, &progress[1], hand ? &hand_b : nullptr); });
         WaitFor([&] { return a.LoggedIn() && b.LoggedIn(); }, 10000);
         auto seen = [&] {
+            if (hand) return hand->Seen();
             return std::max(progress[0].load(std::memory_order_relaxed),
                             progress[1].load(std::memory_order_relaxed));
         };
@@ -425,11 +522,13 @@ void BM_TcpFeedBareReaderTwoStreams(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kStreamRecords);
 }
 BENCHMARK(BM_TcpFeedBareReaderTwoStreams)
-    ->ArgNames({"lzo", "windowed"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({0, 0})
-    ->Args({1, 0})
+    ->ArgNames({"lzo", "windowed", "handoff"})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
     ->Iterations(kTimedRoundsPerRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

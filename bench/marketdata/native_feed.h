@@ -255,9 +255,11 @@ private:
 
 // The bare reader: connects, sends one dummy frame as its login, skips the answer and
 // walks every frame of the stream (header CRC, LZO inflate when flagged, each record
-// header of the batch). Returns the records counted.
+// header of the batch). Returns the records counted. `hand_on` (when given) is then
+// called with each batch, inflated, before the next frame is read.
+using BatchFn = std::function<void(const uint8_t* batch, size_t size)>;
 inline long long BareRead(uint16_t port, long long expect_records,
-                          std::atomic<long long>* progress = nullptr) {
+                          std::atomic<long long>* progress = nullptr, const BatchFn* hand_on = nullptr) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -310,6 +312,7 @@ inline long long BareRead(uint16_t port, long long expect_records,
                     off += 40 + body;
                     ++records;
                 }
+                if (hand_on) (*hand_on)(payload, plain_len);
             }
             at += 24 + len;
         }
