@@ -4,12 +4,13 @@
 // on the calling thread (a session's event thread or a multicast worker's thread).
 // With two servers each record is pushed into one of six lock-free queues chosen by
 // its type: as a reference into its batch when the batch lies in a shared buffer (a
-// session inflated it there, see ec::cSharedBufs: the buffer goes back once its last
-// record is dispatched), otherwise as a copy in a block of the library-wide pool; one dispatch thread per
-// queue delivers its records in queue order and drops every record that is not
-// newer than the last one delivered for its key (both servers send the same data).
-// A batch takes its blocks from the pool under one lock and enters each queue as one
-// run, so the records of one server keep their order within every queue.
+// session put its inflated frame there, see ec::cSharedBufs: the buffer goes back
+// once its last record is dispatched), otherwise as a copy in a block of the
+// library-wide pool; one dispatch thread per queue delivers its records in queue
+// order and drops every record that is not newer than the last one delivered for its
+// key (both servers send the same data). A batch takes its blocks from the pool under
+// one lock and enters each queue as one run, so the records of one server keep their
+// order within every queue.
 //
 // Type -> queue id:
 //   1  3002 4002 5002 6002

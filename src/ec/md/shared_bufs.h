@@ -1,6 +1,6 @@
 // ec::cSharedBufs: fixed-size buffers with a reference count, lent out of one slab.
 //
-// A session inflates a received frame straight into one of these buffers; when the
+// A session copies a received frame, inflated, into one of these buffers; when the
 // frame is a record batch that goes to the dispatch queues, each queued record is a
 // reference into the buffer instead of a copy of its own, and the buffer goes back
 // once the last of them has been dispatched. When every buffer is lent out, callers

@@ -156,29 +156,28 @@ bool CMsgClient::DeliverDirect(uint8_t* frame, size_t size) {
         if (size > kMaxPlainFrame) return false;
         return OnReceivedMessage(frame + kFrameHeaderSize, size - kFrameHeaderSize);
     }
-    // Inflated into a shared buffer when one is free: a record batch queued for the
-    // dispatch threads is then handed on by reference (see ec::cSharedBufs), not
-    // copied record by record. Our own reference ends with the call.
+    // Inflated into our own buffer, then copied into a shared buffer when one is free:
+    // a record batch queued for the dispatch threads is then handed on by reference
+    // (see ec::cSharedBufs), not copied record by record. Inflating straight into the
+    // shared buffer cost more than the copy: the inflater writes a byte or a short run
+    // at a time into lines that a dispatch thread's core read last, or that have left
+    // every cache, while our own buffer stays in this core's cache and the copy writes
+    // whole lines. Our own reference to the shared buffer ends with the call.
     static_assert(ec::cSharedBufs::kBufSize >= kMaxPlainFrame, "a buffer holds any frame decoded");
+    if (!direct_) direct_ = static_cast<RingEntry*>(std::malloc(sizeof(RingEntry)));
+    if (!direct_) return false;
+    size_t decoded = 0;
+    if (!codec_.Decode(frame, size, direct_->data, sizeof direct_->data, &decoded)) {
+        ReportUndecodable(frame, size);
+        return true;
+    }
+    // What is not taken here goes to the ring from the frame, decoded again there:
+    // only messages other than record batches, which are rare.
     ec::cSharedBufs& shared = ec::SharedBufs();
     uint8_t* const lent = shared.Take();
-    uint8_t* out = lent;
-    size_t room = ec::cSharedBufs::kBufSize;
-    if (lent == nullptr) {
-        if (!direct_) direct_ = static_cast<RingEntry*>(std::malloc(sizeof(RingEntry)));
-        if (!direct_) return false;
-        out = direct_->data;
-        room = sizeof direct_->data;
-    }
-    size_t decoded = 0;
-    bool taken = true;
-    if (!codec_.Decode(frame, size, out, room, &decoded)) {
-        ReportUndecodable(frame, size);
-    } else {
-        // What is not taken here goes to the ring from the frame, decoded again there:
-        // only messages other than record batches, which are rare.
-        taken = OnReceivedMessage(out + kFrameHeaderSize, decoded - kFrameHeaderSize);
-    }
+    if (lent == nullptr) return OnReceivedMessage(direct_->data + kFrameHeaderSize, decoded - kFrameHeaderSize);
+    std::memcpy(lent, direct_->data, decoded);
+    const bool taken = OnReceivedMessage(lent + kFrameHeaderSize, decoded - kFrameHeaderSize);
     shared.Release(lent);
     return taken;
 }

@@ -12,10 +12,12 @@
 // threads instead of up to 30 KiB of inflated ones, and the event thread reads
 // the records from its own cache.
 // A client whose DirectDelivery() holds (a session whose records go to dispatch
-// queues) decodes each frame on the receive thread - a compressed one into a shared
-// buffer when one is free (ec::cSharedBufs), so that the dispatch queues can take
-// its records by reference - and offers the message to OnReceivedMessage there: a record batch then takes no turn through the event ring
-// and its thread; what is not taken there goes through the ring as described.
+// queues) decodes each frame on the receive thread - a compressed one into a buffer
+// of its own and then into a shared buffer when one is free (ec::cSharedBufs), so
+// that the dispatch queues can take its records by reference - and offers the
+// message to OnReceivedMessage there: a record batch then takes no turn through the
+// event ring and its thread; what is not taken there goes through the ring as
+// described.
 // A frame whose bytes do not start with the magic or whose header CRC is wrong ends
 // the connection (connection-lost event); the owner's normal re-login recovers. A
 // frame that does not decode (bad LZO, inflating beyond 30720 bytes, uncompressed
@@ -106,8 +108,8 @@ private:
     RingEntry* staged_ = nullptr;
     // Event thread: where a compressed frame taken from the ring is inflated.
     RingEntry* unpacked_ = nullptr;
-    // Receive thread: where a compressed frame handed on directly is inflated when
-    // no shared buffer is free.
+    // Receive thread: where a compressed frame handed on directly is inflated (and
+    // handed on from when no shared buffer is free).
     RingEntry* direct_ = nullptr;
     // Synchronous-reply slot: no operation awaits a reply, so only a frame with the
     // reply flag and sequence 0 lands here.

@@ -20,9 +20,11 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "ec/md/shared_bufs.h"
 #include "marketdata/feed/mcb_worker_set.h"
 #include "marketdata/net/net_timing.h"
 #include "md_server_util.h"
@@ -312,6 +314,36 @@ TEST_F(SessionTest, DirectBatchesArriveOnTheReceiveThreadWholeAndInOrder) {
         session->Disconnect();
         ASSERT_NE(server.WaitLine("CLOSED"), "");
     }
+}
+
+// With every shared buffer lent out, a compressed batch handed on directly comes
+// from the session's own buffer, whole; and once buffers are free again, from one of
+// them, which goes back after the call.
+TEST_F(SessionTest, DirectBatchesArriveWholeWithOrWithoutASharedBuffer) {
+    ec::cSharedBufs& shared = ec::SharedBufs();
+    std::vector<uint8_t*> taken;
+    while (uint8_t* b = shared.Take()) taken.push_back(b);
+    session->SetDirectBatches(true);
+    LoginOk();
+    ASSERT_TRUE(server.Cmd("compress lzo1"));
+    for (bool lent_out : {true, false}) {
+        SCOPED_TRACE(lent_out ? "no shared buffer" : "shared buffers free");
+        if (!lent_out) {
+            for (uint8_t* b : taken) shared.Release(b);
+            taken.clear();
+        }
+        const uint32_t crc = Push("10014 90");
+        Msg m;
+        ASSERT_TRUE(rec.Next(md::kMsgBatch, &m));
+        EXPECT_EQ(Count(m), 90u);
+        EXPECT_EQ(CrcAfterType(m), crc);
+    }
+    // Given back once the receive thread's call is over.
+    for (int i = 0; i < 100 && shared.FreeCount() != ec::cSharedBufs::kCount; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(shared.FreeCount(), ec::cSharedBufs::kCount);
+    session->Disconnect();
+    ASSERT_NE(server.WaitLine("CLOSED"), "");
 }
 
 TEST_F(SessionTest, BadMagicOrCrcDropsTheConnectionAndReloginRecovers) {
