@@ -408,7 +408,6 @@ public:
         return [this, stream](const uint8_t* batch, size_t size) { Put(stream, batch, size); };
     }
     long long Seen() const { return std::max(seen_[0].load(std::memory_order_relaxed), seen_[1].load(std::memory_order_relaxed)); }
-    long long newest = 0;  // read by the thread (keeps the reads)
 
 private:
     static constexpr int kBufs = 512;
@@ -430,9 +429,10 @@ private:
             }
             if (buf < 0) std::this_thread::yield();
         }
-        std::memcpy(slab_.data() + static_cast<size_t>(buf) * kBufBytes, batch, std::min(size, kBufBytes));
+        size = std::min(size, kBufBytes);
+        std::memcpy(slab_.data() + static_cast<size_t>(buf) * kBufBytes, batch, size);
         std::lock_guard<std::mutex> g(mu_);
-        queue_.push_back(Item{buf, stream, std::min(size, kBufBytes)});
+        queue_.push_back(Item{buf, stream, size});
     }
     void Run() {
         std::vector<Item> items;
@@ -453,7 +453,7 @@ private:
                     const size_t body = p[off + 38] | p[off + 39] << 8;
                     int64_t volume = 0;
                     if (off + 40 + 200 <= it.size) std::memcpy(&volume, p + off + 40 + 192, 8);
-                    if (volume > newest && p[off] != 0) newest = volume;
+                    if (volume > newest_ && p[off] != 0) newest_ = volume;
                     off += 40 + body;
                 }
                 seen_[it.stream].fetch_add(n, std::memory_order_relaxed);
@@ -468,6 +468,7 @@ private:
     std::deque<Item> queue_;
     std::atomic<long long> seen_[2] = {{0}, {0}};
     std::atomic<bool> stop_{false};
+    long long newest_ = 0;  // the reading thread's, so that its reads are kept
     std::thread reader_;
 };
 

@@ -430,8 +430,8 @@ TEST_F(TwoServerDispatch, QueuedRecordsArriveByteForByte) {
     for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(got[i], sent[i]) << "body of " << lengths[i];
 }
 
-// A batch as a session hands it on from a shared buffer (inflated there, after the
-// frame header): the session holds the buffer for the call.
+// A batch as a session hands it on from a shared buffer (its frame copied there,
+// header first): the session holds the buffer for the call.
 uint8_t* InSharedBuffer(const Batch& b) {
     uint8_t* buf = ec::SharedBufs().Take();
     EXPECT_NE(buf, nullptr);
