@@ -388,8 +388,8 @@ BENCHMARK(BM_TcpFeedBareReader)
     ->Unit(benchmark::kMillisecond);
 
 // The floor of handing records to another thread: the two bare readers copy each
-// inflated batch into a buffer of a shared set (512 of 32 KiB, taken in turn, as a
-// client that keeps them until they are read would) and queue it; one thread takes
+// inflated batch into a buffer of a shared set (512 of 32 KiB, the one given back
+// last taken first, as the library's shared buffers are) and queue it; one thread takes
 // the batches of both streams in turn and reads each record's header and volume (the
 // lines a de-duplication reads), then gives the buffer back. Records seen once: as
 // many as it has read of the further stream.

@@ -322,6 +322,13 @@ TEST_F(SessionTest, DirectBatchesArriveOnTheReceiveThreadWholeAndInOrder) {
 TEST_F(SessionTest, DirectBatchesArriveWholeWithOrWithoutASharedBuffer) {
     ec::cSharedBufs& shared = ec::SharedBufs();
     std::vector<uint8_t*> taken;
+    // Given back however the test ends: later tests of the process need them.
+    struct GiveBack {
+        std::vector<uint8_t*>* bufs;
+        ~GiveBack() {
+            for (uint8_t* b : *bufs) ec::SharedBufs().Release(b);
+        }
+    } give_back{&taken};
     while (uint8_t* b = shared.Take()) taken.push_back(b);
     session->SetDirectBatches(true);
     LoginOk();
