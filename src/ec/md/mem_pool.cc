@@ -205,8 +205,10 @@ struct GlobalPoolHolder {
 }  // namespace
 
 cMemPool& GlobalPool() {
-    static GlobalPoolHolder holder;
-    return holder.pool;
+    // Never destroyed, as the shared buffers (see SharedBufs): dispatch threads of an
+    // object not released free their blocks while static objects are destroyed.
+    static GlobalPoolHolder* const holder = new GlobalPoolHolder;
+    return holder->pool;
 }
 
 }  // namespace ixomd

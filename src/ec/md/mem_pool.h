@@ -94,8 +94,8 @@ private:
 };
 
 // The library-wide pool of the dispatch queues: 65536 blocks of 320 bytes,
-// 16384 of 640, 512 of 2048, with its own critical section. Made on first use,
-// destroyed at unload (after its users have stopped).
+// 16384 of 640, 512 of 2048, with its own critical section. Made on first use and
+// kept to the end of the process, never freed (see SharedBufs).
 cMemPool& GlobalPool();
 
 }  // namespace ixomd

@@ -52,8 +52,10 @@ uint32_t cSharedBufs::FreeCount() const {
 }
 
 cSharedBufs& SharedBufs() {
-    static cSharedBufs bufs;
-    return bufs;
+    // Never destroyed: an application that exits without Release leaves dispatch
+    // threads running through static destruction, and they still return buffers.
+    static cSharedBufs* const bufs = new cSharedBufs;
+    return *bufs;
 }
 
 }  // namespace ixomd

@@ -77,8 +77,10 @@ private:
     std::unique_ptr<Refs[]> refs_;
 };
 
-// The library-wide buffers of the sessions' inflated frames. Made on first use,
-// destroyed at unload (after its users have stopped).
+// The library-wide buffers of the sessions' inflated frames. Made on first use and
+// kept to the end of the process, never freed: threads of an interface object that
+// was not released (the application exits without Release) may still touch them
+// while static objects are destroyed.
 cSharedBufs& SharedBufs();
 
 }  // namespace ixomd

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "ec/md/mem_pool.h"
 #include "marketdata/block_ring.h"
 
 namespace ec {
@@ -100,6 +102,35 @@ TEST(MdEcSharedBufs, BuffersPassBetweenThreadsIntact) {
     }
     reader.join();
     EXPECT_EQ(bufs.FreeCount(), kSharedBufCount);
+}
+
+// What a dispatch thread of an object the application did not release holds while
+// the process exits.
+uint8_t* g_lent_buf = nullptr;
+void* g_lent_block = nullptr;
+
+// Registered before the buffers and the pool are first used, so it runs after static
+// objects made later are destroyed: as a dispatch thread that is still running then.
+void UseAfterStaticDestruction() {
+    std::memset(g_lent_buf, 0x5a, kSharedBufBytes);
+    SharedBufs().Release(g_lent_buf);
+    std::memset(g_lent_block, 0x5a, 300);
+    GlobalPool().FreeLocked(g_lent_block);
+    if (SharedBufs().Take() == nullptr) _exit(3);
+}
+
+// The library-wide buffers and block pool stay usable to the very end of the process.
+TEST(MdEcSharedBufs, TheLibraryWideBuffersOutliveStaticDestruction) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing made yet
+    EXPECT_EXIT(
+        {
+            std::atexit(UseAfterStaticDestruction);
+            g_lent_buf = SharedBufs().Take();
+            g_lent_block = GlobalPool().AllocLocked(300);
+            if (g_lent_buf == nullptr || g_lent_block == nullptr) _exit(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
