@@ -30,7 +30,12 @@
 // - Init, Start, Stop, Release and the subscription operations are called by the
 //   application. Stop and Release wait for the library's threads: called from a
 //   callback of this library they are refused (Stop returns 1, Release returns
-//   without releasing) with an OnLog line at level 10, and the object goes on.
+//   without releasing) with an OnLog line at level 10, and the object goes on. This
+//   holds for every callback on every thread, also those made on the application's
+//   own thread inside its call: OnLog (Init, Stop, Release and the other operations
+//   log on the calling thread), OnDisconnect from Stop, and OnSubscribeResult of keys
+//   that could not be sent. A Stop or Release from OnLog while the refusal's own line
+//   is being logged is refused without a further line.
 // - With one configured server the data callbacks run on the thread that received
 //   the records (the session's event thread, or a multicast receiver's thread). With
 //   two servers they run on six dispatch threads, and each record is delivered once:

@@ -177,20 +177,28 @@ bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r, MdCodeSpan span) {
 // ---- CallbackScope -------------------------------------------------------------------
 
 namespace {
-thread_local const void* tls_callback_owner = nullptr;
+// The innermost scope of the calling thread; each names the one around it.
+thread_local const CallbackScope* tls_callback_scope = nullptr;
+// The owner of a thread that runs only its callbacks.
+thread_local const void* tls_thread_owner = nullptr;
 }  // namespace
 
-CallbackScope::CallbackScope(const void* owner) : outer_(tls_callback_owner) {
-    tls_callback_owner = owner;
+CallbackScope::CallbackScope(const void* owner) : owner_(owner), outer_(tls_callback_scope) {
+    tls_callback_scope = this;
 }
 
-CallbackScope::~CallbackScope() { tls_callback_owner = outer_; }
+CallbackScope::~CallbackScope() { tls_callback_scope = outer_; }
 
 bool CallbackScope::Inside(const void* owner) {
-    return owner != nullptr && tls_callback_owner == owner;
+    if (owner == nullptr) return false;
+    if (tls_thread_owner == owner) return true;
+    for (const CallbackScope* s = tls_callback_scope; s != nullptr; s = s->outer_) {
+        if (s->owner_ == owner) return true;
+    }
+    return false;
 }
 
-void CallbackScope::MarkThread(const void* owner) { tls_callback_owner = owner; }
+void CallbackScope::MarkThread(const void* owner) { tls_thread_owner = owner; }
 
 // ---- DedupTables -------------------------------------------------------------------
 

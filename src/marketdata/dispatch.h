@@ -168,9 +168,13 @@ int TodayYmd();
 using DispatchLogFn = void (*)(void* user, int level, const char* tag, const char* text);
 
 // Marks the calling thread, for the scope's life, as one that runs callbacks of the
-// object `owner` (the interface object's threads that call the application: its
-// dispatch threads, and its sessions' threads while they hand a message on).
-// Stop and Release ask it, since they wait for those threads. Scopes nest.
+// object `owner`. Every call into the application runs inside one: on the interface
+// object's own threads (dispatch, re-login: marked for their whole life), on its
+// sessions' threads while they hand a message on, and on the application's thread
+// while the library calls back inside the application's own call (a log line, a
+// disconnect during Stop, a subscription result). Stop and Release ask it: they wait
+// for those threads, or would free the object under the running call. Scopes nest,
+// also those of different objects (a callback of one object that calls another).
 class CallbackScope {
 public:
     explicit CallbackScope(const void* owner);
@@ -182,7 +186,8 @@ public:
     static void MarkThread(const void* owner);
 
 private:
-    const void* outer_;
+    const void* owner_;
+    const CallbackScope* outer_;
 };
 
 class Dispatcher;

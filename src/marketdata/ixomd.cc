@@ -101,6 +101,9 @@ void cIxomd::HandleMessage(int server, const uint8_t* msg) {
 // ---- logging ---------------------------------------------------------------------
 
 void cIxomd::Notify(int level, const char* tag, const char* text) {
+    // Also on the application's thread, inside its own call (Init, Stop, Release, a
+    // subscription): Stop and Release called from OnLog are refused there too.
+    md::CallbackScope scope(&dispatcher_);
     if (spi_) spi_->OnLog(level, tag, text);
 }
 
@@ -197,7 +200,14 @@ int cIxomd::Start() {
 
 bool cIxomd::RefusedInCallback(const char* what) {
     if (!md::CallbackScope::Inside(&dispatcher_)) return false;
+    // The refusal's own line goes to OnLog, which may call Stop or Release again: that
+    // call is refused without a line of its own, or the two would recurse without end.
+    thread_local const cIxomd* refusing = nullptr;
+    if (refusing == this) return true;
+    const cIxomd* outer = refusing;
+    refusing = this;
     Log(10, "TEST", "%s refused: called from a callback of this library", what);
+    refusing = outer;
     return true;
 }
 
@@ -224,7 +234,10 @@ int cIxomd::Stop() {
         // of it reaches a callback once Stop has returned.
         s->Disconnect();
         if (state_[i].load() >= 0) state_[i].store(2);
-        if (was_connected && spi_) spi_->OnDisconnect(i);
+        if (was_connected && spi_) {
+            md::CallbackScope scope(&dispatcher_);
+            spi_->OnDisconnect(i);
+        }
     }
     dispatcher_.Stop();
     Log(40, "TEST", "stop success");
@@ -407,7 +420,10 @@ int cIxomd::Subscribe(md::SubCategory cat, int market, const char* const codes[]
         }
     }
     for (int i = 0; i < 2; ++i) {
-        if (sent[i] != 0 && spi_) spi_->OnSubscribeResult(failed[i].get());
+        if (sent[i] != 0 && spi_) {
+            md::CallbackScope scope(&dispatcher_);
+            spi_->OnSubscribeResult(failed[i].get());
+        }
     }
     if (sent[0] != 0 && sent[1] != 0) return sent[0];
     sub_wait_.WaitMs(MsFrom(md::ApiTiming().subscribe_wait_ms));

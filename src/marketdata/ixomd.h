@@ -14,8 +14,11 @@
 // through TCP's flow control the server) instead of losing its records; records of
 // the multicast feeds that a full queue refuses are counted per server and reported
 // once a second.
-// Stop and Release are refused on every thread that runs this object's callbacks
-// (they wait for those threads, or delete what the thread still uses).
+// Stop and Release are refused inside every callback of this object, on whatever
+// thread it runs (they wait for the threads that run callbacks, or would free the
+// object under the running call): on the object's own threads and its sessions', and
+// on the application's thread inside its own call (OnLog, OnDisconnect during Stop,
+// OnSubscribeResult of keys that could not be sent).
 // Locks: sub_mu_ orders the subscription sends of the application's calls and of the
 // re-subscription after a login, so that a key subscribed at the moment a login
 // succeeds is sent once, by one of the two; mu_ guards the login states' waits and
