@@ -701,6 +701,10 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
         while (reader.Next(&r, &span)) DeliverRecord(spi_, r, span);
         return;
     }
+    if (on_full == OnFull::kWait && server >= 0 && server < 2 &&
+        given_up_[server].load(std::memory_order_relaxed) != 0) {
+        Reconsider(server);
+    }
     // A batch a session inflated into a shared buffer is queued by reference: the
     // session holds the buffer for the call, each queued record until its dispatch.
     uint8_t* const held = shared_.Holder(batch);
@@ -715,7 +719,7 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
             if (index < 0) continue;  // not queued: dropped
             queue_of[n++] = static_cast<int8_t>(index);
         }
-        if (n > 0) refused += QueueChunk(recs, queue_of, n, on_full, tag, held);
+        if (n > 0) refused += QueueChunk(recs, queue_of, n, on_full, tag, held, server);
     }
     if (refused > 0) Refused(on_full, server, tag, refused);
     if (on_full == OnFull::kCount && server >= 0 && server < 2 &&
@@ -725,7 +729,7 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
 }
 
 size_t Dispatcher::QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n,
-                              OnFull on_full, const char* tag, uint8_t* held) {
+                              OnFull on_full, const char* tag, uint8_t* held, int server) {
     ec::cMemPool& pool = pool_;
     if (n == 0 || n > kChunk) return 0;  // callers pass 1..kChunk records
     // Per queue, in record order.
@@ -760,7 +764,7 @@ size_t Dispatcher::QueueChunk(const MdRecView* recs, const int8_t* queue_of, siz
         size_t len = run_len[q];
         if (len == 0) continue;
         size_t in = queues_[q]->PushRun(run[q], len);
-        if (in < len && on_full == OnFull::kWait) in += WaitAndPush(queues_[q].get(), run[q] + in, len - in, tag);
+        if (in < len && on_full == OnFull::kWait) in += WaitOrGiveUp(q, run[q] + in, len - in, tag, server);
         if (in < len) {
             if (held != nullptr) {
                 shared_.Release(held, static_cast<uint32_t>(len - in));
@@ -771,6 +775,32 @@ size_t Dispatcher::QueueChunk(const MdRecView* recs, const int8_t* queue_of, siz
         }
     }
     return refused;
+}
+
+size_t Dispatcher::WaitOrGiveUp(int q, uint8_t* const* blocks, size_t n, const char* tag, int server) {
+    if (server < 0 || server > 1) return WaitAndPush(queues_[q].get(), blocks, n, tag);
+    std::atomic<uint8_t>& given_up = given_up_[server];
+    const uint8_t bit = static_cast<uint8_t>(1u << q);
+    // The stream has waited its bound already: no more waiting until the queues it
+    // gave up on have room again (Reconsider).
+    if (given_up.load(std::memory_order_relaxed) != 0) {
+        given_up.fetch_or(bit, std::memory_order_relaxed);
+        return 0;
+    }
+    size_t in = WaitAndPush(queues_[q].get(), blocks, n, tag);
+    if (in < n && !end_waits_.load(std::memory_order_relaxed)) given_up.fetch_or(bit, std::memory_order_relaxed);
+    return in;
+}
+
+void Dispatcher::Reconsider(int server) {
+    std::atomic<uint8_t>& given_up = given_up_[server];
+    const uint8_t marked = given_up.load(std::memory_order_relaxed);
+    uint8_t room = 0;
+    for (int q = 0; q < kQueueCount; ++q) {
+        if ((marked >> q & 1) && queues_[q]->Pending() < queues_[q]->Capacity())
+            room = static_cast<uint8_t>(room | 1u << q);
+    }
+    if (room != 0) given_up.fetch_and(static_cast<uint8_t>(~room), std::memory_order_relaxed);
 }
 
 size_t Dispatcher::WaitAndPush(QueueLoop* q, uint8_t* const* blocks, size_t n, const char* tag) {
@@ -860,6 +890,8 @@ void Dispatcher::Resize(size_t capacity) {
 void Dispatcher::Start(size_t capacity) {
     Resize(capacity);
     end_waits_.store(false);
+    given_up_[0].store(0);
+    given_up_[1].store(0);
     for (auto& q : queues_) {
         if (!q->IsRunning()) q->Start(nullptr);
     }

@@ -32,9 +32,14 @@
 // A full queue (the dispatch thread is behind, or the application's callback is
 // slow): a delivering thread of a TCP stream waits for room, so that TCP's flow
 // control holds the server back and nothing is lost; the wait is bounded
-// (ApiTiming().full_queue_wait_ms) and ended by Stop. Other deliveries (multicast)
-// refuse what does not fit: a multicast feed is counted per server and reported at
-// most once a second, any other delivery once per batch, with the count.
+// (ApiTiming().full_queue_wait_ms) per stream, not per run of records, and ended by
+// Stop. A wait that runs out marks its queue as given up for the stream: from then on
+// the stream's records that find any queue full are refused at once (and that queue
+// marked too), until every marked queue has room again when one of the stream's
+// batches begins; then the stream waits again. A wait that ends in room marks
+// nothing. Other deliveries (multicast) refuse what does not fit: a multicast feed is
+// counted per server and reported at most once a second, any other delivery once per
+// batch, with the count.
 //
 // The de-duplication tables are bounded: each family remembers at most
 // kDedupGenerationKeys keys in its current generation and as many in the previous
@@ -241,8 +246,9 @@ public:
     // What a delivering thread does with records that a full queue cannot take.
     enum class OnFull : uint8_t {
         kRefuse,  // refuse them: one log line per batch with the count
-        kWait,    // wait for room (a TCP stream), at most ApiTiming().full_queue_wait_ms;
-                  // what still does not fit then is refused as with kRefuse
+        kWait,    // wait for room (a TCP stream), at most ApiTiming().full_queue_wait_ms
+                  // per stream (the server's index; see the file comment); what still
+                  // does not fit then is refused as with kRefuse
         kCount,   // refuse them and count them for the server (a multicast feed): one
                   // log line a second at most, with the count since the last one
     };
@@ -296,9 +302,14 @@ private:
     // shared buffer that holds the batch), or with `held` null copies in pool blocks.
     // Returns the records refused.
     size_t QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n, OnFull on_full,
-                      const char* tag, uint8_t* held);
+                      const char* tag, uint8_t* held, int server);
+    // What a full queue `q` left of a stream's run: waited for, or refused at once when
+    // the stream has given up (see the file comment); returns how many went in.
+    size_t WaitOrGiveUp(int q, uint8_t* const* blocks, size_t n, const char* tag, int server);
     // Pushes what a full queue left of a run, waiting for room; returns how many went in.
     size_t WaitAndPush(QueueLoop* q, uint8_t* const* blocks, size_t n, const char* tag);
+    // Forgets the queues a stream gave up on that have room again.
+    void Reconsider(int server);
     void Refused(OnFull on_full, int server, const char* tag, size_t n);
     // Logs a server's unreported refusals when a second has passed since the last line
     // (or at once when `force`).
@@ -313,6 +324,9 @@ private:
     DispatchLogFn log_;
     void* log_user_;
     std::atomic<bool> end_waits_{false};
+    // Per TCP stream (server 0 and 1): bit q set when the stream gave up waiting for
+    // queue q; any bit set means the stream has waited its bound.
+    std::atomic<uint8_t> given_up_[2] = {{0}, {0}};
     Tally tallies_[2];
     std::unique_ptr<QueueLoop> queues_[kQueueCount];
 };

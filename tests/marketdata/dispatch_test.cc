@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -651,15 +652,92 @@ TEST_F(FullQueue, TheWaitIsBoundedAndEndedByStop) {
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(30));
     EXPECT_EQ(log_.Matching("push data error: 12 records refused").size(), 1u);
 
-    // Ended by Stop long before the bound.
+    // Ended by Stop long before the bound (the other server's stream: the first one
+    // has waited its bound and no longer waits for these queues).
     md::ApiTiming().full_queue_wait_ms.store(60000);
-    std::thread producer([&] { d_.DispatchBatch(b.Data(), b.Size(), 2, "a:1", OnFull::kWait, 0); });
+    std::thread producer([&] { d_.DispatchBatch(b.Data(), b.Size(), 2, "b:2", OnFull::kWait, 1); });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     t0 = std::chrono::steady_clock::now();
     d_.Stop();
     producer.join();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
-    EXPECT_EQ(log_.Matching("push data error: 20 records refused").size(), 1u);
+    EXPECT_EQ(log_.Matching("b:2|push data error: 20 records refused").size(), 1u);
+}
+
+// A stream waits for full queues at most one bound, however many queues and runs its
+// frames spread over: a frame over six full queues waits once, the next one (the
+// queues still full) not at all; once the queues have drained, a full queue makes the
+// stream wait again. Every dispatch thread is held in its first callback meanwhile.
+TEST(FullQueueBound, AStreamWaitsOneBoundUntilTheQueuesDrain) {
+    class GatedSpi : public RecordingSpi {
+    public:
+        void OnL2Snapshot(int m, const char* c, const char* b) override { Pass(); RecordingSpi::OnL2Snapshot(m, c, b); }
+        void OnType1005(int m, const char* c, const char* b) override { Pass(); RecordingSpi::OnType1005(m, c, b); }
+        void OnType1007(int m, const char* c, const char* b) override { Pass(); RecordingSpi::OnType1007(m, c, b); }
+        void OnType3002(int m, const char* c, const char* b) override { Pass(); RecordingSpi::OnType3002(m, c, b); }
+        void Open(bool open) {
+            std::lock_guard<std::mutex> g(mu_);
+            open_ = open;
+            cv_.notify_all();
+        }
+
+    private:
+        void Pass() {
+            std::unique_lock<std::mutex> g(mu_);
+            cv_.wait(g, [&] { return open_; });
+        }
+        std::mutex mu_;
+        std::condition_variable cv_;
+        bool open_ = false;
+    } spi;
+    constexpr int kBoundMs = 150;
+    md::ApiTiming().queue_wait_ms.store(20);
+    md::ApiTiming().full_queue_wait_ms.store(kBoundMs);
+    LogSink log;
+    md::Dispatcher d(&spi, &LogSink::Fn, &log);
+    d.Start(8);
+    // 20 new keys for each of the six queues, one record type each.
+    int frame = 0;
+    auto frame_ms = [&] {
+        Batch b;
+        char key[40];
+        for (int i = 0; i < 20; ++i) {
+            const int n = frame * 100 + i;
+            std::snprintf(key, sizeof key, "CFFEX.IF%04d.L1", n);
+            b.Add(key, 3002, 48);  // queue 1
+            std::snprintf(key, sizeof key, "SH.%06d.XX", n);
+            b.Add(key, 1007, 8);  // queue 3
+            std::snprintf(key, sizeof key, "SH.%06d.L2", n);
+            b.Add(key, 1004, 276);  // queue 4
+            std::snprintf(key, sizeof key, "SH.%06d.ZB", n);
+            b.Add(key, 1005, 120);  // queue 5
+            std::snprintf(key, sizeof key, "SZ.%06d.L2", n);
+            b.Add(key, 2004, 276);  // queue 6
+            std::snprintf(key, sizeof key, "SZ.%06d.ZB", n);
+            b.Add(key, 2005, 120);  // queue 7
+        }
+        ++frame;
+        const auto t0 = std::chrono::steady_clock::now();
+        d.DispatchBatch(b.Data(), b.Size(), 2, "a:1", md::Dispatcher::OnFull::kWait, 0);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    };
+    long long first = frame_ms();
+    EXPECT_GE(first, kBoundMs);
+    EXPECT_GE(d.Pending(), 6u * 8u);  // every queue full
+    EXPECT_LT(first, 2 * kBoundMs);  // six queues, one bound
+    EXPECT_LT(frame_ms(), kBoundMs);  // still full: refused at once
+    EXPECT_EQ(log.Matching("a:1|push data error").size(), 2u);
+    // The queues drain; their threads are held again by the next records.
+    spi.Open(true);
+    for (int i = 0; i < 500 && d.Pending() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(d.Pending(), 0u);
+    spi.Open(false);
+    EXPECT_GE(frame_ms(), kBoundMs);  // waits again
+    EXPECT_EQ(log.Matching("a:1|push data error").size(), 3u);
+    spi.Open(true);
+    d.Stop();
+    md::ApiTiming().full_queue_wait_ms.store(5000);
+    md::ApiTiming().queue_wait_ms.store(100);
 }
 
 }  // namespace
