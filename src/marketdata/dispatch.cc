@@ -609,6 +609,45 @@ void QueueLoop::Drain() {
     ring_.PublishHead();
 }
 
+size_t QueueLoop::Unshare() {
+    size_t k = 0;
+    uint8_t* block;
+    while ((block = ring_.PeekAhead(k)) != nullptr && shared_.Holder(block) == nullptr) ++k;
+    if (block == nullptr) return 0;  // nothing lent to this queue
+    std::vector<uint8_t*> kept;
+    kept.reserve(ring_.Size());
+    size_t dropped = 0;
+    Releaser release(this);
+    while ((block = ring_.Peek()) != nullptr) {
+        ring_.PopRelease();
+        if (shared_.Holder(block) == nullptr) {
+            kept.push_back(block);
+            continue;
+        }
+        // Padded as a copy of DispatchBatch's: zeros up to the block's 16-byte unit.
+        const size_t size = kMdRecHeaderSize + MdLoad<uint16_t>(block + 38);
+        const size_t padded = (size + 15) & ~static_cast<size_t>(15);
+        if (uint8_t* copy = static_cast<uint8_t*>(pool_.AllocLocked(padded))) {
+            std::memcpy(copy, block, size);
+            std::memset(copy + size, 0, padded - size);
+            kept.push_back(copy);
+        } else {
+            ++dropped;
+        }
+        release.Add(block);
+    }
+    release.Flush();
+    ring_.PublishHead();
+    // The ring was emptied above and nobody else pushes while the owner stops it.
+    const size_t in = ring_.PushRun(kept.data(), kept.size());
+    if (in < kept.size()) {
+        for (size_t i = in; i < kept.size(); ++i) release.Add(kept[i]);
+        release.Flush();
+        dropped += kept.size() - in;
+    }
+    return dropped;
+}
+
 // ---- Dispatcher --------------------------------------------------------------------
 
 Dispatcher::Dispatcher(api::CIxoMdSpi* spi, DispatchLogFn log, void* log_user)
@@ -901,8 +940,17 @@ void Dispatcher::EndWaits() { end_waits_.store(true); }
 
 void Dispatcher::Stop() {
     EndWaits();
-    for (auto& q : queues_) q->Halt();
+    size_t dropped = 0;
+    for (auto& q : queues_) {
+        q->Halt();
+        dropped += q->Unshare();
+    }
     for (int s = 0; s < 2; ++s) ReportTally(s, true);
+    if (dropped > 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "push data error: %zu queued records dropped at stop, no memory", dropped);
+        Log(10, "TEST", text);
+    }
 }
 
 size_t Dispatcher::Pending() const {

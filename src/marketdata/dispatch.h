@@ -50,7 +50,9 @@
 //
 // Threads: DispatchBatch from any number of delivering threads at once; Start and
 // Stop from the owner only. Records left in a queue at Stop stay there and are
-// delivered after the next Start; the destructor releases them.
+// delivered after the next Start; the destructor releases them. Those that lie in a
+// shared buffer are copied into pool blocks by Stop: the buffers are the whole
+// process's, and a stopped dispatcher holds none of them.
 #pragma once
 
 #include <atomic>
@@ -219,6 +221,10 @@ public:
     void Halt();
     // Pops and frees every queued block (owner only, thread stopped).
     void Drain();
+    // Replaces every queued reference into a shared buffer by a copy in a pool block,
+    // order kept, and gives the references back (owner only, thread stopped). Returns
+    // the records dropped for want of a block.
+    size_t Unshare();
     // A ring of `capacity` places, queued blocks kept in order (owner only, thread
     // stopped, no producer at work).
     void Resize(size_t capacity);
@@ -277,7 +283,8 @@ public:
     // Ends the waits of delivering threads for room, now and until the next Start
     // (their records are refused); Stop does it first.
     void EndWaits();
-    // Stops the threads; queued records stay. Reports refusals not reported yet.
+    // Stops the threads; queued records stay (copied out of the shared buffers).
+    // Reports refusals not reported yet.
     void Stop();
     size_t Pending() const;
     size_t Capacity() const { return queues_[0]->Capacity(); }

@@ -487,6 +487,43 @@ TEST_F(TwoServerDispatch, ABatchInASharedBufferIsQueuedByReference) {
     EXPECT_EQ(trades, 1);
 }
 
+// Stop copies the records still queued out of a shared buffer, which goes back at
+// once (the buffers serve every object of the process); they are delivered after the
+// next Start as they were.
+TEST_F(TwoServerDispatch, StopGivesTheSharedBuffersBack) {
+    ec::cSharedBufs& shared = ec::SharedBufs();
+    RecordingSpi spi;
+    Batch b;
+    b.L2("SH.600000.L2", 7, 1).Add("SH.600000.ZC", 1001, 52, 5).L2("SH.600001.L2", 9, 2);
+    uint8_t* buf = InSharedBuffer(b);
+    ASSERT_NE(buf, nullptr);
+    const uint32_t free_bufs = shared.FreeCount();  // ours is lent
+    md::Dispatcher d(&spi, nullptr, nullptr);
+    d.Start();
+    d.Stop();  // queued while stopped, as after a Stop
+    d.DispatchBatch(buf + 24, b.Size(), 2, "a:1");
+    shared.Release(buf);
+    EXPECT_EQ(shared.FreeCount(), free_bufs);  // held by the queued records
+    d.Stop();
+    EXPECT_EQ(shared.FreeCount(), free_bufs + 1);
+    EXPECT_EQ(d.Pending(), 3u);
+    std::memset(buf, 0xee, ec::cSharedBufs::kBufSize);  // lent again and written over
+    d.Start();
+    ASSERT_TRUE(spi.WaitCalls(3));
+    d.Stop();
+    std::vector<DataCall> calls = spi.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    // One queue: in batch order.
+    EXPECT_EQ(calls[0].callback, "OnL2Snapshot");
+    EXPECT_EQ(calls[0].code, "600000");
+    EXPECT_EQ(calls[0].volume, 7);
+    EXPECT_EQ(calls[1].callback, "OnSHTrade");
+    EXPECT_EQ(calls[1].first, 5);
+    EXPECT_EQ(calls[2].code, "600001");
+    EXPECT_EQ(calls[2].volume, 9);
+    EXPECT_EQ(calls[2].first, 2);
+}
+
 // ---- bounded de-duplication tables ---------------------------------------------------
 
 // A table whose generations hold 8 keys: memory stays bounded however many keys come,
