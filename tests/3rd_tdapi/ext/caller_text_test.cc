@@ -263,7 +263,9 @@ void CheckLoginText(const zor::Htpp& env, const ChineseLogin& login, const std::
         {"biz_common.FixParam.cust_branchid", login.cust_branchid},
     };
     std::set<std::string> seen;
-    for (const auto& [name, value] : strings) {
+    for (const auto& field : strings) {
+        const std::string& name = field.first;
+        const std::string& value = field.second;
         auto bad = [&](const std::string& why) { faults->push_back(what + ": " + name + " \"" + value + "\" " + why); };
         const auto e = exact.find(name);
         if (e != exact.end()) {
