@@ -39,6 +39,10 @@
 //    caller's char array only up to its declared width and writes every text
 //    cut to the array size minus one. CombOrder writes a NUL into the last
 //    byte of the caller's cl_order_id (ids are at most 32 characters).
+//  - Every text the library sends goes out in UTF-8, converted from CP936
+//    by the system's iconv (the glibc gconv modules). On a machine without
+//    that converter Login fails with 14008 and a text saying so, even for
+//    ASCII-only identities, and nothing is sent.
 //  - Instruments are "MARKET.CODE" ("SHOP.10004321"); market names compare in
 //    any letter case.
 //  - List answers: one callback per record, is_last on the last one; an empty

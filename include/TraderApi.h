@@ -34,6 +34,10 @@
 //  - Text in the structs is NUL-terminated ANSI (GBK). The library reads a
 //    caller's char array only up to its declared width and writes every text
 //    cut to the array size minus one.
+//  - Every text the library sends goes out in UTF-8, converted from CP936
+//    by the system's iconv (the glibc gconv modules). On a machine without
+//    that converter Login fails with 14008 and a text saying so, even for
+//    ASCII-only identities, and nothing is sent.
 //  - List answers: one callback per record; is_last marks the last one; an
 //    empty or finished list is closed by a call with code 14020.
 //  - Memory: each request is framed in a buffer that is kept for reuse once
@@ -123,7 +127,9 @@ struct TransferFundInAndOutReq {
     char market[9];
 };
 
-// An application's own micro-service call.
+// An application's own micro-service call. The request_len bytes of
+// request_content are the application's text (JSON) in ANSI: they are sent
+// converted to UTF-8 like every text, NUL bytes kept as they are.
 struct MicroServiceReq {
     char reserved[35];  // not read
     char function_id[33];

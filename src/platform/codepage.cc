@@ -3,24 +3,32 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <atomic>
+
 namespace platform {
 namespace {
 
 constexpr const char* kAnsiName = "CP936";
 
+// The test seam's name and its generation: a thread whose descriptors are
+// of an older generation closes them and opens them again.
+std::atomic<const char*> g_ansi_name{kAnsiName};
+std::atomic<unsigned> g_generation{0};
+
 class Converters {
 public:
-    ~Converters() {
-        for (iconv_t& cd : cd_) {
-            if (cd != Invalid()) iconv_close(cd);
-        }
-    }
+    ~Converters() { CloseAll(); }
 
     iconv_t Get(CodePage from) {
+        const unsigned generation = g_generation.load(std::memory_order_acquire);
+        if (generation != generation_) {
+            CloseAll();
+            generation_ = generation;
+        }
         iconv_t& cd = cd_[from == CodePage::kUtf8 ? 0 : 1];
         if (cd == Invalid()) {
-            cd = from == CodePage::kUtf8 ? iconv_open(kAnsiName, "UTF-8")
-                                         : iconv_open("UTF-8", kAnsiName);
+            const char* ansi = g_ansi_name.load(std::memory_order_acquire);
+            cd = from == CodePage::kUtf8 ? iconv_open(ansi, "UTF-8") : iconv_open("UTF-8", ansi);
         }
         return cd;
     }
@@ -28,7 +36,15 @@ public:
     static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
 
 private:
+    void CloseAll() {
+        for (iconv_t& cd : cd_) {
+            if (cd != Invalid()) iconv_close(cd);
+            cd = Invalid();
+        }
+    }
+
     iconv_t cd_[2] = {Invalid(), Invalid()};
+    unsigned generation_ = 0;
 };
 
 thread_local Converters t_converters;
@@ -73,6 +89,16 @@ size_t BadAnsiLength(const unsigned char* p, size_t n) {
 }
 
 }  // namespace
+
+bool AnsiConverterAvailable() {
+    return t_converters.Get(CodePage::kAnsi) != Converters::Invalid() &&
+           t_converters.Get(CodePage::kUtf8) != Converters::Invalid();
+}
+
+void SetAnsiCodePageNameForTesting(const char* name) {
+    g_ansi_name.store(name != nullptr ? name : kAnsiName, std::memory_order_release);
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
+}
 
 bool ConvertCodePage(CodePage from, const char* in, size_t n, std::string* out) {
     out->clear();

@@ -20,4 +20,14 @@ enum class CodePage { kUtf8, kAnsi };
 // converter cannot be opened.
 bool ConvertCodePage(CodePage from, const char* in, size_t n, std::string* out);
 
+// True when the calling thread can convert both ways, that is when the
+// system's iconv knows CP936 (a system without the glibc gconv modules
+// does not).
+bool AnsiConverterAvailable();
+
+// Tests: the iconv name the ANSI code page opens with; null restores CP936.
+// A name iconv does not know stands for a machine without the converter.
+// Every thread opens its converters again on its next conversion.
+void SetAnsiCodePageNameForTesting(const char* name);
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 // Header-only: each test folder is its own program set.
 #pragma once
 
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,7 +38,21 @@ public:
         sent_.clear();
     }
 
-    int Start(const char*, int, const GatewayLoginInfo*, bool) override { return 0; }
+    // The identity of the last Start, as the link would send it in its
+    // gateway login; its system id is what GetClSystemId answers from then
+    // on ("SYS" before any Start with one).
+    GatewayLoginInfo Started() {
+        std::lock_guard<std::mutex> lock(mu_);
+        return started_;
+    }
+
+    int Start(const char*, int, const GatewayLoginInfo* info, bool) override {
+        if (info != nullptr) {
+            std::lock_guard<std::mutex> lock(mu_);
+            started_ = *info;
+        }
+        return 0;
+    }
     int SendMsg(zor::Htpp& envelope) override {
         if (send_result != 0) return send_result;
         if (!keep_sent) return 0;
@@ -58,13 +73,18 @@ public:
     int GetPeerPort() override { return 4000; }
     std::string GetRole() override { return "0"; }
     int GetSysShbondType() override { return 0; }
-    std::string GetClSystemId() override { return "SYS"; }
+    std::string GetClSystemId() override {
+        std::lock_guard<std::mutex> lock(mu_);
+        const size_t n = strnlen(started_.client_system_id, sizeof(started_.client_system_id));
+        return n == 0 ? std::string("SYS") : std::string(started_.client_system_id, n);
+    }
     std::string GetLocalIp() override { return local_ip; }
     std::string GetLocalMac() override { return local_mac; }
 
 private:
     std::mutex mu_;
     std::vector<zor::Htpp> sent_;
+    GatewayLoginInfo started_{};
 };
 
 }  // namespace test_support

@@ -52,7 +52,7 @@ void FillOperatorFields(TraderCommonImpl* session, Content* content, More more) 
     std::string user = FormatUserCode(RawField(b.cust_id).c_str());
     content->set_op_branch_no(Utf8Field(b.cust_orgid));
     content->set_branch_no(Utf8Field(b.cust_branchid));
-    content->set_password(Utf8Text(s.account_pwd));
+    content->set_password(s.account_pwd);
     content->set_op_code(Utf8Text(user));
     content->set_op_site(ip);
     content->set_op_program(mac);
@@ -146,8 +146,11 @@ int FillMsFixParam(TraderCommonImpl* session, biz_common::FixParam* fix) {
     if (fix->terminal_info().empty()) fix->set_terminal_info(s.terminal_info);
     fix->set_user_code(Utf8Field(b.user_code));
     fix->set_account_pwd(s.account_pwd);
-    fix->set_secuid(b.accounts[0].secuid[0] != '\0' ? RawField(b.accounts[0].secuid)
-                                                    : RawField(b.accounts[1].secuid));
+    // Entry 1 stands in for a free entry 0, even when it is free too.
+    if (b.accounts[0].secuid[0] != '\0')
+      AssignField(fix->mutable_secuid(), b.accounts[0].secuid);
+    else
+      AssignField(fix->mutable_secuid(), b.accounts[1].secuid);
     FillSecuidInfo(session, fix, b);
   });
   fix->set_operway(operway);
@@ -193,8 +196,8 @@ int SendMsReqWithGuid(TraderCommonImpl* session, microservice::MicroServiceCommR
   std::string* user_key = route->mutable_user_key();
   session->WithLoginState([user_key](const LoginState& s) {
     const LoginRsp& b = s.login_rsp;
-    user_key->assign(RawField(b.cust_orgid)).append(1, '_').append(RawField(b.cust_branchid));
-    user_key->append(1, '_').append(RawField(b.account_id));
+    user_key->assign(Utf8Field(b.cust_orgid)).append(1, '_').append(Utf8Field(b.cust_branchid));
+    user_key->append(1, '_').append(Utf8Field(b.account_id));
   });
   if (!req.SerializeToString(env.mutable_data()))
     return RaiseError(kErrPackFailed, "Serialize failed, msgtype:%d, seqno:%d", msgtype, request_id);

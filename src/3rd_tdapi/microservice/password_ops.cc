@@ -16,7 +16,8 @@ void StoreModifiedPassword(TraderCommonImpl* session, const std::string& new_pas
     LoginRsp& b = s.login_rsp;
     if (!user_code.empty()) CopyText(b.user_code, user_code.c_str());
     std::string code = RawField(b.user_code);
-    s.account_pwd = new_password;
+    s.account_pwd_ansi = new_password;
+    s.account_pwd = Utf8Text(new_password);
     std::string digest = ec::PasswordDigest(code.data(), code.size(), new_password.data(), new_password.size());
     CopyText(b.password_digest, digest.c_str());
   });

@@ -2,13 +2,22 @@
 
 #include <cstring>
 
+#include "3rd_tdapi/transport/logger.h"
 #include "platform/codepage.h"
 
 namespace ZOR {
 
 void ConvertAnsiToUtf8(const char* text, size_t n, std::string* out) {
-    // Without a converter nothing is sent that the receiver cannot read.
-    if (!platform::ConvertCodePage(platform::CodePage::kAnsi, text, n, out)) out->clear();
+    if (platform::ConvertCodePage(platform::CodePage::kAnsi, text, n, out)) return;
+    // Login refuses a machine without the converter, so this is a thread
+    // that could not open one (no descriptors or memory left). The text
+    // still goes out readable and as long as it was, each byte above 0x7F
+    // as '?' (as an unmappable byte is), never silently emptied.
+    out->assign(text, n);
+    for (char& c : *out) {
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    }
+    ZLOG_ERROR("No CP936 converter on this thread, {} bytes of text sent with '?' for each byte above 0x7F", n);
 }
 
 std::string Utf8Text(const std::string& text) {

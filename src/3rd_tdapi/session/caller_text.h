@@ -10,7 +10,11 @@
 //   - ASCII text is copied as it is (a plain bounded copy, no conversion);
 //   - anything else is converted from CP936 to UTF-8 (a byte that is no
 //     CP936 character, such as a lead byte cut off at the end of the array,
-//     becomes '?').
+//     becomes '?'). The converter's presence is checked once, by Login,
+//     which refuses a machine that has none; a thread that still cannot
+//     open one sends '?' for every byte above 0x7F.
+// Text the session keeps from the caller (the password, the system id) is
+// kept in this UTF-8 form too, converted once at login.
 // RawField gives the caller's bytes unconverted, for checks, lookups and
 // error texts only; it never feeds a string field.
 //

@@ -317,8 +317,10 @@ int TraderCommonImpl::MicroService(MicroServiceReq *req, int request_id) {
   msg.set_req_ip(link().GetLocalIp());
   msg.set_function_id(Utf8Text(function_id));
   msg.set_tar_sys(Utf8Text(tar_sys));
-  msg.set_request_content(
-      std::string(req->request_content, static_cast<size_t>(req->request_len)));
+  // The application's text (JSON) in UTF-8 like every caller text; its
+  // request_len bytes are read as they are, NUL bytes included.
+  AssignUtf8(msg.mutable_request_content(), req->request_content,
+             static_cast<size_t>(req->request_len));
   return SendReq(this, msg, kMicroServiceType, request_id);
 }
 

@@ -21,6 +21,7 @@
 #include "ec/crash_dump.h"
 #include "ec/digest.h"
 #include "ec/text.h"
+#include "platform/codepage.h"
 
 namespace ZOR {
 namespace {
@@ -119,11 +120,20 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
         if (r.len == 0) return RaiseError(kErrInvalidParam, r.text, r.len);
     }
     if (int rc = CheckTerminalInfo(terminal_info)) return rc;
+    // Every caller text goes out in UTF-8; without the converter a password,
+    // a remark or an order id would go out unreadable or empty.
+    if (!platform::AnsiConverterAvailable()) {
+        return RaiseError(kErrInitFailed,
+                          "Login refused: this machine cannot convert the ANSI code page "
+                          "(CP936) to UTF-8, iconv has no CP936 converter (glibc gconv modules)");
+    }
 
+    // The gateway login carries the identity in UTF-8 (its fields are wide
+    // enough for the longest conversion).
     GatewayLoginInfo gw{};
-    snprintf(gw.trade_account_id, sizeof(gw.trade_account_id), "%s_%s",
-             RawField(a.cust_orgid).c_str(), RawField(a.account_id).c_str());
-    CopyText(gw.client_system_id, RawField(a.cl_system_id).c_str());
+    const std::string trade_account_id = Utf8Field(a.cust_orgid) + "_" + Utf8Field(a.account_id);
+    CopyText(gw.trade_account_id, trade_account_id.c_str());
+    CopyText(gw.client_system_id, Utf8Field(a.cl_system_id).c_str());
     CopyText(gw.client_version, kClientVersion);
 
     // The identity goes into the login block before the link starts: the
@@ -131,7 +141,8 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
     {
         std::lock_guard<std::mutex> lock(_mutex);
         const LoginStateChange change(this);
-        _state.account_pwd = RawField(a.account_pwd);
+        _state.account_pwd = Utf8Field(a.account_pwd);
+        _state.account_pwd_ansi = RawField(a.account_pwd);
         LoginRsp& b = _state.login_rsp;
         b.account_type = a.account_type;
         CopyText(b.account_id, RawField(a.account_id).c_str());
@@ -380,7 +391,7 @@ void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
     std::string pwd;
     WithLoginState([&](const LoginState& s) {
         block = s.login_rsp;
-        pwd = s.account_pwd;
+        pwd = s.account_pwd_ansi;
     });
 
     biz_adapter::LoginResponse rsp;

@@ -16,9 +16,9 @@ namespace {
 void AssignUserKey(std::string* key, const LoginRsp& b) {
     AssignField(key, b.cust_orgid);
     key->push_back('_');
-    key->append(b.cust_branchid, FieldLen(b.cust_branchid));
+    key->append(Utf8Field(b.cust_branchid));
     key->push_back('_');
-    key->append(b.account_id, FieldLen(b.account_id));
+    key->append(Utf8Field(b.account_id));
 }
 
 }  // namespace
@@ -233,7 +233,7 @@ void BuildSnapshot(TraderCommonImpl* session, const LinkValues& lv, uint64_t lin
     AssignField(fix->mutable_cust_id(), b.cust_id);
     fix->set_terminal_info(s.terminal_info);
     AssignField(fix->mutable_user_code(), b.user_code);
-    AssignUtf8(fix->mutable_account_pwd(), s.account_pwd.data(), s.account_pwd.size());
+    fix->set_account_pwd(s.account_pwd);  // UTF-8 already
     // Entry 1 stands in for a free entry 0, even when it is free too.
     if (b.accounts[0].secuid[0] != '\0')
         AssignField(fix->mutable_secuid(), b.accounts[0].secuid);

@@ -112,7 +112,7 @@ void TraderCommonImpl::GetAccountInfo(AccountInfo* out) {
   const LoginRsp& b = _state.login_rsp;
   CopyText(out->account_id, b.account_id);
   out->account_type = b.account_type;
-  CopyText(out->account_pwd, _state.account_pwd.c_str());
+  CopyText(out->account_pwd, _state.account_pwd_ansi.c_str());
   CopyText(out->cust_orgid, b.cust_orgid);
   CopyText(out->cust_branchid, b.cust_branchid);
 }

@@ -75,7 +75,11 @@ struct MicroServiceReq;
 // The state guarded by the session mutex.
 struct LoginState {
   LoginRsp login_rsp;         // the login block
-  std::string account_pwd;    // ANSI text, as given to Login
+  // The account password: in UTF-8 as every request carries it, and as
+  // given to Login (ANSI), which GetAccountInfo hands back and the password
+  // digest is made of.
+  std::string account_pwd;
+  std::string account_pwd_ansi;
   std::string terminal_info;  // UTF-8
   // msg_guids of the account-server queries sent and not answered yet (the
   // newest last, at most kMaxPendingQueries); emptied by the answer used.

@@ -61,10 +61,11 @@
 namespace ZOR {
 
 // The gateway-login identity the session hands to the transport. Char
-// arrays hold NUL-terminated ANSI text.
+// arrays hold NUL-terminated UTF-8 text: the two ids are wide enough for
+// the login's CP936 texts converted (at most three bytes per byte).
 struct GatewayLoginInfo {
-  char trade_account_id[64];
-  char client_system_id[33];
+  char trade_account_id[80];
+  char client_system_id[97];
   char client_version[17];
   int32_t input_system_type;  // route default when above 0
   int32_t trade_system_type;  // route default when above 0

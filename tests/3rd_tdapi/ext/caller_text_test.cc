@@ -14,9 +14,14 @@
 //     more of it than that array's full width converted to UTF-8 (a field
 //     read past its array's end would run into the next array's text or be
 //     longer).
+// A second pass logs in with Chinese text in CP936 in every char array of
+// AccountInfo: the password and ids the session keeps must then reach the
+// receiver in every request as the same characters in UTF-8.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +42,7 @@
 #include "biz_common.pb.h"
 #include "caller_text_ops.h"
 #include "microservice.pb.h"
+#include "platform/codepage.h"
 #include "support/fake_link.h"
 
 namespace ZOR {
@@ -81,6 +87,10 @@ std::unique_ptr<Message> Parse(const Descriptor* d, const std::string& bytes) {
     return m;
 }
 
+// The filler's characters lie in the first rows from kFirstLead (far more
+// sources than any call has); the login texts use characters of later rows.
+constexpr unsigned char kSourceRows = 8;
+
 // The source numbers whose character a UTF-8 text holds.
 std::set<int> SourcesIn(const std::string& utf8) {
     std::set<int> found;
@@ -89,7 +99,8 @@ std::set<int> SourcesIn(const std::string& utf8) {
         const auto lead = static_cast<unsigned char>(ansi[i]);
         if (lead < 0x80) continue;
         const auto trail = static_cast<unsigned char>(ansi[i + 1]);
-        if (lead >= caller_text_ops::kFirstLead && trail >= caller_text_ops::kFirstTrail) {
+        if (lead >= caller_text_ops::kFirstLead && lead < caller_text_ops::kFirstLead + kSourceRows &&
+            trail >= caller_text_ops::kFirstTrail) {
             found.insert((lead - caller_text_ops::kFirstLead) * caller_text_ops::kTrailsPerLead +
                          (trail - caller_text_ops::kFirstTrail));
         }
@@ -135,50 +146,158 @@ void CheckStrings(const Message& m, const std::vector<Source>& sources, const st
     }
 }
 
+// A sent envelope as the receiver reads it, with the strict UTF-8 check of
+// proto3 strings: the envelope itself, then its data as the class its
+// message type names (a micro-service frame: the frame, its content as the
+// named class, its fix_param and, when present, its common parameters).
+// What does not parse is a fault and left out.
+std::vector<std::unique_ptr<Message>> Received(const zor::Htpp& env, const std::string& what,
+                                               std::vector<std::string>* faults) {
+    std::vector<std::unique_ptr<Message>> parts;
+    auto parse = [&](const Descriptor* d, const std::string& bytes, const std::string& name) {
+        std::unique_ptr<Message> m = Parse(d, bytes);
+        if (m == nullptr) {
+            faults->push_back(what + ": " + name + " does not parse as " + d->full_name());
+            return false;
+        }
+        parts.push_back(std::move(m));
+        return true;
+    };
+    parse(zor::Htpp::descriptor(), env.SerializeAsString(), "the envelope");
+    const Descriptor* d = ClassOf(env.msgtype());
+    if (d == nullptr) {
+        faults->push_back(what + ": no class for the message type");
+        return parts;
+    }
+    if (d->file() != microservice::MicroServiceMsgType_descriptor()->file()) {
+        parse(d, env.data(), "the data");
+        return parts;
+    }
+    microservice::MicroServiceCommReq frame;
+    if (!frame.ParseFromString(env.data())) {
+        faults->push_back(what + ": the frame does not parse");
+        return parts;
+    }
+    parse(d, frame.requestcontent(), "the content");
+    parse(biz_common::FixParam::descriptor(), frame.fix_param(), "fix_param");
+    if (!frame.qyt_common_param().empty()) {
+        parse(microservice::QytAdminCommonReqParam::descriptor(), frame.qyt_common_param(),
+              "qyt_common_param");
+    }
+    parts.push_back(std::make_unique<microservice::MicroServiceCommReq>(frame));
+    return parts;
+}
+
 // Checks one sent envelope; faults are appended.
 void CheckSent(const zor::Htpp& env, const std::vector<Source>& sources, const std::string& op,
                std::vector<std::string>* faults) {
-    const Descriptor* d = ClassOf(env.msgtype());
     const std::string what = op + " (type " + std::to_string(env.msgtype()) + ")";
-    if (d == nullptr) {
-        faults->push_back(what + ": no class for the message type");
-        return;
-    }
-    if (d->file() == microservice::MicroServiceMsgType_descriptor()->file()) {
-        // A micro-service frame: the named class travels as its content.
-        microservice::MicroServiceCommReq frame;
-        if (!frame.ParseFromString(env.data())) {
-            faults->push_back(what + ": the frame does not parse");
-            return;
+    for (const auto& m : Received(env, what, faults)) CheckStrings(*m, sources, what, faults);
+}
+
+// Every string field of `m` and its nested messages: (full name, value).
+void StringFields(const Message& m, std::vector<std::pair<std::string, std::string>>* out) {
+    const Reflection* r = m.GetReflection();
+    std::vector<const FieldDescriptor*> fields;
+    r->ListFields(m, &fields);
+    for (const FieldDescriptor* f : fields) {
+        const int n = f->is_repeated() ? r->FieldSize(m, f) : 1;
+        for (int i = 0; i < n; ++i) {
+            if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+                StringFields(f->is_repeated() ? r->GetRepeatedMessage(m, f, i) : r->GetMessage(m, f), out);
+            } else if (f->type() == FieldDescriptor::TYPE_STRING) {
+                out->emplace_back(f->full_name(),
+                                  f->is_repeated() ? r->GetRepeatedString(m, f, i) : r->GetString(m, f));
+            }
         }
-        CheckStrings(frame, sources, what, faults);
-        std::unique_ptr<Message> content = Parse(d, frame.requestcontent());
-        if (content == nullptr) {
-            faults->push_back(what + ": the content does not parse as " + d->full_name());
-        } else {
-            CheckStrings(*content, sources, what, faults);
-        }
-        biz_common::FixParam fix;
-        if (!fix.ParseFromString(frame.fix_param())) {
-            faults->push_back(what + ": fix_param does not parse");
-        } else {
-            CheckStrings(fix, sources, what, faults);
-        }
-        return;
     }
-    std::unique_ptr<Message> m = Parse(d, env.data());
-    if (m == nullptr) {
-        faults->push_back(what + ": does not parse as " + d->full_name());
-        return;
+}
+
+// An AccountInfo with Chinese text in CP936 in every char array (the ids
+// as long as the login block keeps them, the system id at its full width
+// without NUL), and the UTF-8 each must arrive as.
+struct ChineseLogin {
+    AccountInfo account{};
+    std::string pwd, account_id, cust_orgid, cust_branchid, cl_system_id;  // UTF-8
+
+    ChineseLogin() {
+        // Characters of rows the filler never uses.
+        pwd = Put(account.account_pwd, "密码12");
+        account_id = Put(account.account_id, "账户账户账户账户");
+        cust_orgid = Put(account.cust_orgid, "机构机构");
+        cust_branchid = Put(account.cust_branchid, "营业营业");
+        cl_system_id = Put(account.cl_system_id, "系统系统系统系统系统系统系统系统S");
+        account.account_type = 1;
     }
-    CheckStrings(*m, sources, what, faults);
+    std::string UserKey() const { return cust_orgid + "_" + cust_branchid + "_" + account_id; }
+    std::vector<std::string> Texts() const { return {pwd, account_id, cust_orgid, cust_branchid, cl_system_id}; }
+
+private:
+    // Writes the CP936 form of `utf8` into the array (full width: no NUL)
+    // and gives back the UTF-8 its bytes convert to.
+    template <size_t N>
+    static std::string Put(char (&field)[N], const char* utf8) {
+        const std::string ansi = caller_text_ops::Iconv("CP936", "UTF-8", utf8);
+        EXPECT_LE(ansi.size(), N) << utf8;
+        memset(field, 0, N);
+        memcpy(field, ansi.data(), ansi.size() < N ? ansi.size() : N);
+        return caller_text_ops::Iconv("UTF-8", "CP936", std::string(field, strnlen(field, N)));
+    }
+};
+
+// The login's texts in one sent envelope: the route carries the system id
+// and the ids, every fix_param the password and the ids, a password field
+// holding more than ASCII (not a digest) the password, and any field with
+// a character of the login holds one login text whole.
+void CheckLoginText(const zor::Htpp& env, const ChineseLogin& login, const std::string& op,
+                    std::vector<std::string>* faults) {
+    const std::string what = op + " (type " + std::to_string(env.msgtype()) + ")";
+    std::vector<std::pair<std::string, std::string>> strings;
+    for (const auto& m : Received(env, what, faults)) StringFields(*m, &strings);
+    const std::map<std::string, std::string> exact = {
+        {"zor.RouteParam.cl_system_id", login.cl_system_id},
+        {"zor.RouteParam.user_key", login.UserKey()},
+        {"biz_common.FixParam.account_pwd", login.pwd},
+        {"biz_common.FixParam.account_id", login.account_id},
+        {"biz_common.FixParam.cust_orgid", login.cust_orgid},
+        {"biz_common.FixParam.cust_branchid", login.cust_branchid},
+    };
+    std::set<std::string> seen;
+    for (const auto& field : strings) {
+        const std::string& name = field.first;
+        const std::string& value = field.second;
+        auto bad = [&](const std::string& why) { faults->push_back(what + ": " + name + " \"" + value + "\" " + why); };
+        const auto e = exact.find(name);
+        if (e != exact.end()) {
+            seen.insert(name);
+            if (value != e->second) bad("is not \"" + e->second + "\"");
+            continue;
+        }
+        const bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const std::string last = name.substr(name.rfind('.') + 1);
+        if ((last == "password" || last == "account_pwd") && !ascii && value != login.pwd) bad("is not the password");
+        bool has_char = false, has_text = false;
+        for (const std::string& t : login.Texts()) {
+            if (value.find(t) != std::string::npos) has_text = true;
+            for (size_t i = 0; i + 3 <= t.size(); i += 3) {
+                if (static_cast<unsigned char>(t[i]) >= 0x80 && value.find(t.substr(i, 3)) != std::string::npos)
+                    has_char = true;
+            }
+        }
+        if (has_char && !has_text) bad("holds part of a login text");
+    }
+    for (const char* name : {"zor.RouteParam.cl_system_id", "zor.RouteParam.user_key"}) {
+        if (seen.count(name) == 0) faults->push_back(what + ": no " + name);
+    }
 }
 
 // The three objects, each over its fake link, logged in to the gateway and
-// carrying an account head.
+// carrying an account head: set directly, or given by a Login with
+// `account` (its results in login_rc and the envelopes it sent in
+// login_sent).
 class ThreeInterfaces {
 public:
-    ThreeInterfaces() {
+    explicit ThreeInterfaces(const AccountInfo* account = nullptr) {
         {
             SessionProcessState& proc = SessionProcess();
             std::lock_guard<std::mutex> lock(proc.login_mutex);
@@ -187,21 +306,33 @@ public:
         trader_ = new TraderApiImpl(Link(&trader_link));
         option_ = new OptionTraderApiImpl(Link(&option_link));
         ext_ = new ExtTraderApiImpl(Link(&ext_link));
+        apis = caller_text_ops::Apis{trader_, option_, ext_};
+        if (account != nullptr) {
+            AccountInfo a = *account;
+            login_rc[0] = apis.trader->Login("127.0.0.1", 9, &a, "login terminal");
+            login_rc[1] = apis.option->Login("127.0.0.1", 9, &a, "login terminal");
+            login_rc[2] = apis.ext->Login("127.0.0.1", 9, &a, "login terminal");
+            for (FakeLink* l : {trader_link, option_link, ext_link}) {
+                for (const zor::Htpp& env : l->Sent()) login_sent.push_back(env);
+                l->ClearSent();
+            }
+        }
         for (TraderCommonImpl* s : {&trader_->session(), &option_->session(), &ext_->session()}) {
-            s->UpdateLoginState([](LoginState& st) {
-                CopyText(st.login_rsp.account_id, "10001234");
-                CopyText(st.login_rsp.cust_orgid, "0001");
-                CopyText(st.login_rsp.cust_branchid, "0101");
+            s->UpdateLoginState([account](LoginState& st) {
+                if (account == nullptr) {
+                    CopyText(st.login_rsp.account_id, "10001234");
+                    CopyText(st.login_rsp.cust_orgid, "0001");
+                    CopyText(st.login_rsp.cust_branchid, "0101");
+                    st.login_rsp.account_type = 1;
+                    st.terminal_info = "login terminal";
+                }
                 CopyText(st.login_rsp.cust_id, "20001234");
-                st.login_rsp.account_type = 1;
                 CopyText(st.login_rsp.accounts[0].market, "SH");
                 CopyText(st.login_rsp.accounts[0].secuid, "A000000001");
                 CopyText(st.login_rsp.accounts[1].market, "SZ");
                 CopyText(st.login_rsp.accounts[1].secuid, "0000000001");
-                st.terminal_info = "login terminal";
             });
         }
-        apis = caller_text_ops::Apis{trader_, option_, ext_};
     }
     ~ThreeInterfaces() {
         trader_->Release();
@@ -218,6 +349,8 @@ public:
     FakeLink* option_link = nullptr;
     FakeLink* ext_link = nullptr;
     caller_text_ops::Apis apis{};
+    int login_rc[3] = {0, 0, 0};
+    std::vector<zor::Htpp> login_sent;
 
 private:
     static std::unique_ptr<SessionLink> Link(FakeLink** out) {
@@ -232,9 +365,23 @@ private:
 };
 
 // Calls every operation once; `high_codes` gives the one-character codes a
-// byte above 0x7F. Faults are appended; the counts go to the test's output.
-void CallEveryOperation(bool high_codes, std::vector<std::string>* faults) {
-    ThreeInterfaces t;
+// byte above 0x7F; with `login` the objects log in with its account and
+// every envelope is checked for its texts too. Faults are appended; the
+// counts go to the test's output.
+void CallEveryOperation(bool high_codes, const ChineseLogin* login, std::vector<std::string>* faults) {
+    ThreeInterfaces t(login != nullptr ? &login->account : nullptr);
+    if (login != nullptr) {
+        for (int rc : t.login_rc) {
+            if (rc != 0) faults->push_back("Login: " + std::to_string(rc) + " " + GetLastErrorInfo()->errmsg);
+        }
+        const GatewayLoginInfo gw = t.trader_link->Started();
+        if (std::string(gw.trade_account_id) != login->cust_orgid + "_" + login->account_id)
+            faults->push_back(std::string("gateway login: trade_account_id ") + gw.trade_account_id);
+        if (std::string(gw.client_system_id) != login->cl_system_id)
+            faults->push_back(std::string("gateway login: client_system_id ") + gw.client_system_id);
+        if (t.login_sent.empty()) faults->push_back("Login sent no account-server query");
+        for (const zor::Htpp& env : t.login_sent) CheckSent(env, {}, "Login", faults);
+    }
     Filler filler;
     std::map<std::string, int> sent, refused;
     std::string refusals;
@@ -257,13 +404,16 @@ void CallEveryOperation(bool high_codes, std::vector<std::string>* faults) {
         }
         ++sent[op.api];
         if (envelopes.empty()) faults->push_back(name + ": returned 0 and sent nothing");
-        for (const zor::Htpp& env : envelopes) CheckSent(env, filler.sources(), name, faults);
+        for (const zor::Htpp& env : envelopes) {
+            CheckSent(env, filler.sources(), name, faults);
+            if (login != nullptr) CheckLoginText(env, *login, name, faults);
+        }
     }
     for (const char* api : {"TraderApi", "OptionTraderApi", "ExtTraderApi"}) {
         printf("%s: %d operations, %d sent, %d refused\n", api, sent[api] + refused[api], sent[api],
                refused[api]);
     }
-    if (!high_codes) printf("refused:\n%s", refusals.c_str());
+    if (!high_codes && login == nullptr) printf("refused:\n%s", refusals.c_str());
 }
 
 std::string Lines(const std::vector<std::string>& faults) {
@@ -274,7 +424,17 @@ std::string Lines(const std::vector<std::string>& faults) {
 
 TEST(CallerTextOnTheWire, EveryOperationSendsValidUtf8OrRefusesWithAText) {
     std::vector<std::string> faults;
-    CallEveryOperation(false, &faults);
+    CallEveryOperation(false, nullptr, &faults);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
+}
+
+// Logged in with Chinese text in CP936 in every char array of AccountInfo:
+// the password, the ids and the system id the session keeps reach the
+// receiver as the same characters in UTF-8, and every request still parses.
+TEST(CallerTextOnTheWire, ChineseLoginTextGoesOutAsUtf8InEveryRequest) {
+    const ChineseLogin login;
+    std::vector<std::string> faults;
+    CallEveryOperation(false, &login, &faults);
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
 }
 
@@ -282,7 +442,7 @@ TEST(CallerTextOnTheWire, EveryOperationSendsValidUtf8OrRefusesWithAText) {
 // that are sent go out converted.
 TEST(CallerTextOnTheWire, HighByteCodesGoOutAsValidUtf8) {
     std::vector<std::string> faults;
-    CallEveryOperation(true, &faults);
+    CallEveryOperation(true, nullptr, &faults);
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
 }
 
@@ -304,6 +464,90 @@ TEST(CallerTextOnTheWire, OrderWithChineseOrderIdParsesAtTheReceiver) {
     ASSERT_TRUE(order.ParseFromString(t.trader_link->LastSent().data()));
     EXPECT_EQ(order.detail().cl_order_id(), "订单01");
     EXPECT_EQ(order.detail().code(), "600000");
+}
+
+// The application's own micro-service call: its body is caller text like
+// any other, converted whole (NUL bytes kept) on all three interfaces.
+TEST(CallerTextOnTheWire, MicroServiceBodyGoesOutAsUtf8) {
+    using namespace std::string_literals;
+    const std::string bodies[] = {
+        "{\"remark\":\"银行转账\",\"n\":1}",
+        "{\"a\":\"前\"}\0{\"b\":\"后\"}"s,  // a NUL inside is sent as it is
+        "{\"ascii\":\"only\"}",
+    };
+    ThreeInterfaces t;
+    for (const std::string& utf8 : bodies) {
+        const std::string ansi = caller_text_ops::Iconv("CP936", "UTF-8", utf8);
+        ASSERT_EQ(ansi.empty(), utf8.empty());
+        MicroServiceReq req{};
+        CopyText(req.function_id, "300060112001");
+        CopyText(req.tar_sys, "zor-ms");
+        req.request_content = ansi.data();
+        req.request_len = static_cast<int32_t>(ansi.size());
+        struct {
+            const char* api;
+            int (*call)(caller_text_ops::Apis&, MicroServiceReq*);
+        } const calls[] = {
+            {"TraderApi", [](caller_text_ops::Apis& a, MicroServiceReq* r) { return a.trader->MicroService(r, 5); }},
+            {"OptionTraderApi", [](caller_text_ops::Apis& a, MicroServiceReq* r) { return a.option->MicroService(r, 5); }},
+            {"ExtTraderApi", [](caller_text_ops::Apis& a, MicroServiceReq* r) { return a.ext->MicroService(r, 5); }},
+        };
+        for (const auto& c : calls) {
+            SCOPED_TRACE(std::string(c.api) + " body of " + std::to_string(utf8.size()) + " bytes");
+            FakeLink* link = t.LinkOf(c.api);
+            link->ClearSent();
+            ASSERT_EQ(c.call(t.apis, &req), 0) << GetLastErrorInfo()->errmsg;
+            biz_adapter::MicroServiceRequest sent;
+            ASSERT_TRUE(sent.ParseFromString(link->LastSent().data()));
+            EXPECT_EQ(sent.request_content(), utf8);
+        }
+    }
+}
+
+// Makes the process's CP936 converter unavailable while it lives, as on a
+// machine without the gconv modules: iconv_open fails for every thread.
+class NoAnsiConverter {
+public:
+    NoAnsiConverter() { platform::SetAnsiCodePageNameForTesting("NO-SUCH-CODE-PAGE"); }
+    ~NoAnsiConverter() { platform::SetAnsiCodePageNameForTesting(nullptr); }
+    NoAnsiConverter(const NoAnsiConverter&) = delete;
+    NoAnsiConverter& operator=(const NoAnsiConverter&) = delete;
+};
+
+// Without a converter the login refuses at once, whatever its text: no
+// gateway login starts and nothing is sent; with it back the same login
+// goes through.
+TEST(CallerTextOnTheWire, LoginRefusesAMachineWithoutTheConverter) {
+    AccountInfo ascii{};
+    CopyText(ascii.account_id, "10001234");
+    CopyText(ascii.account_pwd, "pw123456");
+    CopyText(ascii.cust_orgid, "0001");
+    CopyText(ascii.cust_branchid, "0101");
+    CopyText(ascii.cl_system_id, "SYS1");
+    const ChineseLogin chinese;
+    const struct {
+        const char* name;
+        const AccountInfo* account;
+    } cases[] = {{"ASCII identity", &ascii}, {"Chinese identity", &chinese.account}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            NoAnsiConverter none;
+            ThreeInterfaces t(c.account);
+            for (int rc : t.login_rc) EXPECT_EQ(rc, kErrInitFailed);
+            EXPECT_NE(std::string(GetLastErrorInfo()->errmsg).find("cannot convert the ANSI code page"),
+                      std::string::npos)
+                << GetLastErrorInfo()->errmsg;
+            EXPECT_TRUE(t.login_sent.empty());
+            for (FakeLink* l : {t.trader_link, t.option_link, t.ext_link})
+                EXPECT_EQ(l->Started().client_system_id[0], '\0') << "the gateway login started";
+            // A thread that still meets no converter sends no empty text.
+            EXPECT_EQ(Utf8Field(chinese.account.account_pwd), "????12");
+        }
+        ThreeInterfaces t(c.account);
+        for (int rc : t.login_rc) EXPECT_EQ(rc, 0);
+        EXPECT_EQ(t.login_sent.size(), 3u);
+    }
 }
 
 }  // namespace
