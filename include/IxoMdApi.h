@@ -47,11 +47,12 @@
 //   (the server is held back by TCP's flow control) for up to 5 s, after which what
 //   still does not fit is dropped; a wait of a second or more is logged (level 30)
 //   and dropped records are logged once per batch with their count (level 10, "push
-//   data error: ..."). The 5 s bound a server's stream as a whole, not each queue or
-//   batch: once a wait has run them out, the server's records that find their queue
-//   full are dropped at once (counted and logged as above) until the queues it gave
-//   up on have room again; then a full queue makes them wait again. A wait that ends
-//   in room uses up nothing. In the multicast modes the queues hold 262144 records each;
+//   data error: ..."). The 5 s hold for a server's stream as a whole, not for each
+//   queue or batch: once one wait has run them out, the server's records that find
+//   their queue full are dropped at once (counted and logged as above) until the
+//   queues it gave up on have room again; then a full queue makes them wait again. A
+//   wait that ends in room uses up nothing. In the multicast modes the queues hold
+//   262144 records each;
 //   multicast records that find their queue full are dropped, counted per server and
 //   logged at most once a second with the count (level 10). Stop ends every wait.
 // - Two servers, de-duplication: per record family the library remembers the last
