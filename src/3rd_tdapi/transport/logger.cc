@@ -132,7 +132,7 @@ class Note {
 //
 // A line is formatted on the logging thread into memory, and the sink's own
 // writer thread writes what gathered to the file: every kWriteEveryMs, at
-// once once kBatchBytes wait, and on every flush. So an ordinary line costs
+// once when kBatchBytes wait, and on every flush. So an ordinary line costs
 // its formatting only: no system call and no wake-up of another thread. An
 // error or critical line is written through by the logging thread, after the
 // lines waiting before it, so it is on file when its log call returns. Lines

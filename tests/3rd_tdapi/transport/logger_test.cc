@@ -341,9 +341,17 @@ TEST_F(LoggerProcessTest, CrashWritesTheWaitingLinesBeforeTheReport) {
   }
 }
 
+// A line's text that takes a while to make, as the text form of a whole
+// envelope does: a thread spends it between reading the logger and writing
+// the line.
+std::string SlowText(int n) {
+  std::this_thread::sleep_for(std::chrono::microseconds(300));
+  return std::string(static_cast<size_t>(n % 7 + 1), 'x');
+}
+
 // A process that exits without Release while its threads log: the logger is
-// destroyed at exit only once no thread is inside it (the ThreadSanitizer
-// step reports the use after destruction, the plain run may crash on it).
+// destroyed at exit only once no thread is inside it (the sanitizers report
+// the use after destruction, a plain run may crash on it).
 TEST_F(LoggerProcessTest, ExitWhileThreadsLogEndsCleanly) {
   for (int round = 0; round < 3; ++round) {
     SharedTree tmp("exit" + std::to_string(round));
@@ -354,9 +362,9 @@ TEST_F(LoggerProcessTest, ExitWhileThreadsLogEndsCleanly) {
           if (InitHtppLogger(base.c_str(), "info", nullptr) != 0) _exit(1);
           for (int t = 0; t < 4; ++t) {
             std::thread([t] {
-              for (unsigned i = 0;; ++i) {
-                ZLOG_INFO("thread {} line {}", t, i);
-                if (i % 64 == 0) ZLOG_ERROR("thread {} error {}", t, i);
+              for (int i = 0;; ++i) {
+                ZLOG_INFO("thread {} line {} {}", t, i, SlowText(i));
+                if (i % 16 == 0) ZLOG_ERROR("thread {} error {}", t, i);
               }
             }).detach();
           }
