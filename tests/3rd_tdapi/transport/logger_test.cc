@@ -11,9 +11,11 @@
 #include <signal.h>
 #include <spdlog/pattern_formatter.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <ftw.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -25,6 +27,15 @@
 #include "3rd_tdapi/transport/htpp_pack.h"
 #include "htpp.pb.h"
 #include "platform/crash.h"
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZOR_LOGGER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define ZOR_LOGGER_TSAN 1
+#endif
 
 namespace ZOR {
 namespace {
@@ -292,6 +303,16 @@ class CrashingFlag : public spdlog::custom_flag_formatter {
   std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<CrashingFlag>(); }
 };
 
+// How a child that raised SIGSEGV ends: the crash handler hands the signal on
+// to the handler installed before it, which under ThreadSanitizer is the
+// sanitizer's own (it reports the signal and exits with its error code).
+bool DiedOfSegv(int status) {
+#ifdef ZOR_LOGGER_TSAN
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 66) return true;
+#endif
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+}
+
 // A child logs and dies of SIGSEGV: the log file holds every line logged
 // before the crash, in order, and the crash report says what it wrote. A
 // crash inside the logger, where the line lock cannot be taken, still writes
@@ -324,7 +345,7 @@ TEST_F(LoggerProcessTest, CrashWritesTheWaitingLinesBeforeTheReport) {
           raise(SIGSEGV);
           _exit(3);
         },
-        ::testing::KilledBySignal(SIGSEGV), "")
+        DiedOfSegv, "")
         << "inside logger " << c.inside_logger;
     std::string text = ReadAll(Today(base));
     EXPECT_TRUE(HoldsInOrder(text, {"first line", "error line", "line after the error", "last line"}))
@@ -360,19 +381,24 @@ TEST_F(LoggerProcessTest, ExitWhileThreadsLogEndsCleanly) {
         {
           std::string base = dir + "/log/exit.log";
           if (InitHtppLogger(base.c_str(), "info", nullptr) != 0) _exit(1);
+          static std::atomic<int> logging{0};
           for (int t = 0; t < 4; ++t) {
             std::thread([t] {
               for (int i = 0;; ++i) {
                 ZLOG_INFO("thread {} line {} {}", t, i, SlowText(i));
                 if (i % 16 == 0) ZLOG_ERROR("thread {} error {}", t, i);
+                if (i == 0) logging.fetch_add(1);
               }
             }).detach();
           }
-          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+          while (logging.load() < 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
           exit(0);  // static destruction runs while the threads log
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_NE(ReadAll(Today(dir + "/log/exit.log")).find("thread 3 line"), std::string::npos);
+    std::string text = ReadAll(Today(dir + "/log/exit.log"));
+    for (int t = 0; t < 4; ++t)
+      EXPECT_NE(text.find("thread " + std::to_string(t) + " error 0"), std::string::npos) << t;
   }
 }
 
