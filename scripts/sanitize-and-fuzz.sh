@@ -65,7 +65,7 @@ TSAN_DIR=${TSAN_BUILD_DIR:-build-tsan}
 TSAN_TESTS=(tests_3rd_tdapi_ext_ext_register_race_test
             tests_3rd_tdapi_session_session_templates_test tests_3rd_tdapi_session_session_e2e_test
             tests_3rd_tdapi_transport_task_queue_test tests_3rd_tdapi_transport_msg_pool_test
-            tests_3rd_tdapi_transport_htpp_client_test
+            tests_3rd_tdapi_transport_htpp_client_test tests_3rd_tdapi_transport_logger_test
             tests_3rd_tdapi_answers_registration_during_delivery_test
             tests_marketdata_ixomd_reentry_test)
 echo "== races under ThreadSanitizer ($CXX) in $TSAN_DIR"

@@ -28,6 +28,7 @@ char g_prefix[kPathMax];
 long g_utc_offset = 0;  // seconds east of UTC at installation
 struct sigaction g_previous[NSIG];
 std::atomic<int> g_reporting{0};
+std::atomic<CrashFlushHook> g_flush_hook{nullptr};
 
 // ---- async-signal-safe text building ----------------------------------------
 
@@ -120,7 +121,7 @@ const char* SignalName(int sig) {
     }
 }
 
-void WriteReport(int sig, const siginfo_t* info) {
+void WriteReport(int sig, const siginfo_t* info, const char* log_note) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     long local = static_cast<long>(now.tv_sec) + g_utc_offset;
@@ -141,7 +142,7 @@ void WriteReport(int sig, const siginfo_t* info) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
 
-    char line_buf[512];
+    char line_buf[768];
     Text line(line_buf, sizeof(line_buf));
     line.Str("signal ").Dec(sig).Str(" (").Str(SignalName(sig)).Str(")");
     line.Str(" code ").Dec(info != nullptr ? info->si_code : 0);
@@ -151,6 +152,7 @@ void WriteReport(int sig, const siginfo_t* info) {
     line.Str("pid ").Dec(pid).Str(" tid ").Dec(tid).Str("\n");
     line.Str("time ").Dec(year, 4).Str("-").Dec(month, 2).Str("-").Dec(day, 2).Str(" ");
     line.Dec(secs / 3600, 2).Str(":").Dec(secs / 60 % 60, 2).Str(":").Dec(secs % 60, 2).Str("\n");
+    if (log_note[0] != '\0') line.Str(log_note).Str("\n");
     line.Str("backtrace:\n");
     WriteAll(fd, line.c_str(), line.size());
     void* frames[64];
@@ -161,7 +163,14 @@ void WriteReport(int sig, const siginfo_t* info) {
 
 void Handler(int sig, siginfo_t* info, void* context) {
     int saved_errno = errno;
-    if (g_reporting.exchange(1) == 0 && !DebuggerAttached()) WriteReport(sig, info);
+    if (g_reporting.exchange(1) == 0 && !DebuggerAttached()) {
+        // The log's waiting lines first: they are what the report is read with.
+        char log_note[256];
+        log_note[0] = '\0';
+        if (CrashFlushHook hook = g_flush_hook.load()) hook(log_note, sizeof(log_note));
+        log_note[sizeof(log_note) - 1] = '\0';
+        WriteReport(sig, info, log_note);
+    }
     // Hand the signal on: put the earlier handler back and deliver the signal
     // again. It is blocked while this handler runs, so it arrives on return
     // (a faulting instruction would also simply fault again).
@@ -206,6 +215,8 @@ void EnsureAltSignalStack() {
     }
     t_alt_stack.mem = mem;
 }
+
+void SetCrashFlushHook(CrashFlushHook hook) { g_flush_hook.store(hook); }
 
 bool DebuggerAttached() {
     int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);

@@ -17,9 +17,13 @@ uint32_t TimeSeqnoSeed() {
   return static_cast<uint32_t>(((local.tm_hour * 100 + local.tm_min) * 100 + local.tm_sec) * 1000);
 }
 
-ProcessState::ProcessState() : seqno(TimeSeqnoSeed()) {}
+// The protobuf runtime's messages go to the library's log from load on.
+ProcessState::ProcessState() : seqno(TimeSeqnoSeed()) { InstallProtobufLogHandler(); }
 
-ProcessState::~ProcessState() { StopHtppLogger(this); }
+ProcessState::~ProcessState() {
+  RemoveProtobufLogHandler();
+  StopHtppLogger(this);
+}
 
 ProcessState& Process() {
   static ProcessState state;

@@ -1,21 +1,41 @@
-// Logger set-up: level table, daily file name, "off", directory creation.
-// The logger is process-wide and created once, so each scenario runs in a
-// child process of its own (death-test style).
+// Logger set-up: level table, daily file name, "off", directory creation;
+// lines on file at an error, at a crash and at exit; the protobuf runtime's
+// messages. The logger is process-wide and created once, so each scenario
+// runs in a child process of its own (death-test style).
 #include "3rd_tdapi/transport/logger.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <google/protobuf/stubs/logging.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spdlog/pattern_formatter.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <ftw.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "3rd_tdapi/transport/htpp_error.h"
 #include "3rd_tdapi/transport/htpp_pack.h"
+#include "htpp.pb.h"
+#include "platform/crash.h"
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZOR_LOGGER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define ZOR_LOGGER_TSAN 1
+#endif
 
 namespace ZOR {
 namespace {
@@ -34,6 +54,24 @@ void RemoveTree(const std::string& dir) {
 struct TempTree {
   std::string path = TempDir();
   ~TempTree() { RemoveTree(path); }
+};
+
+// A folder that a scenario's child process shares with the test: the child
+// runs the test again from its start, so the folder is named by the test
+// process's id and the scenario, and only the test makes and removes it.
+struct SharedTree {
+  std::string path;
+  explicit SharedTree(const std::string& name) {
+    const bool child = ::testing::internal::InDeathTestChild();
+    path = "/tmp/zor_logger_test_" + std::to_string(child ? getppid() : getpid()) + "_" + name;
+    if (!child) {
+      RemoveTree(path);
+      mkdir(path.c_str(), 0755);
+    }
+  }
+  ~SharedTree() {
+    if (!::testing::internal::InDeathTestChild()) RemoveTree(path);
+  }
 };
 
 // Ends a scenario's child process successfully, leaving nothing behind.
@@ -221,6 +259,214 @@ TEST_F(LoggerProcessTest, UndecodableFrameDumpIsCapped) {
         Finish(dir);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Whether `text` holds every one of `lines`, in this order.
+bool HoldsInOrder(const std::string& text, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& l : lines) {
+    at = text.find(l, at);
+    if (at == std::string::npos) return false;
+    at += l.size();
+  }
+  return true;
+}
+
+// An error line is read right after a failure: it is on file when its log
+// call returns, with the lines logged before it, without any flush.
+TEST_F(LoggerProcessTest, ErrorLineIsOnFileWhenItsCallReturns) {
+  TempTree tmp;
+  const std::string& dir = tmp.path;
+  EXPECT_EXIT(
+      {
+        std::string base = dir + "/log/err.log";
+        if (InitHtppLogger(base.c_str(), "info", nullptr) != 0) _exit(1);
+        for (int i = 0; i < 20; ++i) {
+          ZLOG_INFO("before {}", i);
+          ZLOG_ERROR("failure {}", i);
+          std::string text = ReadAll(Today(base));
+          if (!HoldsInOrder(text, {"before " + std::to_string(i), "failure " + std::to_string(i)}))
+            _exit(10 + i);
+        }
+        Finish(dir);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A pattern flag that crashes the line it formats when the line holds
+// "crash here": a fault inside the logger, with its line lock held.
+class CrashingFlag : public spdlog::custom_flag_formatter {
+ public:
+  void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t&) override {
+    if (std::string(msg.payload.data(), msg.payload.size()) == "crash here") raise(SIGSEGV);
+  }
+  std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<CrashingFlag>(); }
+};
+
+// How a child that raised SIGSEGV ends: the crash handler hands the signal on
+// to the handler installed before it, which under ThreadSanitizer is the
+// sanitizer's own (it reports the signal and exits with its error code).
+bool DiedOfSegv(int status) {
+#ifdef ZOR_LOGGER_TSAN
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 66) return true;
+#endif
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+}
+
+// A child logs and dies of SIGSEGV: the log file holds every line logged
+// before the crash, in order, and the crash report says what it wrote. A
+// crash inside the logger, where the line lock cannot be taken, still writes
+// the lines logged before and says so.
+TEST_F(LoggerProcessTest, CrashWritesTheWaitingLinesBeforeTheReport) {
+  struct Case {
+    bool inside_logger;
+    const char* note;  // expected in the report
+  } cases[] = {{false, "bytes of waiting lines written\n"}, {true, "line lock held"}};
+  for (const Case& c : cases) {
+    SharedTree tmp(c.inside_logger ? "crash_inside" : "crash");
+    const std::string& dir = tmp.path;
+    const std::string base = dir + "/log/crash.log";
+    platform::CrashReportPaths paths{dir + "/dump", dir + "/dump/r"};
+    EXPECT_EXIT(
+        {
+          if (InitHtppLogger(base.c_str(), "info", nullptr) != 0) _exit(1);
+          if (!platform::InstallCrashHandler(paths)) _exit(2);
+          if (c.inside_logger) {
+            auto f = std::make_unique<spdlog::pattern_formatter>();
+            f->add_flag<CrashingFlag>('*').set_pattern("[%T.%f] [%l] [%t] %v%*");
+            HtppLog()->set_formatter(std::move(f));
+          }
+          ZLOG_INFO("first line");
+          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+          ZLOG_ERROR("error line");
+          ZLOG_INFO("line after the error");
+          ZLOG_WARN("last line");
+          if (c.inside_logger) ZLOG_INFO("crash here");
+          raise(SIGSEGV);
+          _exit(3);
+        },
+        DiedOfSegv, "")
+        << "inside logger " << c.inside_logger;
+    std::string text = ReadAll(Today(base));
+    EXPECT_TRUE(HoldsInOrder(text, {"first line", "error line", "line after the error", "last line"}))
+        << "inside logger " << c.inside_logger << ":\n" << text;
+    EXPECT_EQ(text.find("crash here"), std::string::npos);
+    std::string report;
+    if (DIR* d = opendir(paths.folder.c_str())) {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.') report = ReadAll(paths.folder + "/" + e->d_name);
+      closedir(d);
+    }
+    EXPECT_NE(report.find("\nlog: "), std::string::npos) << report;
+    EXPECT_NE(report.find(c.note), std::string::npos) << report;
+  }
+}
+
+// A line's text that takes a while to make, as the text form of a whole
+// envelope does: a thread spends it between reading the logger and writing
+// the line.
+std::string SlowText(int n) {
+  std::this_thread::sleep_for(std::chrono::microseconds(300));
+  return std::string(static_cast<size_t>(n % 7 + 1), 'x');
+}
+
+// A process that exits without Release while its threads log: the logger is
+// destroyed at exit only once no thread is inside it (the sanitizers report
+// the use after destruction, a plain run may crash on it).
+TEST_F(LoggerProcessTest, ExitWhileThreadsLogEndsCleanly) {
+  for (int round = 0; round < 3; ++round) {
+    SharedTree tmp("exit" + std::to_string(round));
+    const std::string& dir = tmp.path;
+    EXPECT_EXIT(
+        {
+          std::string base = dir + "/log/exit.log";
+          if (InitHtppLogger(base.c_str(), "info", nullptr) != 0) _exit(1);
+          static std::atomic<int> logging{0};
+          for (int t = 0; t < 4; ++t) {
+            std::thread([t] {
+              for (int i = 0;; ++i) {
+                ZLOG_INFO("thread {} line {} {}", t, i, SlowText(i));
+                if (i % 16 == 0) ZLOG_ERROR("thread {} error {}", t, i);
+                if (i == 0) logging.fetch_add(1);
+              }
+            }).detach();
+          }
+          while (logging.load() < 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          exit(0);  // static destruction runs while the threads log
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::string text = ReadAll(Today(dir + "/log/exit.log"));
+    for (int t = 0; t < 4; ++t)
+      EXPECT_NE(text.find("thread " + std::to_string(t) + " error 0"), std::string::npos) << t;
+  }
+}
+
+// Redirects this process's stderr into a file until the end of the scope.
+class StderrToFile {
+ public:
+  explicit StderrToFile(const std::string& path) {
+    fflush(stderr);
+    saved_ = dup(2);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    close(fd);
+  }
+  ~StderrToFile() {
+    fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// The scenario of the test below, in its child process.
+[[noreturn]] void ProtobufMessagesScenario(const std::string& dir) {
+  std::string base = dir + "/log/pb.log";
+  std::string err_path = dir + "/stderr.txt";
+  std::string serialized;
+  {
+    StderrToFile to_file(err_path);
+    zor::Htpp h;
+    h.set_cid("\xC4\xE3\xBA\xC3");  // CP936 text, not UTF-8
+    h.SerializeToString(&serialized);  // no logger yet
+    if (InitHtppLogger(base.c_str(), "info", nullptr) != 0) _exit(1);
+    h.set_destid("\xFF\xFE");
+    h.SerializeToString(&serialized);
+    zor::Htpp back;
+    back.ParseFromString(serialized);
+    GOOGLE_LOG(INFO) << "runtime info";
+    GOOGLE_LOG(WARNING) << "runtime warning";
+  }
+  if (!ReadAll(err_path).empty()) _exit(2);
+  std::string text = WaitFor(Today(base), "runtime warning");
+  const struct {
+    const char* level;
+    const char* text;
+  } lines[] = {{"error", "String field 'zor.Htpp.destid' contains invalid UTF-8 data when serializing"},
+               {"error", "contains invalid UTF-8 data when parsing"},
+               {"info", "runtime info"},
+               {"warning", "runtime warning"}};
+  int code = 10;
+  for (const auto& l : lines) {
+    size_t at = text.find(l.text);
+    if (at == std::string::npos) _exit(code);
+    size_t bol = text.rfind('\n', at);
+    std::string line = text.substr(bol == std::string::npos ? 0 : bol + 1, at - bol);
+    if (line.find(std::string("] [") + l.level + "] [") == std::string::npos) _exit(code + 1);
+    code += 2;
+  }
+  Finish(dir);
+}
+
+// Invalid UTF-8 in a proto3 string field makes the runtime complain; its
+// messages go to the library's log at their level, never to stderr, also
+// before the logger exists.
+TEST_F(LoggerProcessTest, ProtobufRuntimeMessagesGoToTheLogNotStderr) {
+  TempTree tmp;
+  EXPECT_EXIT(ProtobufMessagesScenario(tmp.path), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
