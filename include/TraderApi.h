@@ -39,7 +39,9 @@
 //  - Memory: each request is framed in a buffer that is kept for reuse once
 //    it is sent. The buffers a burst needed stay, up to 32768 idle ones in
 //    the process (shared by every interface object), each keeping at most
-//    64 KiB; so steady bursts of up to 32768 requests allocate nothing.
+//    64 KiB and all of them together at most 64 MiB; so steady bursts of
+//    requests allocate nothing while they fit both bounds (16384 orders
+//    need about 11 MiB).
 #pragma once
 
 #include <cstdint>
