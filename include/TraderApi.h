@@ -29,6 +29,15 @@
 //    what you keep. A callback that blocks holds back every later answer.
 //  - Release stops and joins the network thread; called from a callback it
 //    is refused (the object stays alive, GetLastErrorInfo tells why).
+//  - RegisterSpi is best called before Login, but may be called at any time.
+//    Each answer, push or notice goes whole to the object registered when
+//    its delivery began. Called inside a callback of this object, it takes
+//    effect from the next message: the rest of the current one still reaches
+//    the previous object, nothing after it. Called on any other thread, it
+//    returns once the message being delivered at that moment (if any) has
+//    been delivered: from then on the previous object is never called and
+//    may be deleted. It waits for that message, so do not call it there
+//    while holding a lock that one of your callbacks waits for.
 //  - The static settings are process-wide, shared with the option and
 //    extended interfaces, and are best set before the first login.
 //  - Text in the structs is NUL-terminated ANSI (GBK). The library reads a
