@@ -37,7 +37,8 @@
 //    returns once the message being delivered at that moment (if any) has
 //    been delivered: from then on the previous object is never called and
 //    may be deleted. It waits for that message, so do not call it there
-//    while holding a lock that one of your callbacks waits for.
+//    while holding a lock that one of this object's callbacks waits for
+//    (a callback of another interface object counts as another thread).
 //  - The static settings are process-wide, shared with the option and
 //    extended interfaces, and are best set before the first login.
 //  - Text in the structs is NUL-terminated ANSI (GBK). The library reads a

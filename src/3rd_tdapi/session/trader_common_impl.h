@@ -20,6 +20,7 @@
 //   void RegisterSpi(TraderSpi* spi) {             // before Login
 //     session_.SetCommonCallback(spi);             // binds spi->OnLogin, ...
 //     session_.SetMsgCallback(this);               // binds this->OnMsg(const zor::Htpp&)
+//     session_.AwaitDelivery();                    // the earlier spi is called no more
 //   }
 //   int Login(...) { return session_.Login(ip, port, account, terminal); }
 //   int SomeQuery(Req* req, int request_id) {
