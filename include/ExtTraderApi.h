@@ -27,7 +27,13 @@
 //  - RegisterSpi takes only an ExtTraderSpi. Any other object, a null pointer
 //    included, is refused with std::invalid_argument ("spi is not derived
 //    from ExtTraderSpi"); a refused registration changes nothing, so an
-//    earlier accepted object keeps receiving every answer.
+//    earlier accepted object keeps receiving every answer. An accepted one
+//    takes effect as TraderApi.h says, for the TraderSpi and the extended
+//    callbacks alike: each message goes whole to one object, the one
+//    registered when its delivery began. Inside a callback it takes effect
+//    from the next message; on any other thread RegisterSpi returns once the
+//    message being delivered has been delivered, and from then on the
+//    previous object is never called and may be deleted.
 //  - Every operation clears the calling thread's ErrorInfo first, returns 0
 //    when its request was queued, else an error code with its text there.
 //  - Answers arrive on the registered ExtTraderSpi, on the object's network

@@ -28,8 +28,15 @@
 //    A queued request is answered through the callback its operation names,
 //    carrying the operation's request_id (which must not be 0).
 //  - Register the callback object before Login. RegisterSpi(nullptr)
-//    detaches the earlier object: no callback of any kind reaches it after
-//    the call returns (it prints a line on standard output).
+//    detaches the earlier object (it prints a line on standard output).
+//    A registration, null included, takes effect as TraderApi.h says: each
+//    message goes whole to the object registered when its delivery began.
+//    Inside a callback it takes effect from the next message (the rest of
+//    the current one still reaches the previous object); on any other
+//    thread RegisterSpi returns once the message being delivered has been
+//    delivered, and from then on no callback of any kind reaches the
+//    previous object. Do not call it there while holding a lock that one of
+//    your callbacks waits for.
 //  - All callbacks of one object run on that object's single network thread,
 //    one at a time. Pointer arguments are valid only during the call: copy
 //    what you keep. A callback that blocks holds back every later answer.

@@ -29,6 +29,16 @@
 //    what you keep. A callback that blocks holds back every later answer.
 //  - Release stops and joins the network thread; called from a callback it
 //    is refused (the object stays alive, GetLastErrorInfo tells why).
+//  - RegisterSpi is best called before Login, but may be called at any time.
+//    Each answer, push or notice goes whole to the object registered when
+//    its delivery began. Called inside a callback of this object, it takes
+//    effect from the next message: the rest of the current one still reaches
+//    the previous object, nothing after it. Called on any other thread, it
+//    returns once the message being delivered at that moment (if any) has
+//    been delivered: from then on the previous object is never called and
+//    may be deleted. It waits for that message, so do not call it there
+//    while holding a lock that one of this object's callbacks waits for
+//    (a callback of another interface object counts as another thread).
 //  - The static settings are process-wide, shared with the option and
 //    extended interfaces, and are best set before the first login.
 //  - Text in the structs is NUL-terminated ANSI (GBK). The library reads a
@@ -43,7 +53,9 @@
 //  - Memory: each request is framed in a buffer that is kept for reuse once
 //    it is sent. The buffers a burst needed stay, up to 32768 idle ones in
 //    the process (shared by every interface object), each keeping at most
-//    64 KiB; so steady bursts of up to 32768 requests allocate nothing.
+//    64 KiB and all of them together at most 64 MiB; so steady bursts of
+//    requests allocate nothing while they fit both bounds (16384 orders
+//    need about 11 MiB).
 #pragma once
 
 #include <cstdint>

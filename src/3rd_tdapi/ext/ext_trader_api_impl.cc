@@ -56,15 +56,12 @@ void ExtTraderApiImpl::RegisterSpi(TraderSpi* spi) {
         ZLOG_ERROR("{}", kNotExtSpi);
         throw std::invalid_argument(kNotExtSpi);
     }
-    _ext_cb_spi.store(ext, std::memory_order_release);
-    TraderApiImpl::RegisterSpi(spi);
+    TraderApiImpl::RegisterSpi(ext);
 }
 
 // ---------------------------------------------------------------- dispatcher
 
 void ExtTraderApiImpl::OnOtherMsg(const zor::Htpp& htpp) {
-    // One read per message, as TraderApiImpl::OnMsg does for the common object.
-    _msg_ext_spi = _ext_cb_spi.load(std::memory_order_acquire);
     switch (htpp.msgtype()) {
 #define ZOR_EXT_CASE(Slot, Op, Ns, Msg, Type, ...) \
     case (Type) + 1:                               \

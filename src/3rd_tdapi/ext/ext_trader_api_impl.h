@@ -16,15 +16,15 @@
 //     (ext_answers.h).
 //
 // Threads: operations run on application threads; OnOtherMsg, the handlers
-// and the callbacks on the session's network thread. The extended callback
-// pointer is atomic, so registering again while answers arrive is not
-// undefined behaviour (it is still best done before Login).
+// and the callbacks on the session's network thread. The callback object is
+// the one TraderApiImpl keeps (always an ExtTraderSpi here) and reads once
+// per message, so the common and the extended callbacks of one message go
+// to the same object, also while another thread registers again.
 //
 // Lifetime: created by ExtTraderApi::CreateExtTraderApi, ended by Release,
 // which is refused on the network thread (inside a callback).
 #pragma once
 
-#include <atomic>
 #include <memory>
 
 #include "3rd_tdapi/ext/ext_rows.h"
@@ -42,9 +42,10 @@ public:
     explicit ExtTraderApiImpl(std::unique_ptr<SessionLink> link);
     ~ExtTraderApiImpl() override;
 
-    // The extended callback object of the message being delivered, read once
-    // per message by OnOtherMsg (network thread, inside a message only).
-    ExtTraderSpi* ext_spi() const { return _msg_ext_spi; }
+    // The callback object of the message being delivered (spi()) as the
+    // ExtTraderSpi it is: RegisterSpi accepts nothing else (network thread,
+    // inside a message only).
+    ExtTraderSpi* ext_spi() const { return static_cast<ExtTraderSpi*>(spi()); }
 
     // ---- TraderApi slots with a body of their own ----
     // Refused on the network thread (the object stays alive); otherwise stops
@@ -189,10 +190,6 @@ public:
     ZOR_EXT_BUSINESS_ROWS(ZOR_EXT_HANDLER_DECL)
     ZOR_EXT_ROWS_MICRO_SERVICE(ZOR_EXT_HANDLER_DECL)
 #undef ZOR_EXT_HANDLER_DECL
-
-private:
-    std::atomic<ExtTraderSpi*> _ext_cb_spi{nullptr};
-    ExtTraderSpi* _msg_ext_spi = nullptr;  // network thread: the message's snapshot
 };
 
 }  // namespace ZOR

@@ -42,6 +42,8 @@ void OptionTraderApiImpl::RegisterSpi(OptionTraderSpi* spi) {
     // callback reaches the object registered before.
     _session.SetCommonCallback(spi);
     _session.SetMsgCallback(this);
+    // From here on no message reaches the earlier object.
+    _session.AwaitDelivery();
 }
 
 int OptionTraderApiImpl::Login(const char* ip, int port, AccountInfo* account_info,

@@ -12,7 +12,8 @@
 // network thread, one message at a time, and call the application with no
 // lock held. The callback pointer is atomic and loaded once per message, so
 // RegisterSpi racing with an answer is no data race (it should still come
-// before Login).
+// before Login); on another thread it returns once the message being
+// delivered has ended (TraderCommonImpl::AwaitDelivery).
 //
 // Lifetime: created by OptionTraderApi::CreateOptionTraderApi, ended by
 // Release. The destructor joins the network thread before any member goes;

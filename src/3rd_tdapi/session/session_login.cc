@@ -229,6 +229,7 @@ bool TraderCommonImpl::TakePendingQuery(const std::string& msg_guid) {
 // ---------------------------------------------------------------- gateway login
 
 void TraderCommonImpl::OnLoginGW(int code, const char* text) {
+    DeliveryGate::Scope delivering(_delivery);
     const auto cb = Callbacks();
     if (!cb->on_login) {
         ZLOG_ERROR("_on_login is nullptr");
@@ -469,6 +470,7 @@ bool TraderCommonImpl::LoginRetryDue() const {
 
 void TraderCommonImpl::OnIdle() {
     if (!LoginRetryDue()) return;
+    DeliveryGate::Scope delivering(_delivery);  // a failed step is reported to the application
     ++_login_retry_times;
     _last_login_time = LoginClockNow();
     SendPendingStep();

@@ -79,6 +79,7 @@ TraderCommonImpl::~TraderCommonImpl() {
 void TraderCommonImpl::OnRecvMsg(const HtppMsg& msg) { HandleEnvelope(msg.GetHtpp()); }
 
 void TraderCommonImpl::HandleEnvelope(const zor::Htpp& htpp) {
+  DeliveryGate::Scope delivering(_delivery);
   switch (htpp.msgtype()) {
 #define ZOR_SESSION_CASE(Type, Class, Handler) \
   case Type:                                   \
@@ -95,6 +96,7 @@ void TraderCommonImpl::HandleEnvelope(const zor::Htpp& htpp) {
 }
 
 void TraderCommonImpl::OnDisconnect() {
+  DeliveryGate::Scope delivering(_delivery);
   const auto cb = Callbacks();
   // The link is gone whether or not anyone listens: the next gateway login
   // must locate the server and log in again.

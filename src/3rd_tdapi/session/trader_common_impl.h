@@ -20,6 +20,7 @@
 //   void RegisterSpi(TraderSpi* spi) {             // before Login
 //     session_.SetCommonCallback(spi);             // binds spi->OnLogin, ...
 //     session_.SetMsgCallback(this);               // binds this->OnMsg(const zor::Htpp&)
+//     session_.AwaitDelivery();                    // the earlier spi is called no more
 //   }
 //   int Login(...) { return session_.Login(ip, port, account, terminal); }
 //   int SomeQuery(Req* req, int request_id) {
@@ -51,6 +52,7 @@
 #include <vector>
 
 #include "3rd_tdapi/session/batch_rsp_map.h"
+#include "3rd_tdapi/session/delivery_gate.h"
 #include "3rd_tdapi/session/session_link.h"
 #include "3rd_tdapi/transport/htpp_client.h"
 #include "ZorTraderCommon.h"
@@ -124,7 +126,7 @@ class TraderCommonImpl : public HtppClient {
   // a line on standard output and detaches every common callback: the
   // messages that arrive after the call reach no object. Any thread, also
   // while answers arrive; the callbacks of a message whose delivery had
-  // already begun may still reach the earlier object.
+  // already begun may still reach the earlier object (AwaitDelivery).
   template <typename Spi>
   void SetCommonCallback(Spi* spi);
   // Binds the dispatcher for every message type the session does not handle
@@ -137,6 +139,14 @@ class TraderCommonImpl : public HtppClient {
   // message and call through that snapshot, which stays valid while held.
   std::shared_ptr<const CommonCallbacks> Callbacks() const { return std::atomic_load(&_callbacks); }
   std::shared_ptr<const MsgCallback> Dispatcher() const { return std::atomic_load(&_msg_callback); }
+
+  // Returns once the message or link event being delivered when it was
+  // called (if any) has been delivered; at once inside a delivery of this
+  // session (a callback registering again). A registration calls it after
+  // binding the new objects: when it returns, the earlier ones are called
+  // no more. It must not be called while holding anything a callback of
+  // this session waits for.
+  void AwaitDelivery() { _delivery.AwaitCurrent(); }
 
   // ---- operations (application threads) ----
   // Checks the arguments, sets up the logger once per process, stores the
@@ -294,6 +304,9 @@ class TraderCommonImpl : public HtppClient {
   // Dispatcher() (std::atomic_load / std::atomic_store).
   std::shared_ptr<const CommonCallbacks> _callbacks = std::make_shared<const CommonCallbacks>();
   std::shared_ptr<const MsgCallback> _msg_callback = std::make_shared<const MsgCallback>();
+  // Spans each of the link callbacks, so that a registration can wait for
+  // the one running.
+  DeliveryGate _delivery;
 };
 
 template <typename Spi>

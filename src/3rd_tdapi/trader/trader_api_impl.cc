@@ -41,6 +41,8 @@ void TraderApiImpl::RegisterSpi(TraderSpi* spi) {
     _cb_spi.store(spi, std::memory_order_release);
     _session.SetCommonCallback(spi);
     _session.SetMsgCallback(this);
+    // From here on no message reaches the earlier object.
+    _session.AwaitDelivery();
 }
 
 int TraderApiImpl::Login(const char* ip, int port, AccountInfo* account_info,

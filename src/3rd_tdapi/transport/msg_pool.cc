@@ -22,7 +22,8 @@ std::shared_ptr<GenericObjectPool<Msg>> MsgPool(const char** error_text) {
   }
   try {
     if (!ps.msg_pool)
-      ps.msg_pool = std::make_shared<GenericObjectPool<Msg>>(ps.msg_factory, kMaxIdleFrames, UINT64_MAX);
+      ps.msg_pool = std::make_shared<GenericObjectPool<Msg>>(ps.msg_factory, kMaxIdleFrames, UINT64_MAX,
+                                                             kMaxIdleFrameBytes);
   } catch (const std::bad_alloc&) {
     if (error_text != nullptr) *error_text = "No memory to create MsgPool";
     return nullptr;

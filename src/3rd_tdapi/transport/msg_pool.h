@@ -132,20 +132,37 @@ class PoolableObjectFactory {
   virtual void destroyObject(T* obj) { delete obj; }
   virtual void passivateObject(T*) {}
   virtual void activateObject(T* obj) { ++obj->activate_count; }
+  // Bytes a passivated object keeps while idle, counted against the pool's
+  // byte bound (0: the object is not counted).
+  virtual uint64_t heldBytes(const T*) const { return 0; }
 };
 
-// Idle frames the process keeps for reuse: a burst of up to this many
-// orders takes its frames from the pool without allocating once a burst of
-// that size has run before (stated in TraderApi.h).
+// Idle frames the process keeps for reuse, bounded both in number and in
+// the bytes they hold together (objects and buffers): a burst takes its
+// frames from the pool without allocating once a burst of that size has run
+// before, as long as its frames fit both bounds; 16384 orders hold about
+// 11 MiB. A returned frame that does not fit is freed. Both figures are
+// stated in TraderApi.h.
 constexpr uint64_t kMaxIdleFrames = 32768;
+constexpr uint64_t kMaxIdleFrameBytes = uint64_t{64} << 20;
 // A frame whose buffer grew beyond this (a large request) gives the buffer
 // back when it returns to the pool, so that idle frames hold little memory.
 constexpr size_t kMaxKeptFrameBytes = 65536;
+
+// Heap bytes behind a string (0 while it fits in the string itself).
+inline uint64_t StringHeapBytes(const std::string& s) {
+  static const size_t kInline = std::string().capacity();
+  return s.capacity() > kInline ? s.capacity() + 1 : 0;
+}
 
 class PoolableMsgFactory : public PoolableObjectFactory<Msg> {
  public:
   void passivateObject(Msg* m) override {
     if (m->frame.capacity() > kMaxKeptFrameBytes) std::string().swap(m->frame);
+  }
+  uint64_t heldBytes(const Msg* m) const override {
+    return sizeof(Msg) + StringHeapBytes(m->frame) + StringHeapBytes(m->cid) +
+           StringHeapBytes(m->msg_guid) + StringHeapBytes(m->user_key);
   }
   // The strings are not cleared: the sender assigns each before use.
   void activateObject(Msg* m) override {
@@ -155,7 +172,8 @@ class PoolableMsgFactory : public PoolableObjectFactory<Msg> {
   }
 };
 
-// Object pool: first-in first-out idle list of at most `maxIdle` objects, at most
+// Object pool: first-in first-out idle list of at most `maxIdle` objects that
+// hold at most `maxIdleBytes` together (the factory's heldBytes), at most
 // `maxActive` live objects. Every member is guarded by the pool's mutex, under
 // which the factory's operations also run. Held by a shared pointer; every
 // handed-out object keeps the pool alive through its deleter.
@@ -172,10 +190,11 @@ class GenericObjectPool : public std::enable_shared_from_this<GenericObjectPool<
   };
 
   GenericObjectPool(std::shared_ptr<PoolableObjectFactory<T>> factory, uint64_t max_idle,
-                    uint64_t max_active)
+                    uint64_t max_active, uint64_t max_idle_bytes = UINT64_MAX)
       : factory_(factory ? std::move(factory) : std::make_shared<PoolableObjectFactory<T>>()),
         maxIdle_(max_idle),
-        maxActive_(max_active) {}
+        maxActive_(max_active),
+        maxIdleBytes_(max_idle_bytes) {}
 
   ~GenericObjectPool() {
     while (numIdle_ != 0) factory_->destroyObject(PopIdle());
@@ -254,28 +273,42 @@ class GenericObjectPool : public std::enable_shared_from_this<GenericObjectPool<
     std::lock_guard<std::mutex> lock(mutex_);
     return numIdle_;
   }
+  // What the idle objects hold together, as the factory counts it.
+  uint64_t idleBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return idleBytes_;
+  }
 
  private:
   void ReturnLocked(T* obj) {
     factory_->passivateObject(obj);
-    if (!obj->valid || numIdle_ >= maxIdle_ || !PushIdle(obj)) {
+    const uint64_t bytes = factory_->heldBytes(obj);
+    if (!obj->valid || numIdle_ >= maxIdle_ || bytes > maxIdleBytes_ - idleBytes_ ||
+        !PushIdle(obj, bytes)) {
       factory_->destroyObject(obj);
       --numActive_;
     }
   }
 
   // The idle list is a FIFO ring that grows only when it is full, so that
-  // steady traffic borrows and returns without touching the heap.
+  // steady traffic borrows and returns without touching the heap. Each entry
+  // keeps the bytes it was counted with, so taking it out reads no more of
+  // the object than activating it does.
+  struct IdleEntry {
+    T* obj;
+    uint64_t bytes;
+  };
   T* PopIdle() {
-    T* obj = ring_[head_];
+    const IdleEntry e = ring_[head_];
     head_ = (head_ + 1) % ring_.size();
     --numIdle_;
-    return obj;
+    idleBytes_ -= e.bytes;
+    return e.obj;
   }
-  bool PushIdle(T* obj) {
+  bool PushIdle(T* obj, uint64_t bytes) {
     if (numIdle_ == ring_.size()) {
       try {
-        std::vector<T*> bigger(ring_.empty() ? 16 : ring_.size() * 2);
+        std::vector<IdleEntry> bigger(ring_.empty() ? 16 : ring_.size() * 2);
         for (uint64_t i = 0; i < numIdle_; ++i) bigger[i] = ring_[(head_ + i) % ring_.size()];
         ring_.swap(bigger);
         head_ = 0;
@@ -283,22 +316,26 @@ class GenericObjectPool : public std::enable_shared_from_this<GenericObjectPool<
         return false;
       }
     }
-    ring_[(head_ + numIdle_) % ring_.size()] = obj;
+    ring_[(head_ + numIdle_) % ring_.size()] = IdleEntry{obj, bytes};
     ++numIdle_;
+    idleBytes_ += bytes;
     return true;
   }
 
   std::shared_ptr<PoolableObjectFactory<T>> factory_;
   uint64_t maxIdle_;
   uint64_t maxActive_;
+  uint64_t maxIdleBytes_;
   uint64_t numActive_ = 0;
   uint64_t numIdle_ = 0;
-  std::vector<T*> ring_;
+  uint64_t idleBytes_ = 0;  // never above maxIdleBytes_
+  std::vector<IdleEntry> ring_;
   uint64_t head_ = 0;
   mutable std::mutex mutex_;
 };
 
-// The process-wide frame pool (kMaxIdleFrames idle frames, no limit on live frames),
+// The process-wide frame pool (at most kMaxIdleFrames idle frames holding at
+// most kMaxIdleFrameBytes, no limit on live frames),
 // created with its factory on first call. Null when memory is exhausted;
 // `error_text` then names what failed.
 std::shared_ptr<GenericObjectPool<Msg>> MsgPool(const char** error_text = nullptr);

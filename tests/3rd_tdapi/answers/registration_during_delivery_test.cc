@@ -1,10 +1,13 @@
 // A callback that changes the registration while its own answer is being
 // delivered: the rest of that answer still reaches the object it started
 // with, nothing is called through null, and the next answer follows the new
-// registration. One list answer of each family of the three interfaces.
+// registration. A registration on another thread returns once the answer
+// being delivered has been delivered. One list answer of each family of the
+// three interfaces.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,18 +35,20 @@ using test_support::FakeLink;
 struct Seen {
     int request_id;
     bool is_last;
+    bool after_registration;  // RegisterSpi had returned on another thread
 };
 
 // What one callback object received; `on_call` runs once, inside the first call.
 class Recorder {
 public:
     std::function<void()> on_call;
+    const std::atomic<bool>* registered = nullptr;  // set when a RegisterSpi has returned
 
     void Note(int request_id, bool is_last) {
         std::function<void()> hook;
         {
             std::lock_guard<std::mutex> lock(mu_);
-            seen_.push_back({request_id, is_last});
+            seen_.push_back({request_id, is_last, registered != nullptr && registered->load()});
             hook.swap(on_call);
         }
         if (hook) hook();
@@ -250,6 +255,44 @@ TEST(RegistrationDuringDelivery, TheAnswerStaysWithItsObjectAndTheNextFollowsThe
                 EXPECT_TRUE(h->First().Of(2).empty());
                 EXPECT_EQ(h->Second().Of(2).size(), target == 1 ? undisturbed.size() : 0u);
             }
+        }
+    }
+}
+
+// RegisterSpi on another thread while an answer is being delivered: it
+// returns once that answer has been delivered whole, so the previous object
+// gets no call after it returns (the application may delete it then), and
+// the next answer follows the new registration.
+TEST(RegistrationDuringDelivery, RegisteringFromAnotherThreadReturnsAfterTheAnswer) {
+    for (const FamilyCase& fc : Families()) {
+        for (int target : {-1, 1}) {
+            if (target < 0 && fc.null_refused) continue;  // refused at once, changes nothing
+            SCOPED_TRACE(std::string(fc.family) + (target < 0 ? ", detach" : ", switch"));
+            std::unique_ptr<Harness> h = fc.make();
+            std::atomic<bool> returned{false};
+            std::thread registrar;
+            h->First().registered = &returned;
+            h->First().on_call = [&] {
+                registrar = std::thread([&] {
+                    h->Register(target);
+                    returned = true;
+                });
+                // Time for a registration that does not wait to return while
+                // this answer is still being delivered.
+                for (int i = 0; i < 100 && !returned.load(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
+            h->Deliver(1);
+            if (registrar.joinable()) registrar.join();
+            const std::vector<Seen> got = h->First().Of(1);
+            ASSERT_EQ(got.size(), 2u);
+            for (const Seen& s : got) EXPECT_FALSE(s.after_registration);
+            EXPECT_TRUE(got.back().is_last);
+            EXPECT_EQ(h->Second().Count(), 0u);
+
+            h->Deliver(2);
+            EXPECT_TRUE(h->First().Of(2).empty());
+            EXPECT_EQ(h->Second().Of(2).size(), target == 1 ? 2u : 0u);
         }
     }
 }

@@ -74,6 +74,93 @@ TEST(MsgPoolTest, ReturnsBeyondTheIdleLimitAreDestroyed) {
   EXPECT_EQ(127u, pool->numActive());
 }
 
+// What an idle frame holds, counted from the frame itself: the object and
+// every string's heap buffer (libstdc++ keeps up to 15 characters inline).
+uint64_t BytesOf(const Msg& m) {
+  uint64_t n = sizeof(Msg);
+  for (const std::string* s : {&m.frame, &m.cid, &m.msg_guid, &m.user_key})
+    if (s->capacity() > 15) n += s->capacity() + 1;
+  return n;
+}
+
+// Takes every idle frame out of `pool` and gives them back; their bytes.
+uint64_t IdleFrameBytes(GenericObjectPool<Msg>& pool) {
+  std::vector<Msg*> idle(pool.numIdle());
+  size_t n = 0;
+  while (n < idle.size()) n += pool.borrowBatch(idle.data() + n, idle.size() - n);
+  uint64_t bytes = 0;
+  for (Msg* m : idle) bytes += BytesOf(*m);
+  pool.returnBatch(idle.data(), idle.size());
+  return bytes;
+}
+
+// Idle frames are bounded in bytes as well as in number: a returned frame
+// that would take them over the byte bound is freed, and a borrowed one
+// makes room again.
+TEST(MsgPoolTest, ReturnsBeyondTheIdleBytesAreDestroyed) {
+  auto factory = std::make_shared<CountingFactory>();
+  // Room for three frames with a 4000-byte buffer and one without.
+  const uint64_t bound = 3 * (sizeof(Msg) + 4001) + sizeof(Msg);
+  auto pool = std::make_shared<GenericObjectPool<Msg>>(factory, 128, UINT64_MAX, bound);
+  std::vector<std::shared_ptr<Msg>> held;
+  for (int i = 0; i < 5; ++i) {
+    held.push_back(pool->borrowObject());
+    held.back()->frame.reserve(4000);
+  }
+  held.resize(2);  // three go back: all fit
+  EXPECT_EQ(3u, pool->numIdle());
+  EXPECT_EQ(0, factory->destroyed);
+  held[1]->frame.reserve(8000);
+  held.resize(1);  // would exceed the bound: freed
+  EXPECT_EQ(1, factory->destroyed);
+  held[0]->frame.shrink_to_fit();
+  held.clear();  // small: fits what is left
+  EXPECT_EQ(4u, pool->numIdle());
+  EXPECT_EQ(1, factory->destroyed);
+  EXPECT_LE(pool->idleBytes(), bound);
+  EXPECT_EQ(IdleFrameBytes(*pool), pool->idleBytes());
+
+  held.push_back(pool->borrowObject());  // the oldest large frame leaves, making room
+  EXPECT_EQ(bound - (sizeof(Msg) + 4001), pool->idleBytes());
+  held.clear();  // and fits again
+  EXPECT_EQ(1, factory->destroyed);
+  EXPECT_EQ(bound, pool->idleBytes());
+  EXPECT_EQ(IdleFrameBytes(*pool), pool->idleBytes());
+}
+
+// The process-wide pool: frames that each carried a request of the largest
+// kept size go back, more of them than the byte bound allows; the idle
+// frames then hold no more than the bound (once 2 GiB could stay).
+TEST(MsgPoolTest, ProcessPoolBoundsTheBytesOfIdleFrames) {
+  auto pool = MsgPool();
+  ASSERT_NE(nullptr, pool);
+  const size_t count = kMaxIdleFrameBytes / kMaxKeptFrameBytes + 64;
+  ASSERT_LT(count, kMaxIdleFrames);  // the count bound alone would keep them all
+  std::vector<Msg*> frames;
+  std::thread([&] {
+    for (size_t i = 0; i < count; ++i) {
+      Msg* m = TakeFrame(pool);
+      ASSERT_NE(nullptr, m);
+      m->frame.reserve(kMaxKeptFrameBytes);
+      frames.push_back(m);
+    }
+    ReturnFrameStock();
+  }).join();
+  {
+    FrameReturns returns(pool);
+    for (Msg* m : frames) returns.Add(m);
+  }
+  EXPECT_LE(IdleFrameBytes(*pool), kMaxIdleFrameBytes);
+  EXPECT_EQ(pool->numActive(), pool->numIdle());
+
+  // Leave the process pool without large buffers for the tests after this one.
+  std::vector<Msg*> idle(pool->numIdle());
+  size_t n = 0;
+  while (n < idle.size()) n += pool->borrowBatch(idle.data() + n, idle.size() - n);
+  for (Msg* m : idle) std::string().swap(m->frame);
+  pool->returnBatch(idle.data(), idle.size());
+}
+
 TEST(MsgPoolTest, ActiveLimitYieldsEmptyPointerAndBorrowedFrameOutlivesPool) {
   auto pool = std::make_shared<GenericObjectPool<Msg>>(nullptr, 4, 1);
   auto one = pool->borrowObject();
