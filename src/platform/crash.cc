@@ -15,6 +15,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/signal_safe.h"
+
 namespace platform {
 namespace {
 
@@ -29,67 +31,6 @@ long g_utc_offset = 0;  // seconds east of UTC at installation
 struct sigaction g_previous[NSIG];
 std::atomic<int> g_reporting{0};
 std::atomic<CrashFlushHook> g_flush_hook{nullptr};
-
-// ---- async-signal-safe text building ----------------------------------------
-
-class Text {
-public:
-    Text(char* buf, size_t cap) : buf_(buf), cap_(cap) { buf_[0] = '\0'; }
-    Text& Str(const char* s) {
-        while (*s != '\0' && len_ + 1 < cap_) buf_[len_++] = *s++;
-        buf_[len_] = '\0';
-        return *this;
-    }
-    Text& Dec(long v, int width = 0) {
-        char tmp[24];
-        int n = 0;
-        bool neg = v < 0;
-        unsigned long u = neg ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-        do {
-            tmp[n++] = static_cast<char>('0' + u % 10);
-            u /= 10;
-        } while (u != 0);
-        while (n < width) tmp[n++] = '0';
-        if (neg) tmp[n++] = '-';
-        char out[24];
-        for (int i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
-        out[n] = '\0';
-        return Str(out);
-    }
-    Text& Hex(uintptr_t v) {
-        char out[2 + 2 * sizeof(v) + 1];
-        out[0] = '0';
-        out[1] = 'x';
-        int n = 2;
-        bool started = false;
-        for (int shift = static_cast<int>(sizeof(v) * 8) - 4; shift >= 0; shift -= 4) {
-            unsigned d = (v >> shift) & 0xF;
-            if (d != 0 || started || shift == 0) {
-                out[n++] = "0123456789abcdef"[d];
-                started = true;
-            }
-        }
-        out[n] = '\0';
-        return Str(out);
-    }
-    const char* c_str() const { return buf_; }
-    size_t size() const { return len_; }
-
-private:
-    char* buf_;
-    size_t cap_;
-    size_t len_ = 0;
-};
-
-void WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-}
 
 // Civil date from days since 1970-01-01 (H. Hinnant's algorithm).
 void CivilFromDays(long z, long* y, int* m, int* d) {
@@ -135,7 +76,7 @@ void WriteReport(int sig, const siginfo_t* info, const char* log_note) {
 
     mkdir(g_folder, 0755);  // EEXIST is fine; any other failure shows at open
     char path_buf[kPathMax];
-    Text path(path_buf, sizeof(path_buf));
+    SignalSafeText path(path_buf, sizeof(path_buf));
     path.Str(g_prefix).Str("-").Dec(year, 4).Dec(month, 2).Dec(day, 2).Str("-");
     path.Dec(secs / 3600, 2).Dec(secs / 60 % 60, 2).Dec(secs % 60, 2);
     path.Str("-").Dec(pid).Str("-").Dec(tid).Str(".dmp");
@@ -143,7 +84,7 @@ void WriteReport(int sig, const siginfo_t* info, const char* log_note) {
     if (fd < 0) return;
 
     char line_buf[768];
-    Text line(line_buf, sizeof(line_buf));
+    SignalSafeText line(line_buf, sizeof(line_buf));
     line.Str("signal ").Dec(sig).Str(" (").Str(SignalName(sig)).Str(")");
     line.Str(" code ").Dec(info != nullptr ? info->si_code : 0);
     line.Str(" address ")

@@ -29,6 +29,7 @@
 #include "3rd_tdapi/transport/process_state.h"
 #include "platform/crash.h"
 #include "platform/exe_dir.h"
+#include "platform/signal_safe.h"
 
 namespace ZOR {
 
@@ -87,47 +88,6 @@ bool TryLockForCrash(FutexLock& lock) {
   return false;
 }
 
-// Async-signal-safe: all of `n` bytes to `fd`.
-void WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
-// Async-signal-safe text for the crash report's note.
-class Note {
- public:
-  Note(char* buf, size_t cap) : buf_(buf), cap_(cap) {
-    if (cap_ > 0) buf_[0] = '\0';
-  }
-  Note& Str(const char* s) {
-    while (*s != '\0' && len_ + 1 < cap_) buf_[len_++] = *s++;
-    if (cap_ > 0) buf_[len_] = '\0';
-    return *this;
-  }
-  Note& Num(size_t v) {
-    char digits[24];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    char out[24];
-    for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
-    out[n] = '\0';
-    return Str(out);
-  }
-
- private:
-  char* buf_;
-  size_t cap_;
-  size_t len_ = 0;
-};
-
 // The daily log file: "<base>_YYYY-MM-DD.log", a new file at 00:00 local time.
 //
 // A line is formatted on the logging thread into memory, and the sink's own
@@ -171,15 +131,15 @@ class DailyBatchSink final : public spdlog::sinks::base_sink<FutexLock> {
   // leaves a note for the report. Takes the locks by trying only; the lines
   // a thread was adding while it held the line lock may be missing.
   void WriteAtCrash(char* note_buf, size_t cap) {
-    Note note(note_buf, cap);
+    platform::SignalSafeText note(note_buf, cap);
     // Either lock keeps the waiting buffer in place: swapping it takes both.
     const bool lines_locked = TryLockForCrash(mutex_);
     const bool file_locked = TryLockForCrash(file_mutex_);
     Batch* w = waiting_.load(std::memory_order_acquire);
     const size_t n = w->size.load(std::memory_order_acquire);
     const int fd = fd_.load(std::memory_order_acquire);
-    if (fd >= 0 && n > 0) WriteAll(fd, w->data.get(), n);
-    note.Str("log: ").Num(fd >= 0 ? n : 0).Str(" bytes of waiting lines written");
+    if (fd >= 0 && n > 0) platform::WriteAll(fd, w->data.get(), n);
+    note.Str("log: ").Dec(fd >= 0 ? static_cast<long>(n) : 0).Str(" bytes of waiting lines written");
     if (fd < 0) note.Str(", no log file open");
     if (!lines_locked) note.Str("; line lock held: a line being logged may be missing");
     if (!file_locked) note.Str("; file lock held: lines may be out of order");
@@ -204,7 +164,7 @@ class DailyBatchSink final : public spdlog::sinks::base_sink<FutexLock> {
       n = 0;
       if (line.size() > kWaitingBytes) {  // a line larger than the buffer goes out alone
         std::lock_guard<FutexLock> file_lock(file_mutex_);
-        WriteAll(fd_.load(std::memory_order_relaxed), line.data(), line.size());
+        platform::WriteAll(fd_.load(std::memory_order_relaxed), line.data(), line.size());
         return;
       }
     }
@@ -256,7 +216,7 @@ class DailyBatchSink final : public spdlog::sinks::base_sink<FutexLock> {
     const size_t n = b.size.load(std::memory_order_relaxed);
     if (n == 0) return;
     const int fd = fd_.load(std::memory_order_relaxed);
-    if (fd >= 0) WriteAll(fd, b.data.get(), n);
+    if (fd >= 0) platform::WriteAll(fd, b.data.get(), n);
     b.size.store(0, std::memory_order_release);
   }
 

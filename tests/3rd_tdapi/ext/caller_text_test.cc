@@ -109,10 +109,8 @@ std::set<int> SourcesIn(const std::string& utf8) {
     return found;
 }
 
-// Every string field of `m` (nested messages too): at most one source, and
-// no longer than that source's full width in UTF-8.
-void CheckStrings(const Message& m, const std::vector<Source>& sources, const std::string& op,
-                  std::vector<std::string>* faults) {
+// Every string field of `m` and its nested messages: (full name, value).
+void StringFields(const Message& m, std::vector<std::pair<std::string, std::string>>* out) {
     const Reflection* r = m.GetReflection();
     std::vector<const FieldDescriptor*> fields;
     r->ListFields(m, &fields);
@@ -120,27 +118,37 @@ void CheckStrings(const Message& m, const std::vector<Source>& sources, const st
         const int n = f->is_repeated() ? r->FieldSize(m, f) : 1;
         for (int i = 0; i < n; ++i) {
             if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-                CheckStrings(f->is_repeated() ? r->GetRepeatedMessage(m, f, i) : r->GetMessage(m, f),
-                             sources, op, faults);
-                continue;
+                StringFields(f->is_repeated() ? r->GetRepeatedMessage(m, f, i) : r->GetMessage(m, f), out);
+            } else if (f->type() == FieldDescriptor::TYPE_STRING) {
+                out->emplace_back(f->full_name(),
+                                  f->is_repeated() ? r->GetRepeatedString(m, f, i) : r->GetString(m, f));
             }
-            if (f->type() != FieldDescriptor::TYPE_STRING) continue;
-            const std::string v = f->is_repeated() ? r->GetRepeatedString(m, f, i) : r->GetString(m, f);
-            const std::set<int> from = SourcesIn(v);
-            std::string where = op + ": " + f->full_name();
-            if (from.size() > 1) {
-                std::string names;
-                for (int k : from) names += " " + (k < static_cast<int>(sources.size()) ? sources[k].where : "?");
-                faults->push_back(where + " holds the text of several arrays:" + names);
-            } else if (from.size() == 1) {
-                const int k = *from.begin();
-                if (k >= static_cast<int>(sources.size())) {
-                    faults->push_back(where + " holds text no array of the call had");
-                } else if (v.size() > sources[k].utf8.size()) {
-                    faults->push_back(where + " (" + std::to_string(v.size()) + " bytes) is longer than " +
-                                      sources[k].where + " in UTF-8 (" +
-                                      std::to_string(sources[k].utf8.size()) + " bytes)");
-                }
+        }
+    }
+}
+
+// Every string field of `m` (nested messages too): at most one source, and
+// no longer than that source's full width in UTF-8.
+void CheckStrings(const Message& m, const std::vector<Source>& sources, const std::string& op,
+                  std::vector<std::string>* faults) {
+    std::vector<std::pair<std::string, std::string>> strings;
+    StringFields(m, &strings);
+    for (const auto& field : strings) {
+        const std::string& v = field.second;
+        const std::set<int> from = SourcesIn(v);
+        std::string where = op + ": " + field.first;
+        if (from.size() > 1) {
+            std::string names;
+            for (int k : from) names += " " + (k < static_cast<int>(sources.size()) ? sources[k].where : "?");
+            faults->push_back(where + " holds the text of several arrays:" + names);
+        } else if (from.size() == 1) {
+            const int k = *from.begin();
+            if (k >= static_cast<int>(sources.size())) {
+                faults->push_back(where + " holds text no array of the call had");
+            } else if (v.size() > sources[k].utf8.size()) {
+                faults->push_back(where + " (" + std::to_string(v.size()) + " bytes) is longer than " +
+                                  sources[k].where + " in UTF-8 (" + std::to_string(sources[k].utf8.size()) +
+                                  " bytes)");
             }
         }
     }
@@ -193,24 +201,6 @@ void CheckSent(const zor::Htpp& env, const std::vector<Source>& sources, const s
                std::vector<std::string>* faults) {
     const std::string what = op + " (type " + std::to_string(env.msgtype()) + ")";
     for (const auto& m : Received(env, what, faults)) CheckStrings(*m, sources, what, faults);
-}
-
-// Every string field of `m` and its nested messages: (full name, value).
-void StringFields(const Message& m, std::vector<std::pair<std::string, std::string>>* out) {
-    const Reflection* r = m.GetReflection();
-    std::vector<const FieldDescriptor*> fields;
-    r->ListFields(m, &fields);
-    for (const FieldDescriptor* f : fields) {
-        const int n = f->is_repeated() ? r->FieldSize(m, f) : 1;
-        for (int i = 0; i < n; ++i) {
-            if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-                StringFields(f->is_repeated() ? r->GetRepeatedMessage(m, f, i) : r->GetMessage(m, f), out);
-            } else if (f->type() == FieldDescriptor::TYPE_STRING) {
-                out->emplace_back(f->full_name(),
-                                  f->is_repeated() ? r->GetRepeatedString(m, f, i) : r->GetString(m, f));
-            }
-        }
-    }
 }
 
 // An AccountInfo with Chinese text in CP936 in every char array (the ids
