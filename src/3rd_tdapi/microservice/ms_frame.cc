@@ -146,11 +146,7 @@ int FillMsFixParam(TraderCommonImpl* session, biz_common::FixParam* fix) {
     if (fix->terminal_info().empty()) fix->set_terminal_info(s.terminal_info);
     fix->set_user_code(Utf8Field(b.user_code));
     fix->set_account_pwd(s.account_pwd);
-    // Entry 1 stands in for a free entry 0, even when it is free too.
-    if (b.accounts[0].secuid[0] != '\0')
-      AssignField(fix->mutable_secuid(), b.accounts[0].secuid);
-    else
-      AssignField(fix->mutable_secuid(), b.accounts[1].secuid);
+    AssignMainSecuid(fix->mutable_secuid(), b);
     FillSecuidInfo(session, fix, b);
   });
   fix->set_operway(operway);
@@ -194,11 +190,7 @@ int SendMsReqWithGuid(TraderCommonImpl* session, microservice::MicroServiceCommR
   route->set_cl_system_role(link.GetRole());
   route->set_sys_shbond_type(link.GetSysShbondType());
   std::string* user_key = route->mutable_user_key();
-  session->WithLoginState([user_key](const LoginState& s) {
-    const LoginRsp& b = s.login_rsp;
-    user_key->assign(Utf8Field(b.cust_orgid)).append(1, '_').append(Utf8Field(b.cust_branchid));
-    user_key->append(1, '_').append(Utf8Field(b.account_id));
-  });
+  session->WithLoginState([user_key](const LoginState& s) { AssignUserKey(user_key, s.login_rsp); });
   if (!req.SerializeToString(env.mutable_data()))
     return RaiseError(kErrPackFailed, "Serialize failed, msgtype:%d, seqno:%d", msgtype, request_id);
   int rc = link.SendMsg(env);

@@ -11,8 +11,6 @@
 #include "ec/text.h"
 
 namespace ZOR {
-namespace {
-
 void AssignUserKey(std::string* key, const LoginRsp& b) {
     AssignField(key, b.cust_orgid);
     key->push_back('_');
@@ -21,7 +19,10 @@ void AssignUserKey(std::string* key, const LoginRsp& b) {
     key->append(Utf8Field(b.account_id));
 }
 
-}  // namespace
+void AssignMainSecuid(std::string* secuid, const LoginRsp& b) {
+    // Entry 1 stands in for a free entry 0, even when it is free too.
+    AssignField(secuid, b.accounts[0].secuid[0] != '\0' ? b.accounts[0].secuid : b.accounts[1].secuid);
+}
 
 // The link's values that every request copies. They change only when the
 // link logs in again (network thread) or gets a new identity, so each
@@ -234,11 +235,7 @@ void BuildSnapshot(TraderCommonImpl* session, const LinkValues& lv, uint64_t lin
     fix->set_terminal_info(s.terminal_info);
     AssignField(fix->mutable_user_code(), b.user_code);
     fix->set_account_pwd(s.account_pwd);  // UTF-8 already
-    // Entry 1 stands in for a free entry 0, even when it is free too.
-    if (b.accounts[0].secuid[0] != '\0')
-        AssignField(fix->mutable_secuid(), b.accounts[0].secuid);
-    else
-        AssignField(fix->mutable_secuid(), b.accounts[1].secuid);
+    AssignMainSecuid(fix->mutable_secuid(), b);
     FillSecuidInfo(session, fix, b);
     snap->link = lv;
     zor::RouteParam* route = &snap->route;

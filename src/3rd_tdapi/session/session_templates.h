@@ -101,6 +101,13 @@ int SendReq<biz_adapter::MicroServiceRequest>(TraderCommonImpl* session,
                                               int32_t msgtype, int32_t request_id,
                                               const char* msg_guid);
 
+// The route's user_key, "orgid_branchid_accountid" of the login block in
+// UTF-8. The caller holds the session mutex.
+void AssignUserKey(std::string* key, const LoginRsp& login_rsp);
+// fix_param.secuid: the first shareholder entry, or the second when the
+// first is free, in UTF-8. The caller holds the session mutex.
+void AssignMainSecuid(std::string* secuid, const LoginRsp& login_rsp);
+
 // Appends the occupied entries of the first shareholder list of `login_rsp`
 // to fix->secuid_info. The caller holds the session mutex.
 void FillSecuidInfo(TraderCommonImpl* session, biz_common::FixParam* fix,
