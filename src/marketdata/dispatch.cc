@@ -407,6 +407,10 @@ bool DedupTables::Admit(const MdRecView& r) {
 
 namespace {
 
+// Room a record takes in its block: its size rounded up to 16 bytes, the unit of
+// CopyIntoBlock (never past a pool class, whose sizes are multiples of 16).
+size_t BlockBytes(size_t size) { return (size + 15) & ~static_cast<size_t>(15); }
+
 // Blocks the dispatch thread returns to the pool under one lock.
 constexpr size_t kFreeRun = 256;
 // How long the dispatch thread keeps looking at an empty queue before it sleeps:
@@ -626,7 +630,7 @@ size_t QueueLoop::Unshare() {
         }
         // Padded as a copy of DispatchBatch's: zeros up to the block's 16-byte unit.
         const size_t size = kMdRecHeaderSize + MdLoad<uint16_t>(block + 38);
-        const size_t padded = (size + 15) & ~static_cast<size_t>(15);
+        const size_t padded = BlockBytes(size);
         if (uint8_t* copy = static_cast<uint8_t*>(pool_.AllocLocked(padded))) {
             std::memcpy(copy, block, size);
             std::memset(copy + size, 0, padded - size);
@@ -676,10 +680,6 @@ constexpr size_t kChunk = 128;
 // A wait for room at least this long is logged: the application's callbacks hold
 // the servers back.
 constexpr long long kLongWaitMs = 1000;
-
-// Room a record takes in its block: its size rounded up to 16 bytes, the unit of
-// CopyIntoBlock (never past a pool class, whose sizes are multiples of 16).
-size_t BlockBytes(size_t size) { return (size + 15) & ~static_cast<size_t>(15); }
 
 // Copies a record of `size` bytes into a block of at least BlockBytes(size) bytes.
 // The block's lines were last used on other cores (the dispatch thread read them,
