@@ -734,24 +734,21 @@ TEST(FullQueueBound, AStreamWaitsOneBoundUntilTheQueuesDrain) {
     md::Dispatcher d(&spi, &LogSink::Fn, &log);
     d.Start(8);
     // 20 new keys for each of the six queues, one record type each.
+    static const struct {
+        const char* key_format;
+        uint16_t type;
+        uint16_t body;
+    } kQueues[] = {{"CFFEX.IF%04d.L1", 3002, 48}, {"SH.%06d.XX", 1007, 8},  {"SH.%06d.L2", 1004, 276},
+                   {"SH.%06d.ZB", 1005, 120},    {"SZ.%06d.L2", 2004, 276}, {"SZ.%06d.ZB", 2005, 120}};
     int frame = 0;
     auto frame_ms = [&] {
         Batch b;
         char key[40];
         for (int i = 0; i < 20; ++i) {
-            const int n = frame * 100 + i;
-            std::snprintf(key, sizeof key, "CFFEX.IF%04d.L1", n);
-            b.Add(key, 3002, 48);  // queue 1
-            std::snprintf(key, sizeof key, "SH.%06d.XX", n);
-            b.Add(key, 1007, 8);  // queue 3
-            std::snprintf(key, sizeof key, "SH.%06d.L2", n);
-            b.Add(key, 1004, 276);  // queue 4
-            std::snprintf(key, sizeof key, "SH.%06d.ZB", n);
-            b.Add(key, 1005, 120);  // queue 5
-            std::snprintf(key, sizeof key, "SZ.%06d.L2", n);
-            b.Add(key, 2004, 276);  // queue 6
-            std::snprintf(key, sizeof key, "SZ.%06d.ZB", n);
-            b.Add(key, 2005, 120);  // queue 7
+            for (const auto& q : kQueues) {
+                std::snprintf(key, sizeof key, q.key_format, frame * 100 + i);
+                b.Add(key, q.type, q.body);
+            }
         }
         ++frame;
         const auto t0 = std::chrono::steady_clock::now();
