@@ -27,9 +27,9 @@ MsCommonValues ReadMsCommon(TraderCommonImpl* session) {
   v.operway = session->link().GetOperway();  // the link's lock, outside the session mutex
   session->WithLoginState([&v](const LoginState& s) {
     const LoginRsp& b = s.login_rsp;
-    v.password = Utf8Field(b.password_digest);
-    v.cifaccount = Utf8Field(b.cif_account);
-    v.custid = Utf8Text(FormatUserCode(RawField(b.cust_id).c_str()));
+    v.password = KeptField(b.password_digest);  // hex digits
+    v.cifaccount = KeptField(b.cif_account);
+    v.custid = FormatUserCode(KeptField(b.cust_id).c_str());
     v.terminalinfo = s.terminal_info;
     v.branch = Utf8Field(b.cust_branchid);
     v.fund_id = Utf8Text(FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str()));
@@ -49,16 +49,16 @@ void FillOperatorFields(TraderCommonImpl* session, Content* content, More more) 
   std::string mac = link.GetLocalMac();
   session->WithLoginState([&](const LoginState& s) {
     const LoginRsp& b = s.login_rsp;
-    std::string user = FormatUserCode(RawField(b.cust_id).c_str());
+    std::string user = FormatUserCode(KeptField(b.cust_id).c_str());  // UTF-8 as the server sent it
     content->set_op_branch_no(Utf8Field(b.cust_orgid));
     content->set_branch_no(Utf8Field(b.cust_branchid));
     content->set_password(s.account_pwd);
-    content->set_op_code(Utf8Text(user));
+    content->set_op_code(user);
     content->set_op_site(ip);
     content->set_op_program(mac);
-    content->set_user_code(Utf8Field(b.user_code));
-    content->set_user_token(Utf8Field(b.user_token));
-    content->set_token_serial_no(Utf8Field(b.token_serial_no));
+    content->set_user_code(KeptField(b.user_code));
+    content->set_user_token(KeptField(b.user_token));
+    content->set_token_serial_no(KeptField(b.token_serial_no));
     content->set_terminal_info(s.terminal_info);
     more(s, user);
   });
@@ -82,7 +82,7 @@ int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::
 
 int FillTotalAssetDetailCommon(TraderCommonImpl* session, microservice::QueryTotalAssetDetailRequest* content) {
   FillOperatorFields(session, content, [&](const LoginState& s, const std::string& user) {
-    content->set_cif_account(Utf8Field(s.login_rsp.cif_account));
+    content->set_cif_account(KeptField(s.login_rsp.cif_account));
     content->set_cust_code(user);
   });
   return 0;
@@ -97,10 +97,10 @@ int FillCustRiskAssessmentCommon(TraderCommonImpl* session, microservice::QueryC
     std::string mac = GetTerminalInfoValue(s.terminal_info, "MAC", ";", false);
     content->set_op_station(SubstrBetween(mac, "^", ";", false));
     content->set_password(s.account_pwd);
-    content->set_gt_iwm_id(Utf8Field(b.token_serial_no));
-    content->set_user_token(Utf8Field(b.user_token));
+    content->set_gt_iwm_id(KeptField(b.token_serial_no));
+    content->set_user_token(KeptField(b.user_token));
     content->set_branch_no(Utf8Field(b.cust_branchid));
-    content->set_cif_account(Utf8Field(b.cif_account));
+    content->set_cif_account(KeptField(b.cif_account));
     if (fund_id_out != nullptr)
       *fund_id_out = Utf8Text(FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str()));
   });
@@ -119,12 +119,12 @@ int FillQytCommonParam(TraderCommonImpl* session, microservice::QytAdminCommonRe
     param->set_operway(b.operway != '\0' ? Utf8Char(b.operway) : std::string());
     param->set_op_station(mac);
     param->set_op_program(ip);
-    param->set_user_code(Utf8Field(b.user_code));
-    param->set_user_token(Utf8Field(b.user_token));
-    param->set_gt_iwm_id(Utf8Field(b.token_serial_no));
+    param->set_user_code(KeptField(b.user_code));
+    param->set_user_token(KeptField(b.user_token));
+    param->set_gt_iwm_id(KeptField(b.token_serial_no));
     param->set_terminalinfo(s.terminal_info);
-    param->set_cif_account(Utf8Field(b.cif_account));
-    param->set_client_id(Utf8Text(FormatUserCode(RawField(b.cust_id).c_str())));
+    param->set_cif_account(KeptField(b.cif_account));
+    param->set_client_id(FormatUserCode(KeptField(b.cust_id).c_str()));
     param->set_busin_account(Utf8Text(FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str())));
     param->set_clientname(Utf8Field(b.cust_name));
     param->set_channel("S");
@@ -142,9 +142,9 @@ int FillMsFixParam(TraderCommonImpl* session, biz_common::FixParam* fix) {
     fix->set_account_type(b.account_type);
     fix->set_cust_orgid(Utf8Field(b.cust_orgid));
     fix->set_cust_branchid(Utf8Field(b.cust_branchid));
-    fix->set_cust_id(Utf8Field(b.cust_id));
+    fix->set_cust_id(KeptField(b.cust_id));
     if (fix->terminal_info().empty()) fix->set_terminal_info(s.terminal_info);
-    fix->set_user_code(Utf8Field(b.user_code));
+    fix->set_user_code(KeptField(b.user_code));  // the gateway matches it against the login answer
     fix->set_account_pwd(s.account_pwd);
     AssignMainSecuid(fix->mutable_secuid(), b);
     FillSecuidInfo(session, fix, b);

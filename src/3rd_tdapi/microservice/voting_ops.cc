@@ -44,7 +44,7 @@ void FillVoteHead(TraderCommonImpl* session, Content* content, const Req* req, c
   std::string secuid;
   if (session->GetSecuid(market, &secuid) != 0) secuid.clear();
   ClearLastError();
-  content->set_secuid(Utf8Text(secuid));
+  content->set_secuid(secuid);  // the server's text, as it sent it
 }
 
 // Both vote orders carry the login's fix_param, and its branch as orgid.

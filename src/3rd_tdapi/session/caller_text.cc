@@ -20,6 +20,32 @@ void ConvertAnsiToUtf8(const char* text, size_t n, std::string* out) {
     ZLOG_ERROR("No CP936 converter on this thread, {} bytes of text sent with '?' for each byte above 0x7F", n);
 }
 
+bool TryUtf8Text(const std::string& text, std::string* out) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return platform::ConvertCodePage(platform::CodePage::kAnsi, text.data(), text.size(), out);
+    }
+    out->assign(text);
+    return true;
+}
+
+size_t Utf8CutLen(const char* utf8, size_t len, size_t max) {
+    if (len <= max) return len;
+    // The first byte left out continues a character: that character goes too.
+    size_t n = max;
+    for (int back = 0; back < 3 && n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80; ++back) --n;
+    return n;
+}
+
+void CopyServerText(char* dst, size_t width, const std::string& utf8) {
+    if (width == 0) return;
+    // A NUL ends the text, as in every copy into a char array.
+    const size_t len = strnlen(utf8.c_str(), utf8.size());
+    const size_t n = Utf8CutLen(utf8.data(), len, width - 1);
+    memcpy(dst, utf8.data(), n);
+    dst[n] = '\0';
+}
+
 std::string Utf8Text(const std::string& text) {
     std::string out;
     AssignUtf8(&out, text.data(), text.size());

@@ -14,9 +14,13 @@
 //     which refuses a machine that has none; a thread that still cannot
 //     open one sends '?' for every byte above 0x7F.
 // Text the session keeps from the caller (the password, the system id) is
-// kept in this UTF-8 form too, converted once at login.
+// kept in this UTF-8 form too, converted once at login; a buffer that holds
+// such a form is at least Utf8Width of the caller's array wide.
 // RawField gives the caller's bytes unconverted, for checks, lookups and
 // error texts only; it never feeds a string field.
+// Text the session kept from the server's answers (customer id, user code,
+// token, server id, shareholder accounts) is already UTF-8: it goes back
+// byte for byte through KeptField / AssignKept, never converted again.
 //
 //   msg.set_cl_order_id(Utf8Field(req->cl_order_id));
 //   msg.set_code(Utf8Text(parts[1]));
@@ -37,8 +41,18 @@ inline size_t FieldLen(const char (&field)[N]) {
     return n;
 }
 
+// Bytes a buffer needs for the UTF-8 form of a caller's char array of
+// `width` bytes (read as its full width when it holds no NUL): a CP936 byte
+// never takes more than 3 UTF-8 bytes, plus the NUL.
+constexpr size_t Utf8Width(size_t width) { return 3 * width + 1; }
+
 // The CP936 -> UTF-8 conversion of text that holds a byte above 0x7F.
 void ConvertAnsiToUtf8(const char* text, size_t n, std::string* out);
+
+// The UTF-8 form of caller text into *out, or false (and *out empty) when
+// this thread cannot open the converter: for text that must not go out
+// with '?' in place of its characters (a new password the session keeps).
+bool TryUtf8Text(const std::string& text, std::string* out);
 
 // The UTF-8 form of n bytes of caller text, written into *out (its storage
 // is reused): ASCII is a plain copy.
@@ -86,5 +100,30 @@ template <size_t N>
 inline std::string RawField(const char (&field)[N]) {
     return std::string(field, FieldLen(field));
 }
+
+// A login-block array that holds text from the server's answers (UTF-8 as
+// received), as the text of a string field: byte for byte.
+template <size_t N>
+inline std::string KeptField(const char (&field)[N]) {
+    return std::string(field, FieldLen(field));
+}
+template <size_t N>
+inline void AssignKept(std::string* out, const char (&field)[N]) {
+    out->assign(field, FieldLen(field));
+}
+
+// Copies server text (UTF-8) into a login-block array: as much as the array
+// holds with its NUL, cut before a character that would not fit whole, so
+// that what goes back to the server stays valid UTF-8.
+void CopyServerText(char* dst, size_t width, const std::string& utf8);
+template <size_t N>
+inline void CopyServerText(char (&dst)[N], const std::string& utf8) {
+    CopyServerText(dst, N, utf8);
+}
+
+// The length of `len` bytes of UTF-8 cut to at most `max` bytes, before a
+// character that would not fit whole (at most 3 bytes go: no character is
+// longer).
+size_t Utf8CutLen(const char* utf8, size_t len, size_t max);
 
 }  // namespace ZOR

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "3rd_tdapi/session/caller_text.h"
+
 namespace ZOR {
 namespace {
 
@@ -93,9 +95,7 @@ std::string AccountServerFundId(const std::string& cust_orgid, const std::string
     return out;
 }
 
-std::string AccountServerQueryBody(const std::string& cust_branchid, const std::string& cust_orgid,
-                                   const std::string& account_id) {
-    std::string fundid = AccountServerFundId(cust_orgid, account_id);
+std::string AccountServerQueryBody(const std::string& cust_branchid, const std::string& fundid) {
     rapidjson::StringBuffer sb;
     rapidjson::Writer<rapidjson::StringBuffer> w(sb);
     w.StartObject();
@@ -124,7 +124,9 @@ AccountServerAnswer ParseAccountServerAnswer(const std::string& json) {
     auto miss = [&out](const char* key) { out.missing[out.missing_count++] = key; };
 
     if (const rapidjson::Value* v = StringMember(first, "gt_serverid")) {
-        out.gt_serverid.assign(v->GetString(), strnlen(v->GetString(), 8));
+        // Sent back in every envelope: cut between characters, never inside one.
+        const char* id = v->GetString();
+        out.gt_serverid.assign(id, Utf8CutLen(id, strnlen(id, v->GetStringLength()), 8));
     } else {
         miss("gt_serverid");
     }

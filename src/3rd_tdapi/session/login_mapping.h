@@ -18,12 +18,13 @@ int TradeSystemTypeFromNode(int node, char asset, const char* server_id);
 
 // "fundid" of the query: "03" + organisation code as %04d + account id as
 // %010d for ids of at most 10 characters (the id read as a 64-bit number),
-// else "03" + the id unchanged; cut to 31 characters.
+// else "03" + the id unchanged; cut to 31 characters. It is made of the
+// caller's text as given (CP936) and converted afterwards, so the cut never
+// falls inside a converted character.
 std::string AccountServerFundId(const std::string& cust_orgid, const std::string& account_id);
 
-// The compact JSON body {"branch_no":...,"fundid":...}.
-std::string AccountServerQueryBody(const std::string& cust_branchid, const std::string& cust_orgid,
-                                   const std::string& account_id);
+// The compact JSON body {"branch_no":...,"fundid":...} of UTF-8 texts.
+std::string AccountServerQueryBody(const std::string& cust_branchid, const std::string& fundid);
 
 // What the first element of the answer's JSON array gave. A key that is
 // missing or of the wrong kind leaves its field as initialised here and is
@@ -31,7 +32,7 @@ std::string AccountServerQueryBody(const std::string& cust_branchid, const std::
 struct AccountServerAnswer {
     bool valid = false;       // a non-empty JSON array
     int parse_error = 0;      // the reader's error number, 0 when it parsed
-    std::string gt_serverid;  // at most 8 characters
+    std::string gt_serverid;  // at most 8 bytes, cut between UTF-8 characters
     int32_t gt_sysnodeid = 0;
     char asset = 0;  // first character of asset_prop, 0 when not taken
     char gt_clearchange_flag = ' ';

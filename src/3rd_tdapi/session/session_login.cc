@@ -63,8 +63,8 @@ bool IsFinalRefusal(int ret_code, const std::string& ret_msg) {
 
 void FillSecurityAccount(const biz_adapter::SecurityAccount& in, SecurityAccount* out) {
     CopyText(out->market, GetMarketName(in.market()));
-    CopyText(out->secuid, in.secuid().c_str());
-    CopyText(out->fund_id, in.fund_id().c_str());
+    CopyServerText(out->secuid, in.secuid());
+    CopyServerText(out->fund_id, in.fund_id());
     out->account_type = static_cast<int16_t>(
         AssetPropToAccountType(in.asset_prop().empty() ? 0 : in.asset_prop()[0]));
     out->stkholder_status = in.stkholder_status().empty() ? ' ' : in.stkholder_status()[0];
@@ -128,8 +128,13 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
                           "(CP936) to UTF-8, iconv has no CP936 converter (glibc gconv modules)");
     }
 
-    // The gateway login carries the identity in UTF-8 (its fields are wide
-    // enough for the longest conversion).
+    // The gateway login carries the identity in UTF-8, in fields wide enough
+    // for the longest conversion of the caller's arrays.
+    static_assert(sizeof(GatewayLoginInfo::client_system_id) >= Utf8Width(sizeof(a.cl_system_id)),
+                  "client_system_id holds the widest cl_system_id");
+    static_assert(sizeof(GatewayLoginInfo::trade_account_id) >=
+                      Utf8Width(sizeof(a.cust_orgid)) + Utf8Width(sizeof(a.account_id)) - 1,
+                  "trade_account_id holds the widest cust_orgid_account_id");
     GatewayLoginInfo gw{};
     const std::string trade_account_id = Utf8Field(a.cust_orgid) + "_" + Utf8Field(a.account_id);
     CopyText(gw.trade_account_id, trade_account_id.c_str());
@@ -179,8 +184,10 @@ int TraderCommonImpl::QueryAccountServerId(const AccountInfo* info) {
     req.set_req_ip(link_->GetLocalIp());
     req.set_function_id(kAccountServerFunction);
     req.set_tar_sys(kMicroServiceTarget);
+    // The fund id is formatted (and cut) from the caller's text, then converted.
     req.set_request_content(AccountServerQueryBody(
-        Utf8Field(info->cust_branchid), Utf8Field(info->cust_orgid), Utf8Field(info->account_id)));
+        Utf8Field(info->cust_branchid),
+        Utf8Text(AccountServerFundId(RawField(info->cust_orgid), RawField(info->account_id)))));
     req.set_internal_req(true);
     // Pending before the send: the network thread may handle the answer
     // before the send returns.
@@ -350,7 +357,7 @@ void TraderCommonImpl::OnQueryAccountServerId(const zor::Htpp& htpp,
                     "OnQueryAccountServerId, {} not exist or invalid type, response_list_first:{}",
                     ans.missing[i], json);
             }
-            CopyText(block.gt_serverid, ans.gt_serverid.c_str());
+            CopyServerText(block.gt_serverid, ans.gt_serverid);
             block.gt_sysnodeid = ans.gt_sysnodeid;
             block.gt_clearchange_flag = ans.gt_clearchange_flag;
             block.gt_tradechange_flag = ans.gt_tradechange_flag;
@@ -423,12 +430,13 @@ void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
     for (SecurityAccount& e : block.ext_accounts) e = SecurityAccount{};
     block.cust_name[0] = '\0';
 
-    CopyText(block.cust_id, fix->cust_id().c_str());
-    CopyText(block.user_code, rsp.user_code().c_str());
-    CopyText(block.user_token, rsp.user_token().c_str());
-    CopyText(block.token_serial_no, rsp.token_serial_no().c_str());
-    CopyText(block.cif_account, rsp.cif_account().c_str());
-    CopyText(block.branch_no, rsp.branch_no().c_str());
+    // Kept as the server sent them (UTF-8) and sent back byte for byte.
+    CopyServerText(block.cust_id, fix->cust_id());
+    CopyServerText(block.user_code, rsp.user_code());
+    CopyServerText(block.user_token, rsp.user_token());
+    CopyServerText(block.token_serial_no, rsp.token_serial_no());
+    CopyServerText(block.cif_account, rsp.cif_account());
+    CopyServerText(block.branch_no, rsp.branch_no());
     block.sys_shbond_type = static_cast<int16_t>(link_->GetSysShbondType());
     if (!rsp.user_code().empty()) {
         std::string digest = ec::PasswordDigest(rsp.user_code().data(), rsp.user_code().size(),

@@ -21,7 +21,7 @@ void AssignUserKey(std::string* key, const LoginRsp& b) {
 
 void AssignMainSecuid(std::string* secuid, const LoginRsp& b) {
     // Entry 1 stands in for a free entry 0, even when it is free too.
-    AssignField(secuid, b.accounts[0].secuid[0] != '\0' ? b.accounts[0].secuid : b.accounts[1].secuid);
+    AssignKept(secuid, b.accounts[0].secuid[0] != '\0' ? b.accounts[0].secuid : b.accounts[1].secuid);
 }
 
 // The link's values that every request copies. They change only when the
@@ -162,7 +162,7 @@ void FillSecuidInfo(TraderCommonImpl* /*session*/, biz_common::FixParam* fix,
         if (a.secuid[0] == '\0') continue;
         biz_common::SecuidInfo* info = fix->add_secuid_info();
         info->set_market(GetMarketCode(a.market, FieldLen(a.market)));
-        AssignField(info->mutable_secuid(), a.secuid);
+        AssignKept(info->mutable_secuid(), a.secuid);
         AssignUtf8(info->mutable_stkholder_status(), &a.stkholder_status, 1);
         AssignUtf8(info->mutable_gt_secucls(), &a.gt_secucls, 1);
     }
@@ -223,7 +223,8 @@ void BuildSnapshot(TraderCommonImpl* session, const LinkValues& lv, uint64_t lin
     });
     const LoginRsp& b = s.login_rsp;
     AssignUserKey(&snap->user_key, b);
-    AssignField(&snap->gt_serverid, b.gt_serverid);
+    // The caller's ids are converted; what the server answered goes back as it came.
+    AssignKept(&snap->gt_serverid, b.gt_serverid);
     biz_common::FixParam* fix = snap->header.mutable_fix_param();
     fix->Clear();
     fix->set_login_system_type(trade_system_type);
@@ -231,9 +232,9 @@ void BuildSnapshot(TraderCommonImpl* session, const LinkValues& lv, uint64_t lin
     fix->set_account_type(b.account_type);
     AssignField(fix->mutable_cust_orgid(), b.cust_orgid);
     AssignField(fix->mutable_cust_branchid(), b.cust_branchid);
-    AssignField(fix->mutable_cust_id(), b.cust_id);
+    AssignKept(fix->mutable_cust_id(), b.cust_id);
     fix->set_terminal_info(s.terminal_info);
-    AssignField(fix->mutable_user_code(), b.user_code);
+    AssignKept(fix->mutable_user_code(), b.user_code);
     fix->set_account_pwd(s.account_pwd);  // UTF-8 already
     AssignMainSecuid(fix->mutable_secuid(), b);
     FillSecuidInfo(session, fix, b);
@@ -393,7 +394,7 @@ bool FindSecuidOfMarket(const HeaderSnapshot& snap, int32_t market, std::string*
     for (size_t i = kSnapshotAccounts; i-- > 0;) {
         if (snap.account_market[i] == market) {
             const SecurityAccount& a = snap.accounts[i];
-            AssignUtf8(secuid, a.secuid, FieldLen(a.secuid));
+            AssignKept(secuid, a.secuid);
             return true;
         }
     }

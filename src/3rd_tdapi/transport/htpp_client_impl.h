@@ -64,8 +64,10 @@ namespace ZOR {
 // arrays hold NUL-terminated UTF-8 text: the two ids are wide enough for
 // the login's CP936 texts converted (at most three bytes per byte).
 struct GatewayLoginInfo {
+  // The identity in UTF-8: room for the widest conversion of the caller's
+  // CP936 arrays (3 bytes each, plus the NUL; the login checks the sizes).
   char trade_account_id[80];
-  char client_system_id[97];
+  char client_system_id[100];
   char client_version[17];
   int32_t input_system_type;  // route default when above 0
   int32_t trade_system_type;  // route default when above 0

@@ -16,7 +16,10 @@
 //     longer).
 // A second pass logs in with Chinese text in CP936 in every char array of
 // AccountInfo: the password and ids the session keeps must then reach the
-// receiver in every request as the same characters in UTF-8.
+// receiver in every request as the same characters in UTF-8. Further passes
+// fill one array of AccountInfo at a time to its width with the character
+// whose UTF-8 form is widest, and one has the back end answer the login
+// with Chinese text that must come back byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -209,6 +212,7 @@ void CheckSent(const zor::Htpp& env, const std::vector<Source>& sources, const s
 struct ChineseLogin {
     AccountInfo account{};
     std::string pwd, account_id, cust_orgid, cust_branchid, cl_system_id;  // UTF-8
+    std::string fundid;  // the locate query's fund id, when it is the account id
 
     ChineseLogin() {
         // Characters of rows the filler never uses.
@@ -218,6 +222,28 @@ struct ChineseLogin {
         cust_branchid = Put(account.cust_branchid, "营业营业");
         cl_system_id = Put(account.cl_system_id, "系统系统系统系统系统系统系统系统S");
         account.account_type = 1;
+        fundid = "03" + account_id;  // an id of more than 10 bytes goes as it is
+    }
+
+    // An ASCII identity with one array filled with `byte` up to `fill`
+    // bytes (its whole width: no NUL).
+    enum Array { kAccountId, kAccountPwd, kCustOrgid, kCustBranchid, kClSystemId };
+    ChineseLogin(Array which, unsigned char byte, size_t fill) {
+        pwd = Put(account.account_pwd, "pw123456");
+        account_id = Put(account.account_id, "10001234");
+        cust_orgid = Put(account.cust_orgid, "0001");
+        cust_branchid = Put(account.cust_branchid, "0101");
+        cl_system_id = Put(account.cl_system_id, "SYS1");
+        account.account_type = 1;
+        const std::string text(fill, static_cast<char>(byte));
+        switch (which) {
+            case kAccountId: account_id = Put(account.account_id, text); break;
+            case kAccountPwd: pwd = Put(account.account_pwd, text); break;
+            case kCustOrgid: cust_orgid = Put(account.cust_orgid, text); break;
+            case kCustBranchid: cust_branchid = Put(account.cust_branchid, text); break;
+            case kClSystemId: cl_system_id = Put(account.cl_system_id, text); break;
+        }
+        if (which == kAccountId) fundid = "03" + account_id;
     }
     std::string UserKey() const { return cust_orgid + "_" + cust_branchid + "_" + account_id; }
     std::vector<std::string> Texts() const { return {pwd, account_id, cust_orgid, cust_branchid, cl_system_id}; }
@@ -227,13 +253,149 @@ private:
     // and gives back the UTF-8 its bytes convert to.
     template <size_t N>
     static std::string Put(char (&field)[N], const char* utf8) {
-        const std::string ansi = caller_text_ops::Iconv("CP936", "UTF-8", utf8);
-        EXPECT_LE(ansi.size(), N) << utf8;
+        return Put(field, caller_text_ops::Iconv("CP936", "UTF-8", utf8));
+    }
+    template <size_t N>
+    static std::string Put(char (&field)[N], const std::string& ansi) {
+        EXPECT_LE(ansi.size(), N);
         memset(field, 0, N);
         memcpy(field, ansi.data(), ansi.size() < N ? ansi.size() : N);
         return caller_text_ops::Iconv("UTF-8", "CP936", std::string(field, strnlen(field, N)));
     }
 };
+
+// A back end that answers the login with Chinese text (UTF-8) in every text
+// the session keeps from its answers and sends back later; `kept` is each
+// text as the session must send it back: as received, and a text too long
+// for its array cut before the first character that does not fit whole.
+// Their characters are of rows neither the filler nor ChineseLogin uses.
+struct ServerLogin {
+    struct Text {
+        const char* name;
+        std::string sent, kept;
+    };
+    const std::vector<Text> texts = {
+        {"gt_serverid", "唯一01", "唯一01"},
+        {"cust_id", "李四王五赵六", "李四王五赵"},  // 18 bytes for 16: the sixth character goes
+        {"user_code", "用令牌", "用令牌"},
+        {"user_token", "凭证凭证凭证", "凭证凭证凭证"},
+        {"token_serial_no", "序列通行", "序列通行"},
+        {"cif_account", "券商名", "券商名"},
+        {"branch_no", "网支", "网支"},
+        {"secuid0", "股甲", "股甲"},
+        {"secuid1", "股乙", "股乙"},
+        {"fund_id", "资金号", "资金号"},
+        {"cust_name", "张三", "张三"},
+    };
+    const Text& Of(const std::string& name) const {
+        for (const Text& t : texts)
+            if (name == t.name) return t;
+        ADD_FAILURE() << "no server text " << name;
+        return texts.front();
+    }
+
+    // The account-server answer (the answer to any pending query).
+    zor::Htpp LocateAnswer() const {
+        biz_adapter::MicroServiceResponse rsp;
+        rsp.set_internal_req(true);
+        rsp.set_call_status(true);
+        rsp.set_response_list_first("[{\"gt_serverid\":\"" + Of("gt_serverid").sent +
+                                    "\",\"gt_sysnodeid\":\"40\",\"asset_prop\":\"0\","
+                                    "\"gt_clearchange_flag\":\"Y\",\"gt_tradechange_flag\":\"N\"}]");
+        return Wrap(900183, rsp);
+    }
+    zor::Htpp LoginAnswer() const {
+        biz_adapter::LoginResponse rsp;
+        rsp.mutable_fix_param()->set_cust_id(Of("cust_id").sent);
+        rsp.set_user_code(Of("user_code").sent);
+        rsp.set_user_token(Of("user_token").sent);
+        rsp.set_token_serial_no(Of("token_serial_no").sent);
+        rsp.set_cif_account(Of("cif_account").sent);
+        rsp.set_branch_no(Of("branch_no").sent);
+        const char* secuids[] = {"secuid0", "secuid1"};
+        for (int i = 0; i < 2; ++i) {
+            biz_adapter::SecurityAccount* a = rsp.add_accounts();
+            a->set_market(i + 1);  // SH, SZ
+            a->set_secuid(Of(secuids[i]).sent);
+            a->set_fund_id(Of("fund_id").sent);
+            a->set_asset_prop("0");
+            a->set_cust_name(Of("cust_name").sent);
+        }
+        return Wrap(900003, rsp);
+    }
+
+private:
+    static zor::Htpp Wrap(int msgtype, const google::protobuf::Message& m) {
+        zor::Htpp env;
+        env.set_msgtype(msgtype);
+        env.set_data(m.SerializeAsString());
+        return env;
+    }
+};
+
+// The UTF-8 characters of a text that are not ASCII.
+std::vector<std::string> WideChars(const std::string& utf8) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (n > 1) out.push_back(utf8.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+// The server's texts in one sent envelope: the fields that carry them hold
+// them exactly as kept; any field with a character of one holds one whole;
+// and no field holds a character of no text the request was made of (a
+// server text converted once more turns into such characters). `seen`
+// counts the exactly checked fields.
+void CheckServerText(const zor::Htpp& env, const ServerLogin& server, const ChineseLogin* login,
+                     const std::string& op, std::vector<std::string>* faults, std::map<std::string, int>* seen) {
+    const std::string what = op + " (type " + std::to_string(env.msgtype()) + ")";
+    std::vector<std::pair<std::string, std::string>> strings;
+    for (const auto& m : Received(env, what, faults)) StringFields(*m, &strings);
+    const std::map<std::string, std::string> exact = {
+        {"zor.Htpp.gt_serverid", server.Of("gt_serverid").kept},
+        {"zor.RouteParam.gt_serverid", server.Of("gt_serverid").kept},
+        {"biz_common.FixParam.cust_id", server.Of("cust_id").kept},
+        {"biz_common.FixParam.user_code", server.Of("user_code").kept},
+        {"microservice.PasswordModifyRequest.USER_TOKEN", server.Of("user_token").kept},
+        {"microservice.PasswordModifyRequest.TOKEN_SERIAL_NO", server.Of("token_serial_no").kept},
+        {"microservice.QytAdminCommonReqParam.cif_account", server.Of("cif_account").kept},
+    };
+    std::set<std::string> known;
+    std::vector<std::string> whole;
+    for (const ServerLogin::Text& t : server.texts) whole.push_back(t.kept);
+    for (const std::string& t : whole)
+        for (const std::string& c : WideChars(t)) known.insert(c);
+    if (login != nullptr)
+        for (const std::string& t : login->Texts())
+            for (const std::string& c : WideChars(t)) known.insert(c);
+    for (const auto& field : strings) {
+        const std::string& name = field.first;
+        const std::string& value = field.second;
+        auto bad = [&](const std::string& why) { faults->push_back(what + ": " + name + " \"" + value + "\" " + why); };
+        const auto e = exact.find(name);
+        if (e != exact.end()) {
+            ++(*seen)[name];
+            if (value != e->second) bad("is not \"" + e->second + "\"");
+            continue;
+        }
+        bool has_char = false, has_text = false;
+        for (const std::string& t : whole) {
+            if (value.find(t) != std::string::npos) has_text = true;
+            for (const std::string& c : WideChars(t))
+                if (value.find(c) != std::string::npos) has_char = true;
+        }
+        if (has_char && !has_text) bad("holds part of a server text");
+        for (const std::string& c : WideChars(value)) {
+            if (known.count(c) != 0 || !SourcesIn(c).empty()) continue;
+            bad("holds \"" + c + "\", a character of no text of the request");
+            break;
+        }
+    }
+}
 
 // The login's texts in one sent envelope: the route carries the system id
 // and the ids, every fix_param the password and the ids, a password field
@@ -284,7 +446,7 @@ void CheckLoginText(const zor::Htpp& env, const ChineseLogin& login, const std::
 // The three objects, each over its fake link, logged in to the gateway and
 // carrying an account head: set directly, or given by a Login with
 // `account` (its results in login_rc and the envelopes it sent in
-// login_sent).
+// login_sent). AnswerLogin then has the back end answer the login.
 class ThreeInterfaces {
 public:
     explicit ThreeInterfaces(const AccountInfo* account = nullptr) {
@@ -324,6 +486,20 @@ public:
             });
         }
     }
+    // Delivers the account-server answer and the business login answer of
+    // `server` to each object as its network thread would (with callback
+    // objects registered: the login answers are handled only then).
+    void AnswerLogin(const ServerLogin& server) {
+        trader_->RegisterSpi(&trader_spi_);
+        option_->RegisterSpi(&option_spi_);
+        ext_->RegisterSpi(&ext_spi_);
+        for (TraderCommonImpl* s : {&trader_->session(), &option_->session(), &ext_->session()}) {
+            s->HandleEnvelope(server.LocateAnswer());
+            s->HandleEnvelope(server.LoginAnswer());
+        }
+        for (FakeLink* l : {trader_link, option_link, ext_link}) l->ClearSent();
+    }
+
     ~ThreeInterfaces() {
         trader_->Release();
         option_->Release();
@@ -352,14 +528,21 @@ private:
     TraderApiImpl* trader_;
     OptionTraderApiImpl* option_;
     ExtTraderApiImpl* ext_;
+    TraderSpi trader_spi_;
+    OptionTraderSpi option_spi_;
+    ExtTraderSpi ext_spi_;
 };
 
 // Calls every operation once; `high_codes` gives the one-character codes a
 // byte above 0x7F; with `login` the objects log in with its account and
-// every envelope is checked for its texts too. Faults are appended; the
-// counts go to the test's output.
-void CallEveryOperation(bool high_codes, const ChineseLogin* login, std::vector<std::string>* faults) {
+// every envelope is checked for its texts too; with `server` the back end
+// answers the login with its texts and every envelope is checked for them.
+// Faults are appended; the counts go to the test's output.
+void CallEveryOperation(bool high_codes, const ChineseLogin* login, std::vector<std::string>* faults,
+                        const ServerLogin* server = nullptr) {
     ThreeInterfaces t(login != nullptr ? &login->account : nullptr);
+    if (server != nullptr) t.AnswerLogin(*server);
+    std::map<std::string, int> seen;
     if (login != nullptr) {
         for (int rc : t.login_rc) {
             if (rc != 0) faults->push_back("Login: " + std::to_string(rc) + " " + GetLastErrorInfo()->errmsg);
@@ -370,7 +553,16 @@ void CallEveryOperation(bool high_codes, const ChineseLogin* login, std::vector<
         if (std::string(gw.client_system_id) != login->cl_system_id)
             faults->push_back(std::string("gateway login: client_system_id ") + gw.client_system_id);
         if (t.login_sent.empty()) faults->push_back("Login sent no account-server query");
-        for (const zor::Htpp& env : t.login_sent) CheckSent(env, {}, "Login", faults);
+        for (const zor::Htpp& env : t.login_sent) {
+            CheckSent(env, {}, "Login", faults);
+            biz_adapter::MicroServiceRequest query;
+            if (env.msgtype() != 900182 || !query.ParseFromString(env.data())) continue;
+            const std::string& body = query.request_content();
+            const std::string branch = "\"branch_no\":\"" + login->cust_branchid + "\"";
+            const std::string fundid = "\"fundid\":\"" + login->fundid + "\"";
+            if (body.find(branch) == std::string::npos || (!login->fundid.empty() && body.find(fundid) == std::string::npos))
+                faults->push_back("Login: the account-server query's body " + body + " has not " + branch + " and " + fundid);
+        }
     }
     Filler filler;
     std::map<std::string, int> sent, refused;
@@ -397,6 +589,14 @@ void CallEveryOperation(bool high_codes, const ChineseLogin* login, std::vector<
         for (const zor::Htpp& env : envelopes) {
             CheckSent(env, filler.sources(), name, faults);
             if (login != nullptr) CheckLoginText(env, *login, name, faults);
+            if (server != nullptr) CheckServerText(env, *server, login, name, faults, &seen);
+        }
+    }
+    if (server != nullptr) {
+        for (const char* name : {"zor.Htpp.gt_serverid", "zor.RouteParam.gt_serverid", "biz_common.FixParam.cust_id",
+                                 "biz_common.FixParam.user_code", "microservice.PasswordModifyRequest.USER_TOKEN",
+                                 "microservice.QytAdminCommonReqParam.cif_account"}) {
+            if (seen[name] == 0) faults->push_back(std::string("no request carried ") + name);
         }
     }
     for (const char* api : {"TraderApi", "OptionTraderApi", "ExtTraderApi"}) {
@@ -425,6 +625,45 @@ TEST(CallerTextOnTheWire, ChineseLoginTextGoesOutAsUtf8InEveryRequest) {
     const ChineseLogin login;
     std::vector<std::string> faults;
     CallEveryOperation(false, &login, &faults);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
+}
+
+// Each char array of AccountInfo that goes on the wire, alone, filled with
+// the euro sign (0x80: one CP936 byte, three UTF-8 bytes) up to what the
+// session keeps of it: the whole array for the password and the system id,
+// all but the NUL for the ids the login block holds. Every request still
+// parses, and carries the array as iconv converts it, whole.
+TEST(CallerTextOnTheWire, EachLoginArrayAtItsWidestGoesOutWhole) {
+    const struct {
+        const char* name;
+        ChineseLogin::Array which;
+        size_t fill;
+    } rows[] = {
+        {"account_id", ChineseLogin::kAccountId, sizeof(LoginRsp::account_id) - 1},
+        {"account_pwd", ChineseLogin::kAccountPwd, sizeof(AccountInfo::account_pwd)},
+        {"cust_orgid", ChineseLogin::kCustOrgid, sizeof(LoginRsp::cust_orgid) - 1},
+        {"cust_branchid", ChineseLogin::kCustBranchid, sizeof(LoginRsp::cust_branchid) - 1},
+        {"cl_system_id", ChineseLogin::kClSystemId, sizeof(AccountInfo::cl_system_id)},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ChineseLogin login(r.which, 0x80, r.fill);
+        std::vector<std::string> faults;
+        CallEveryOperation(false, &login, &faults);
+        EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
+    }
+}
+
+// The back end answers the login with Chinese text in every text the
+// session keeps (customer id, user code, token and its serial number, cif
+// account, server id, shareholder accounts): every request carries them
+// byte for byte as received, the micro-service header's user code included,
+// next to the caller's Chinese identity converted once.
+TEST(CallerTextOnTheWire, ServerLoginTextGoesBackAsReceived) {
+    const ChineseLogin login;
+    const ServerLogin server;
+    std::vector<std::string> faults;
+    CallEveryOperation(false, &login, &faults, &server);
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
 }
 

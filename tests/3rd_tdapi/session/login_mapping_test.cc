@@ -43,8 +43,8 @@ TEST(AccountServerQuery, BodyIsWhatPythonJsonDumpsGives) {
         {"", "0", "0"},
     };
     for (const auto& r : rows) {
-        std::string body = AccountServerQueryBody(r.branch, r.org, r.account);
         std::string fundid = AccountServerFundId(r.org, r.account);
+        std::string body = AccountServerQueryBody(r.branch, fundid);
         std::string script = std::string(ZOR_PYTHON) +
                              " -c 'import json,sys; a=sys.stdin.read().split(\"\\n\"); "
                              "sys.stdout.write(json.dumps({\"branch_no\": a[0], \"fundid\": a[1]}, "
@@ -54,7 +54,7 @@ TEST(AccountServerQuery, BodyIsWhatPythonJsonDumpsGives) {
         ASSERT_EQ(status, 0);
         EXPECT_EQ(body, expected);
     }
-    EXPECT_EQ(AccountServerQueryBody("0101", "12", "8001"),
+    EXPECT_EQ(AccountServerQueryBody("0101", AccountServerFundId("12", "8001")),
               "{\"branch_no\":\"0101\",\"fundid\":\"0300120000008001\"}");
 }
 
