@@ -8,20 +8,35 @@
 
 namespace ZOR {
 
+namespace {
+
+// The text of a password change the session cannot take up.
+constexpr const char* kUnconvertedPasswordText =
+    "OnPasswordModifyResponse cannot convert the new password to UTF-8 (no CP936 converter on this "
+    "thread): the session keeps the previous password";
+
 // Under the session mutex: the new password and its digest; the user code
-// too when the answer carried one (else the old one stays and makes the digest).
-void StoreModifiedPassword(TraderCommonImpl* session, const std::string& new_password, const std::string& user_code) {
-  if (new_password.empty()) return;
+// too when the answer carried one (else the old one stays and makes the
+// digest). False, with nothing changed, when this thread cannot convert the
+// password to the UTF-8 that every later request carries: '?' in place of
+// its characters would be a wrong password in every request.
+bool StoreModifiedPassword(TraderCommonImpl* session, const std::string& new_password, const std::string& user_code) {
+  if (new_password.empty()) return true;
+  std::string utf8;
+  if (!TryUtf8Text(new_password, &utf8)) return false;
   session->UpdateLoginState([&](LoginState& s) {
     LoginRsp& b = s.login_rsp;
     if (!user_code.empty()) CopyText(b.user_code, user_code.c_str());
     std::string code = RawField(b.user_code);
     s.account_pwd_ansi = new_password;
-    s.account_pwd = Utf8Text(new_password);
+    s.account_pwd = std::move(utf8);
     std::string digest = ec::PasswordDigest(code.data(), code.size(), new_password.data(), new_password.size());
     CopyText(b.password_digest, digest.c_str());
   });
+  return true;
 }
+
+}  // namespace
 
 int TraderApiImpl::PasswordModify(PasswordModifyReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
@@ -33,11 +48,17 @@ int TraderApiImpl::PasswordModify(PasswordModifyReq* req, int request_id) {
   if (req->password_type != 1 && req->password_type != 2)
     return RaiseError(kErrInvalidParam, "Invalid param, req.password_type:%d", req->password_type);
 
+  // Both passwords go out whole or not at all: '?' for their characters
+  // would make the back end check, or set, a password nobody knows.
+  std::string old_utf8, new_utf8;
+  if (!TryUtf8Text(old_password, &old_utf8) || !TryUtf8Text(new_password, &new_utf8))
+    return RaiseError(kErrInitFailed, "PasswordModify refused: no CP936 converter on this thread to convert the passwords to UTF-8");
+
   microservice::PasswordModifyRequest content;
   FillPasswordModifyCommon(&_session, req->password_type, &content);
   content.set_func_id("W12101002");
-  content.set_password(Utf8Text(old_password));
-  content.set_new_password(Utf8Text(new_password));
+  content.set_password(old_utf8);
+  content.set_new_password(new_utf8);
   content.set_pwd_type(req->password_type == 1 ? "1" : "5");
   if (int rc = PutMsContent(content, ms, FormatString("Serialize requestcontent failed, seqno:%d", request_id)))
     return rc;
@@ -63,7 +84,10 @@ void TraderApiImpl::OnPasswordModifyResponse(const zor::Htpp& htpp) {
       ZLOG_ERROR("OnPasswordModifyResponse get new password failed, seqno:{}", htpp.seqno());
     } else if (kind == "5") {
       int64_t code = list.responselistfirst(0).user_code();
-      StoreModifiedPassword(&_session, new_password, code != 0 ? std::to_string(code) : std::string());
+      if (!StoreModifiedPassword(&_session, new_password, code != 0 ? std::to_string(code) : std::string())) {
+        SetErrorInfo(&err, kErrInitFailed, kUnconvertedPasswordText);
+        ZLOG_ERROR("{}, seqno:{}", kUnconvertedPasswordText, htpp.seqno());
+      }
     }
   }
   spi()->OnPasswordModifyRsp(&out, &err, htpp.seqno());

@@ -47,6 +47,7 @@
 #include "microservice.pb.h"
 #include "platform/codepage.h"
 #include "support/fake_link.h"
+#include "support/no_ansi_converter.h"
 
 namespace ZOR {
 namespace {
@@ -59,6 +60,7 @@ using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
 using test_support::FakeLink;
+using test_support::NoAnsiConverter;
 
 // The message-type enums of the schemas: a value kName stands for the class
 // Name of the enum's package.
@@ -732,16 +734,6 @@ TEST(CallerTextOnTheWire, MicroServiceBodyGoesOutAsUtf8) {
         }
     }
 }
-
-// Makes the process's CP936 converter unavailable while it lives, as on a
-// machine without the gconv modules: iconv_open fails for every thread.
-class NoAnsiConverter {
-public:
-    NoAnsiConverter() { platform::SetAnsiCodePageNameForTesting("NO-SUCH-CODE-PAGE"); }
-    ~NoAnsiConverter() { platform::SetAnsiCodePageNameForTesting(nullptr); }
-    NoAnsiConverter(const NoAnsiConverter&) = delete;
-    NoAnsiConverter& operator=(const NoAnsiConverter&) = delete;
-};
 
 // Without a converter the login refuses at once, whatever its text: no
 // gateway login starts and nothing is sent; with it back the same login

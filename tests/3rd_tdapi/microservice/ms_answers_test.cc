@@ -3,6 +3,7 @@
 // paging sequence.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "3rd_tdapi/microservice/ms_answers.h"
@@ -12,6 +13,7 @@
 #include "biz_adapter.pb.h"
 #include "ec/digest.h"
 #include "ms_fixture.h"
+#include "support/no_ansi_converter.h"
 
 namespace ZOR {
 namespace ms_test {
@@ -366,6 +368,7 @@ TEST(MsAnswers, PasswordAnswer) {
     int code;
     const char* pwd;   // stored password afterwards
     const char* user;  // stored user code afterwards
+    bool no_converter = false;  // the network thread cannot convert the password
   } cases[] = {
       {"type 2", "5:newpw", 778899, 0, "newpw", "778899"},
       {"type 1 changes nothing", "1:newpw", 778899, 0, "pw1", "UC1"},
@@ -373,6 +376,8 @@ TEST(MsAnswers, PasswordAnswer) {
       {"no user code keeps the old one", "5:newpw", 0, 0, "newpw", "UC1"},
       {"no password echoed", "5:", 778899, 14038, "pw1", "UC1"},
       {"no tag at all", "", 778899, 14038, "pw1", "UC1"},
+      // "新密码" in CP936: without a converter it would go out as "??????".
+      {"unconvertible password keeps the old one", "5:\xD0\xC2\xC3\xDC\xC2\xEB", 778899, 14008, "pw1", "UC1", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,12 +385,20 @@ TEST(MsAnswers, PasswordAnswer) {
     const std::string old_digest = Digest(t.api);
     microservice::PasswordModifyResponse list;
     list.add_responselistfirst()->set_user_code(c.user_code);
-    t.Deliver(MsAnswer(910041, 7, MsRsp(list, c.inner)));
+    {
+      std::unique_ptr<test_support::NoAnsiConverter> none;
+      if (c.no_converter) none = std::make_unique<test_support::NoAnsiConverter>();
+      t.Deliver(MsAnswer(910041, 7, MsRsp(list, c.inner)));
+    }
     std::vector<Call> calls = t.spi.Named("OnPasswordModifyRsp");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].errcode, c.code);
     if (c.code == 14038) {
       EXPECT_EQ(calls[0].errmsg, "OnPasswordModifyResponse get new password failed");
+    }
+    if (c.no_converter) {
+      EXPECT_NE(calls[0].errmsg.find("the session keeps the previous password"), std::string::npos)
+          << calls[0].errmsg;
     }
     EXPECT_EQ(AccountPwd(t.api), c.pwd);
     EXPECT_EQ(UserCode(t.api), c.user);

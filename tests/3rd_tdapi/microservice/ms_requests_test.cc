@@ -12,6 +12,7 @@
 #include "biz_common.pb.h"
 #include "3rd_tdapi/microservice/ms_frame.h"
 #include "ms_fixture.h"
+#include "support/no_ansi_converter.h"
 
 namespace ZOR {
 namespace ms_test {
@@ -394,6 +395,16 @@ TEST(MsRequests, RefusedBeforeAnythingIsSent) {
          return t.api->PasswordModify(&r, 1);
        },
        14001, "Invalid param, req.password_type:3"},
+      {"password without a converter",
+       [&] {
+         PasswordModifyReq r{};
+         strcpy(r.old_password, "old");
+         strcpy(r.new_password, "\xD0\xC2\xC3\xDC\xC2\xEB");  // "新密码" in CP936
+         r.password_type = 2;
+         test_support::NoAnsiConverter none;
+         return t.api->PasswordModify(&r, 1);
+       },
+       14008, "PasswordModify refused: no CP936 converter on this thread to convert the passwords to UTF-8"},
       {"vote: serial number",
        [&] {
          NetVotingOrderNewReq r{};
