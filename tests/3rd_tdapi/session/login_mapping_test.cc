@@ -92,6 +92,28 @@ TEST(AccountServerAnswer, KeysMissingOrOfTheWrongKind) {
     EXPECT_EQ(ParseAccountServerAnswer("[]").parse_error, 0);
 }
 
+// The server id goes back in every envelope: its 8 bytes end between two
+// UTF-8 characters, never inside one (a cut character would make every
+// envelope unreadable), and a NUL escaped in the text ends it.
+TEST(AccountServerAnswer, ServerIdIsCutBetweenCharacters) {
+    struct {
+        const char* id;    // as the JSON text holds it
+        const char* kept;  // what the session keeps
+    } const rows[] = {
+        {"04002123", "04002123"},
+        {"040021234", "04002123"},
+        {"服务01", "服务01"},         // 8 bytes: whole
+        {"服务器01", "服务"},         // 器 takes bytes 7 to 9
+        {"0服务器", "0服务"},         // 器 takes bytes 8 to 10
+        {"01服务器", "01服务"},       // the cut falls between 务 and 器
+        {"a\\u0000b", "a"},
+    };
+    for (const auto& r : rows) {
+        AccountServerAnswer a = ParseAccountServerAnswer(std::string("[{\"gt_serverid\":\"") + r.id + "\"}]");
+        EXPECT_EQ(a.gt_serverid, r.kept) << r.id;
+    }
+}
+
 // The answer comes from the peer and may nest as deep as its size allows: the
 // reader keeps its state on the heap, so a thread with a small stack (the
 // network thread's is not larger than the answer is deep) reads it whole.
