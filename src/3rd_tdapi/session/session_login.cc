@@ -133,8 +133,8 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
     static_assert(sizeof(GatewayLoginInfo::client_system_id) >= Utf8Width(sizeof(a.cl_system_id)),
                   "client_system_id holds the widest cl_system_id");
     static_assert(sizeof(GatewayLoginInfo::trade_account_id) >=
-                      Utf8Width(sizeof(a.cust_orgid)) + Utf8Width(sizeof(a.account_id)) - 1,
-                  "trade_account_id holds the widest cust_orgid_account_id");
+                      Utf8Width(sizeof(a.cust_orgid)) + Utf8Width(sizeof(a.account_id)),
+                  "trade_account_id holds the widest cust_orgid_account_id ('_' and one NUL)");
     GatewayLoginInfo gw{};
     const std::string trade_account_id = Utf8Field(a.cust_orgid) + "_" + Utf8Field(a.account_id);
     CopyText(gw.trade_account_id, trade_account_id.c_str());

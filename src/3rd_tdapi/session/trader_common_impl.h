@@ -76,7 +76,10 @@ struct MicroServiceReq;
 
 // The state guarded by the session mutex.
 struct LoginState {
-  LoginRsp login_rsp;         // the login block
+  // The login block: the caller's ids as given to Login (ANSI, converted
+  // when sent), the server's texts as its answers carried them (UTF-8, sent
+  // back byte for byte; see caller_text.h).
+  LoginRsp login_rsp;
   // The account password: in UTF-8 as every request carries it, and as
   // given to Login (ANSI), which GetAccountInfo hands back and the password
   // digest is made of.
