@@ -28,14 +28,23 @@
 //
 // Threads
 // - Init, Start, Stop, Release and the subscription operations are called by the
-//   application. Stop and Release wait for the library's threads: called from a
-//   callback of this library they are refused (Stop returns 1, Release returns
-//   without releasing) with an OnLog line at level 10, and the object goes on. This
-//   holds for every callback on every thread, also those made on the application's
-//   own thread inside its call: OnLog (Init, Stop, Release and the other operations
-//   log on the calling thread), OnDisconnect from Stop, and OnSubscribeResult of keys
-//   that could not be sent. A Stop or Release from OnLog while the refusal's own line
-//   is being logged is refused without a further line.
+//   application. Start, Stop and Release of one object never overlap: called from
+//   two application threads at once, one waits until the other has returned (a Stop
+//   waits for a Start in progress, which may wait up to 12 s for its logins).
+// - Start, Stop and Release called from a callback of this object are refused (Start
+//   and Stop return 1, Release returns without releasing) with an OnLog line at level
+//   10, and the object goes on: Stop and Release wait for the library's threads, and
+//   Start would restart what a Stop or Release in progress is ending. This holds for
+//   every callback on every thread, also those made on the application's own thread
+//   inside its call: OnLog (Init, Start, Stop, Release and the other operations log
+//   on the calling thread), OnDisconnect from Stop, and OnSubscribeResult of keys
+//   that could not be sent. Start is refused also where no Stop runs, e.g. from the
+//   OnDisconnect of a lost connection: the library logs in again by itself there. A
+//   Start, Stop or Release from OnLog while a refusal's own line is being logged is
+//   refused without a further line.
+// - Stop and Release must not be called while another application thread is inside
+//   Init or a subscription operation of the same object, and no call of the object
+//   may be running or follow once Release has been called.
 // - With one configured server the data callbacks run on the thread that received
 //   the records (the session's event thread, or a multicast receiver's thread). With
 //   two servers they run on six dispatch threads, and each record is delivered once:
@@ -61,7 +70,8 @@
 //   one and the keys of the former previous one are forgotten: the next record of a
 //   forgotten key is delivered as new, even when the other server's copy of it was
 //   delivered already. Keys seen within a generation are kept.
-// - No callback runs any more once Stop has returned.
+// - No callback runs any more once Stop has returned; once Release has returned, none
+//   of the object's threads is left.
 // - A code text and a body passed to a callback are valid only during the call.
 //   Bodies are byte-packed little-endian layouts (fields may stand at odd offsets:
 //   read them with memcpy); prices are integers in units of 0.0001, times of day

@@ -57,8 +57,9 @@ ASAN_OPTIONS=$TEST_ASAN_OPTIONS timed "sanitizer tests" ctest --test-dir "$DIR" 
 
 # Registering a callback object while answers arrive must be free of data races, and so
 # must orders on several threads while the login block changes (the per-thread header),
-# the exit of a process whose links and logger were working, and Stop and Release called
-# from the market-data callbacks on every thread.
+# the exit of a process whose links and logger were working, Start, Stop and Release called
+# from the market-data callbacks on every thread and on two threads at once, and the exit
+# of a process whose market-data objects still log in.
 TSAN_DIR=${TSAN_BUILD_DIR:-build-tsan}
 # In the ThreadSanitizer build every test file is a program of its own (tests/<folder>/x_test.cc
 # is tests_<folder>_x_test), so that this step builds only these.
@@ -67,7 +68,7 @@ TSAN_TESTS=(tests_3rd_tdapi_ext_ext_register_race_test
             tests_3rd_tdapi_transport_task_queue_test tests_3rd_tdapi_transport_msg_pool_test
             tests_3rd_tdapi_transport_htpp_client_test tests_3rd_tdapi_transport_logger_test
             tests_3rd_tdapi_answers_registration_during_delivery_test
-            tests_marketdata_ixomd_reentry_test)
+            tests_marketdata_ixomd_reentry_test tests_marketdata_ixomd_exit_test)
 echo "== races under ThreadSanitizer ($CXX) in $TSAN_DIR"
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_TSAN=ON \
   -DZOR_FUZZ=OFF -DZOR_BUILD_BENCH=OFF >/dev/null

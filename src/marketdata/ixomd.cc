@@ -23,6 +23,22 @@ std::unique_ptr<t_subresult> NewBlock(int server) {
 
 int MsFrom(std::atomic<int>& v) { return v.load(std::memory_order_relaxed); }
 
+// The object whose refusal line the calling thread is logging, for the line's call.
+thread_local const cIxomd* tls_refusing = nullptr;
+
+// Marks the calling thread as logging `self`'s refusal line until the scope ends, also
+// when OnLog throws.
+class RefusingScope {
+public:
+    explicit RefusingScope(const cIxomd* self) : outer_(tls_refusing) { tls_refusing = self; }
+    ~RefusingScope() { tls_refusing = outer_; }
+    RefusingScope(const RefusingScope&) = delete;
+    RefusingScope& operator=(const RefusingScope&) = delete;
+
+private:
+    const cIxomd* outer_;
+};
+
 }  // namespace
 
 // ---- construction and messages ---------------------------------------------------
@@ -152,6 +168,9 @@ int cIxomd::IssueLogin(int server) {
 }
 
 int cIxomd::Start() {
+    // Refused before the lock: the thread that holds it may be waiting for this one.
+    if (RefusedInCallback("Start")) return IXO_ERROR;
+    std::lock_guard<std::mutex> life(life_mu_);
     // Only two servers queue their records. In the multicast modes a full queue
     // refuses records, so it is sized for a burst of the feeds' receive buffers.
     size_t capacity = servers_.load() >= 2 && mode_ >= md::kModeSRCMCB ? md::kMcastQueueCapacity
@@ -200,19 +219,23 @@ int cIxomd::Start() {
 
 bool cIxomd::RefusedInCallback(const char* what) {
     if (!md::CallbackScope::Inside(&dispatcher_)) return false;
-    // The refusal's own line goes to OnLog, which may call Stop or Release again: that
-    // call is refused without a line of its own, or the two would recurse without end.
-    thread_local const cIxomd* refusing = nullptr;
-    if (refusing == this) return true;
-    const cIxomd* outer = refusing;
-    refusing = this;
+    // The refusal's own line goes to OnLog, which may call Start, Stop or Release
+    // again: that call is refused without a line of its own, or the two would recurse
+    // without end.
+    if (tls_refusing == this) return true;
+    RefusingScope refusing(this);
     Log(10, "TEST", "%s refused: called from a callback of this library", what);
-    refusing = outer;
     return true;
 }
 
 int cIxomd::Stop() {
     if (RefusedInCallback("Stop")) return IXO_ERROR;
+    std::lock_guard<std::mutex> life(life_mu_);
+    StopLocked();
+    return IXO_OK;
+}
+
+void cIxomd::StopLocked() {
     accepting_.store(false, std::memory_order_release);
     // A session's event thread waiting for room in a dispatch queue gives up, so
     // that the session can stop.
@@ -241,19 +264,21 @@ int cIxomd::Stop() {
     }
     dispatcher_.Stop();
     Log(40, "TEST", "stop success");
-    return IXO_OK;
 }
 
 void cIxomd::Release() {
     if (RefusedInCallback("Release")) return;
-    Stop();
-    Log(40, "TEST", "cIxomd releasing...");
-    for (int i = 0; i < 2; ++i) {
-        md::DestroySession(handle_[i]);
-        handle_[i] = -1;
-        session_[i] = nullptr;
+    {
+        std::lock_guard<std::mutex> life(life_mu_);
+        StopLocked();
+        Log(40, "TEST", "cIxomd releasing...");
+        for (int i = 0; i < 2; ++i) {
+            md::DestroySession(handle_[i]);
+            handle_[i] = -1;
+            session_[i] = nullptr;
+        }
+        Log(40, "TEST", "cIxomd destruct");
     }
-    Log(40, "TEST", "cIxomd destruct");
     delete this;
 }
 

@@ -14,17 +14,23 @@
 // through TCP's flow control the server) instead of losing its records; records of
 // the multicast feeds that a full queue refuses are counted per server and reported
 // once a second.
-// Stop and Release are refused inside every callback of this object, on whatever
-// thread it runs (they wait for the threads that run callbacks, or would free the
-// object under the running call): on the object's own threads and its sessions', and
-// on the application's thread inside its own call (OnLog, OnDisconnect during Stop,
-// OnSubscribeResult of keys that could not be sent).
-// Locks: sub_mu_ orders the subscription sends of the application's calls and of the
-// re-subscription after a login, so that a key subscribed at the moment a login
-// succeeds is sent once, by one of the two; mu_ guards the login states' waits and
-// the re-login schedule. Both come before a session's login lock. The subscription
-// list's own lock is held only to change or copy it, never while sending. Callbacks
-// run without any of the object's locks held.
+// Start, Stop and Release are refused inside every callback of this object, on
+// whatever thread it runs: on the object's own threads and its sessions', and on the
+// application's thread inside its own call (OnLog, OnDisconnect during Stop,
+// OnSubscribeResult of keys that could not be sent). Stop and Release wait for the
+// threads that run callbacks (or would free the object under the running call), and
+// a Start there would restart what Stop is ending, or wait for the lifecycle lock
+// that the thread waiting for the callback holds.
+// Locks: life_mu_ is held by Start, Stop and Release for their whole run on the
+// application's thread, so that they never overlap; never by a callback (they are
+// refused there before it is taken), so no thread that Stop waits for waits for it.
+// It comes before every other lock. sub_mu_ orders the subscription sends of the
+// application's calls and of the re-subscription after a login, so that a key
+// subscribed at the moment a login succeeds is sent once, by one of the two; mu_
+// guards the login states' waits and the re-login schedule. Both come before a
+// session's login lock. The subscription list's own lock is held only to change or
+// copy it, never while sending. Callbacks run without any of the object's locks held,
+// except life_mu_ on the application's thread inside Start, Stop and Release.
 #pragma once
 
 #include <atomic>
@@ -114,6 +120,8 @@ private:
     // True (and the refusal logged) when the calling thread runs a callback of this
     // object, where `what` must not be called.
     bool RefusedInCallback(const char* what);
+    // Stop's work; life_mu_ held.
+    void StopLocked();
 
     void OnConnectionEvent(int server, int code, const char* text);
     void OnSubscribeReply(int server, const uint8_t* msg, size_t length);
@@ -129,6 +137,8 @@ private:
 
     using Clock = std::chrono::steady_clock;
 
+    // Start, Stop and Release: one at a time (see the top of the file).
+    std::mutex life_mu_;
     CIxoMdSpi* spi_;
     int handle_[2] = {-1, -1};
     md::CUiCls* session_[2] = {nullptr, nullptr};  // of handle_, from construction to Release
@@ -159,7 +169,7 @@ private:
     bool relogin_at_once_[2] = {false, false};  // an immediate re-login was made, at:
     Clock::time_point last_at_once_[2];
     bool relogin_run_ = false;
-    std::thread relogin_thread_;
+    std::thread relogin_thread_;  // started by Start, joined by Stop: life_mu_ held
 
     std::atomic<bool> accepting_{false};
     md::Dispatcher dispatcher_;

@@ -1,6 +1,8 @@
-// Stop and Release called from every kind of callback, on every thread: refused, and
-// the object goes on. Kept apart from the other interface tests so that it also runs
-// under ThreadSanitizer quickly.
+// Start, Stop and Release called from every kind of callback, on every thread:
+// refused, and the object goes on; no callback after Stop, no thread after Release.
+// Kept apart from the other interface tests so that it also runs under
+// ThreadSanitizer quickly.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,28 +27,57 @@ using mdapitest::InitText;
 using mdapitest::RecordingSpi;
 using mdapitest::StandIn;
 
+const char kStartRefused[] = "10|TEST|Start refused: called from a callback of this library";
 const char kStopRefused[] = "10|TEST|Stop refused: called from a callback of this library";
 const char kReleaseRefused[] = "10|TEST|Release refused: called from a callback of this library";
 
-// The callback that calls Stop and Release of its own object.
-enum class Hook { kOnDisconnectInStop, kOnLogInInit, kOnLogInStop, kOnSubscribeResultInCall, kData };
+// The callback that calls into its own object. kOnDisconnect: the OnDisconnect made
+// inside Stop, or that of a lost connection.
+enum class Hook {
+    kOnDisconnect,
+    kOnLogInInit,
+    kOnLogInStop,
+    kOnLogReleasing,
+    kOnSubscribeResultInCall,
+    kData,
+    kDataDuringStop,  // a data callback that waits until an application thread is in Stop
+};
+// What the armed callback calls.
+enum class Action { kStopAndRelease, kStart };
 
-// Calls Stop and then Release from the armed callback, once; records the thread and
-// Stop's result. Level-2 snapshots wait at a gate while it is closed.
+// The threads of the process.
+size_t ThreadCount() {
+    size_t n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+// Calls Stop and then Release, or Start, from the armed callback, once; records the
+// thread and the results. Level-2 snapshots wait at a gate while it is closed.
 class ReenteringSpi : public RecordingSpi {
 public:
-    explicit ReenteringSpi(Hook hook) : hook_(hook) {}
+    explicit ReenteringSpi(Hook hook, Action action = Action::kStopAndRelease)
+        : hook_(hook), action_(action) {}
 
     void OnLog(int level, const char* tag, const char* text) override {
         RecordingSpi::OnLog(level, tag, text);
         if ((hook_ == Hook::kOnLogInInit && std::strncmp(text, "{ip0:", 5) == 0) ||
-            (hook_ == Hook::kOnLogInStop && std::strcmp(text, "stop success") == 0)) {
+            (hook_ == Hook::kOnLogInStop && std::strcmp(text, "stop success") == 0) ||
+            (hook_ == Hook::kOnLogReleasing && std::strcmp(text, "cIxomd releasing...") == 0)) {
             Reenter();
         }
     }
     void OnDisconnect(int server) override {
         RecordingSpi::OnDisconnect(server);
-        if (hook_ == Hook::kOnDisconnectInStop) Reenter();
+        if (hook_ == Hook::kOnDisconnect) Reenter();
+        if (hook_ == Hook::kDataDuringStop) {
+            std::lock_guard<std::mutex> g(gate_mu_);
+            in_stop_ = true;
+            gate_cv_.notify_all();
+        }
     }
     void OnSubscribeResult(const api::t_subresult* r) override {
         RecordingSpi::OnSubscribeResult(r);
@@ -62,6 +94,14 @@ public:
         }
         RecordingSpi::OnL2Snapshot(m, c, b);
         if (hook_ == Hook::kData) Reenter();
+        if (hook_ == Hook::kDataDuringStop && armed_.load()) {
+            std::unique_lock<std::mutex> g(gate_mu_);
+            in_data_ = true;
+            gate_cv_.notify_all();
+            gate_cv_.wait_for(g, std::chrono::seconds(20), [&] { return in_stop_; });
+            g.unlock();
+            Reenter();
+        }
     }
 
     void Arm(api::CIxoMdApi* api) {
@@ -77,8 +117,18 @@ public:
         gate_open_ = true;
         gate_cv_.notify_all();
     }
+    // Waits until a data callback of kDataDuringStop waits for Stop.
+    bool WaitInData() {
+        std::unique_lock<std::mutex> g(gate_mu_);
+        return gate_cv_.wait_for(g, std::chrono::seconds(20), [&] { return in_data_; });
+    }
     int Reentries() const { return reentries_.load(); }
     int StopResult() const { return stop_rc_.load(); }
+    int StartResult() const { return start_rc_.load(); }
+    // Every callback so far.
+    size_t Callbacks() {
+        return Logs().size() + CallCount() + Disconnects().size() + Results().size();
+    }
     std::thread::id Thread() {
         std::lock_guard<std::mutex> g(gate_mu_);
         return thread_;
@@ -91,15 +141,23 @@ private:
             std::lock_guard<std::mutex> g(gate_mu_);
             thread_ = std::this_thread::get_id();
         }
-        stop_rc_.store(api_->Stop());
-        api_->Release();
+        if (action_ == Action::kStart) {
+            start_rc_.store(api_->Start());
+        } else {
+            stop_rc_.store(api_->Stop());
+            api_->Release();
+        }
         reentries_.fetch_add(1);
     }
 
     const Hook hook_;
+    const Action action_;
     api::CIxoMdApi* api_ = nullptr;
     std::atomic<bool> armed_{false};
     std::atomic<int> stop_rc_{-100};
+    std::atomic<int> start_rc_{-100};
+    bool in_data_ = false;  // under gate_mu_
+    bool in_stop_ = false;
     std::atomic<int> reentries_{0};
     std::mutex gate_mu_;
     std::condition_variable gate_cv_;
@@ -138,7 +196,7 @@ TEST_F(IxomdReentry, StopAndReleaseFromEveryCallbackAreRefused) {
         bool on_callers_thread;
     };
     const Row rows[] = {
-        {"OnDisconnect inside Stop", Hook::kOnDisconnectInStop, true},
+        {"OnDisconnect inside Stop", Hook::kOnDisconnect, true},
         {"OnLog inside Init", Hook::kOnLogInInit, true},
         {"OnLog inside Stop", Hook::kOnLogInStop, true},
         {"OnSubscribeResult inside a subscription call", Hook::kOnSubscribeResultInCall, true},
@@ -166,7 +224,7 @@ TEST_F(IxomdReentry, StopAndReleaseFromEveryCallbackAreRefused) {
         switch (r.hook) {
             case Hook::kOnLogInInit:
                 break;  // the outer call was Init
-            case Hook::kOnDisconnectInStop:
+            case Hook::kOnDisconnect:
             case Hook::kOnLogInStop:
                 spi.Arm(md);
                 EXPECT_EQ(md->Stop(), 0);
@@ -191,6 +249,9 @@ TEST_F(IxomdReentry, StopAndReleaseFromEveryCallbackAreRefused) {
                 for (int i = 0; i < 1000 && spi.Reentries() == 0; ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 break;
+            case Hook::kOnLogReleasing:
+            case Hook::kDataDuringStop:
+                FAIL() << "not a row of this table";
         }
         ASSERT_EQ(spi.Reentries(), 1);
         if (r.on_callers_thread) {
@@ -244,6 +305,158 @@ TEST_F(IxomdReentry, AnOnLogThatReleasesOnEveryLineDoesNotRecurse) {
     EXPECT_EQ(own, 5u);
     EXPECT_EQ(spi.LogsContaining(kStopRefused), own);
     EXPECT_EQ(spi.LogsContaining(kReleaseRefused), own);
+    EXPECT_EQ(spi.LogsContaining("cIxomd destruct"), 1u);
+}
+
+// Start from a callback: refused with its line, like Stop and Release, also where no
+// Stop or Release runs (a lost connection's OnDisconnect: the library logs in again by
+// itself). Start, Stop and Release never overlap: once Stop has returned no callback
+// comes (records keep arriving at the server's end), and once Stop or Release has
+// returned none of the object's threads is left.
+TEST_F(IxomdReentry, StartFromACallbackIsRefusedAndNothingRunsOnAfterStop) {
+    enum class Outer { kStop, kStopFromTest, kRelease, kNone };
+    struct Row {
+        const char* name;
+        Hook hook;
+        Outer outer;  // the call the callback runs in (kNone: a lost connection)
+        bool two;     // two servers: the data callbacks run on the dispatch threads
+    };
+    const Row rows[] = {
+        {"OnLog stop success inside Release", Hook::kOnLogInStop, Outer::kRelease, false},
+        {"OnLog releasing inside Release", Hook::kOnLogReleasing, Outer::kRelease, false},
+        {"OnDisconnect inside Stop", Hook::kOnDisconnect, Outer::kStop, false},
+        {"data callback while the application's thread stops", Hook::kDataDuringStop,
+         Outer::kStopFromTest, true},
+        {"OnDisconnect of a lost connection", Hook::kOnDisconnect, Outer::kNone, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        StandIn a;
+        std::unique_ptr<StandIn> b(r.two ? new StandIn : nullptr);
+        ASSERT_NE(a.Port(), 0);
+        const size_t threads_before = ThreadCount();
+        ReenteringSpi spi(r.hook, Action::kStart);
+        api::cIxomd* md = static_cast<api::cIxomd*>(api::CIxoMdApi::Register(&spi));
+        const std::string text = r.two ? InitText(a.Port(), b->Port()) : InitText(a.Port());
+        ASSERT_EQ(md->Init(text.c_str()), 0);
+        ASSERT_EQ(md->Start(), 0);
+        spi.Arm(md);
+        // Records go on arriving whenever a session is logged in (with two servers
+        // the first only is new: the later ones repeat its values). Not while a lost
+        // connection logs in again: the stand-in's two writers would mix their frames.
+        if (r.outer != Outer::kNone) {
+            ASSERT_TRUE(a.Cmd("every 2 0 stamped 1 0"));
+            if (b) {
+                ASSERT_TRUE(b->Cmd("every 2 0 stamped 1 0"));
+            }
+            ASSERT_TRUE(spi.WaitCalls(1));
+        }
+        switch (r.outer) {
+            case Outer::kRelease:
+                md->Release();
+                break;
+            case Outer::kStop:
+                EXPECT_EQ(md->Stop(), 0);
+                break;
+            case Outer::kStopFromTest:
+                ASSERT_TRUE(spi.WaitInData());
+                EXPECT_EQ(md->Stop(), 0);
+                break;
+            case Outer::kNone: {
+                const size_t threads_running = ThreadCount();
+                ASSERT_TRUE(a.Cmd("close"));
+                for (int i = 0; i < 1000 && spi.Reentries() == 0; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ASSERT_EQ(spi.Reentries(), 1);
+                // Logged in again by the library's own re-login, with no second one.
+                auto in_again = [&] {
+                    return a.Lines("LOGIN ok").size() >= 2 && md->LoginState(0) == 1 &&
+                           ThreadCount() == threads_running;
+                };
+                for (int i = 0; i < 1000 && !in_again(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                EXPECT_GE(a.Lines("LOGIN ok").size(), 2u);
+                EXPECT_EQ(md->LoginState(0), 1);
+                EXPECT_EQ(ThreadCount(), threads_running);
+                EXPECT_EQ(md->Stop(), 0);
+                break;
+            }
+        }
+        ASSERT_EQ(spi.Reentries(), 1);
+        EXPECT_EQ(spi.StartResult(), 1);
+        EXPECT_EQ(spi.LogsContaining(kStartRefused), 1u);
+        // Stopped (or released): no thread of the object left, no callback any more.
+        EXPECT_EQ(ThreadCount(), threads_before);
+        const size_t at_end = spi.Callbacks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(spi.Callbacks(), at_end);
+        if (r.outer != Outer::kRelease) {
+            EXPECT_EQ(md->LoginState(0), 2);
+            md->Release();
+            EXPECT_EQ(ThreadCount(), threads_before);
+        }
+        EXPECT_EQ(spi.LogsContaining("cIxomd destruct"), 1u);
+    }
+}
+
+// A Stop on one application thread while Start on another waits for its login:
+// Stop waits until Start has returned (with 7: the login was not answered), then
+// stops; no thread of the object is left.
+TEST_F(IxomdReentry, StopWaitsForAStartInProgress) {
+    StandIn a;
+    ASSERT_NE(a.Port(), 0);
+    ASSERT_TRUE(a.Cmd("reply none"));
+    md::ApiTiming().start_wait_ms.store(300);
+    const size_t threads_before = ThreadCount();
+    RecordingSpi spi;
+    api::cIxomd* md = static_cast<api::cIxomd*>(api::CIxoMdApi::Register(&spi));
+    ASSERT_EQ(md->Init(InitText(a.Port()).c_str()), 0);
+    std::atomic<int> start_rc{-100};
+    std::atomic<bool> start_returned{false};
+    std::thread starter([&] {
+        start_rc.store(md->Start());
+        start_returned.store(true);
+    });
+    EXPECT_NE(a.WaitLine("LOGIN"), "");  // Start waits for the answer now
+    EXPECT_EQ(md->Stop(), 0);
+    EXPECT_TRUE(start_returned.load());
+    starter.join();
+    EXPECT_EQ(start_rc.load(), api::IXOE_CONSVRFAIL);
+    EXPECT_EQ(ThreadCount(), threads_before);
+    md->Release();
+    EXPECT_EQ(ThreadCount(), threads_before);
+}
+
+// A refusal's line whose OnLog throws: the next refusal on the thread is logged again
+// (the mark that keeps a refusal's own OnLog from logging a refusal is gone).
+TEST_F(IxomdReentry, ARefusalLineWhoseOnLogThrowsLeavesNoMark) {
+    class ThrowingSpi : public RecordingSpi {
+    public:
+        void OnLog(int level, const char* tag, const char* text) override {
+            RecordingSpi::OnLog(level, tag, text);
+            if (std::strcmp(text, "{username:u}") == 0) {
+                try {
+                    api->Stop();
+                } catch (const std::runtime_error&) {
+                    ++caught;
+                }
+            } else if (std::strstr(text, "Stop refused") && throw_once.exchange(false)) {
+                throw std::runtime_error("from OnLog");
+            }
+        }
+        api::CIxoMdApi* api = nullptr;
+        std::atomic<bool> throw_once{true};
+        std::atomic<int> caught{0};
+    } spi;
+    api::cIxomd* md = static_cast<api::cIxomd*>(api::CIxoMdApi::Register(&spi));
+    spi.api = md;
+    EXPECT_EQ(md->Init("{username:u}"), 0);
+    EXPECT_EQ(spi.caught.load(), 1);
+    EXPECT_EQ(md->Init("{username:u}"), 0);
+    EXPECT_EQ(spi.caught.load(), 1);
+    EXPECT_EQ(spi.LogsContaining(kStopRefused), 2u);
+    EXPECT_EQ(md->Stop(), 0);
+    md->Release();
     EXPECT_EQ(spi.LogsContaining("cIxomd destruct"), 1u);
 }
 

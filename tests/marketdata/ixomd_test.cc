@@ -1,8 +1,6 @@
 #include "marketdata/ixomd.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +21,7 @@
 
 namespace {
 
+using mdapitest::ClosedPort;
 using mdapitest::DataCall;
 using mdapitest::InitText;
 using mdapitest::RecordingSpi;
@@ -63,19 +62,6 @@ protected:
     RecordingSpi spi_;
     api::cIxomd* api_ = nullptr;
 };
-
-// A loopback port on which nothing listens.
-uint16_t ClosedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 const char* const kOne[] = {"600000"};
 

@@ -3,6 +3,10 @@
 // server as a child process, and a callback object that records what it receives.
 #pragma once
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -175,6 +179,19 @@ inline std::string InitText(uint16_t port0, uint16_t port1 = 0) {
     std::string t = "{ip0:127.0.0.1|port0:" + std::to_string(port0);
     if (port1) t += "|ip1:127.0.0.1|port1:" + std::to_string(port1);
     return t + "|connect_mode:NR|username:tester|password:pw}";
+}
+
+// A loopback port on which nothing listens.
+inline uint16_t ClosedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
 }
 
 }  // namespace mdapitest

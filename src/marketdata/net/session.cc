@@ -407,13 +407,6 @@ struct SessionTable {
             sessions[i] = nullptr;
         }
     }
-    ~SessionTable() {
-        for (int i = 0; i < kSlots; ++i) {
-            delete sessions[i];
-            sessions[i] = nullptr;
-            handles[i] = -1;
-        }
-    }
     bool InUse(int h) const {
         for (int i = 0; i < kSlots; ++i) {
             if (handles[i] == h) return true;
@@ -430,8 +423,11 @@ struct SessionTable {
 };
 
 SessionTable& Table() {
-    static SessionTable table;
-    return table;
+    // Never destroyed, nor are the sessions left in it: an application that exits
+    // without Release leaves an object's re-login thread and its sessions' threads
+    // running through static destruction, and they still look sessions up and log in.
+    static SessionTable* const table = new SessionTable;
+    return *table;
 }
 
 }  // namespace

@@ -174,7 +174,8 @@ private:
 bool ReadHostToken(const char* text, size_t* pos, char* out, size_t size);
 
 // Session table: 2048 slots, handles 1..4096 then 0, 1, ...; each call under the
-// table lock.
+// table lock. Made on first use and never destroyed: a session is freed only by
+// DestroySession, so the threads of one left at exit keep a usable table.
 int CreateSession(MdMessageFn fn, void* user);  // -1 when every slot is taken
 void DestroySession(int handle);
 CUiCls* FindSession(int handle);

@@ -47,6 +47,30 @@ TEST(SessionTable, SlotsHandlesAndWrapAround) {
     EXPECT_EQ(md::FindSession(1), nullptr);
 }
 
+// A session left at exit, as an object's re-login thread finds it.
+int g_left_handle = -1;
+
+// Registered before the table is first used, so it runs after static objects made
+// later are destroyed: as a re-login thread that is still running then.
+void LogInAfterStaticDestruction() {
+    md::CUiCls* s = md::FindSession(g_left_handle);
+    if (s == nullptr) _exit(3);
+    if (md::LoginSession(g_left_handle, "127.0.0.1", 1, "u", "p", 0) != 0) _exit(4);
+}
+
+// The table and the sessions in it stay usable to the very end of the process.
+TEST(SessionTable, TheTableOutlivesStaticDestruction) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no table yet
+    EXPECT_EXIT(
+        {
+            std::atexit(LogInAfterStaticDestruction);
+            g_left_handle = md::CreateSession(&Ignore, nullptr);
+            if (g_left_handle < 0) _exit(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(EventRing, MessagesWaitForFourFreeSlotsWhileEventsOverwrite) {
     ZAV::CEventRing ring(16);
     int stored = 0;
