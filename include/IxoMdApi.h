@@ -29,8 +29,9 @@
 // Threads
 // - Init, Start, Stop, Release and the subscription operations are called by the
 //   application. Start, Stop and Release of one object never overlap: called from
-//   two application threads at once, one waits until the other has returned (a Stop
-//   waits for a Start in progress, which may wait up to 12 s for its logins).
+//   two application threads at once, one waits until the other has returned. A Stop
+//   or Release that finds a Start waiting for its logins ends that wait (Start then
+//   returns 7) rather than waiting it out.
 // - Start, Stop and Release called from a callback of this object are refused (Start
 //   and Stop return 1, Release returns without releasing) with an OnLog line at level
 //   10, and the object goes on: Stop and Release wait for the library's threads, and

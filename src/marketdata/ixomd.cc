@@ -213,9 +213,29 @@ int cIxomd::Start() {
         }
         return true;
     };
-    if (!cv_.wait_until(lk, deadline, all_in)) return IXOE_CONSVRFAIL;
+    // A Stop or Release waiting for this Start ends the wait: the logins are being
+    // undone, and the caller of Stop should not wait out the whole login wait.
+    auto done = [&] { return all_in() || stoppers_.load() > 0; };
+    if (!cv_.wait_until(lk, deadline, done) || !all_in()) return IXOE_CONSVRFAIL;
     return IXO_OK;
 }
+
+// Counts a Stop or Release that waits for life_mu_ and wakes Start's login wait.
+class cIxomd::StopperScope {
+public:
+    explicit StopperScope(cIxomd* self) : self_(self) {
+        self_->stoppers_.fetch_add(1);
+        // Under mu_: Start checks the count under it before it sleeps.
+        { std::lock_guard<std::mutex> g(self_->mu_); }
+        self_->cv_.notify_all();
+    }
+    ~StopperScope() { self_->stoppers_.fetch_sub(1); }
+    StopperScope(const StopperScope&) = delete;
+    StopperScope& operator=(const StopperScope&) = delete;
+
+private:
+    cIxomd* self_;
+};
 
 bool cIxomd::RefusedInCallback(const char* what) {
     if (!md::CallbackScope::Inside(&dispatcher_)) return false;
@@ -230,6 +250,7 @@ bool cIxomd::RefusedInCallback(const char* what) {
 
 int cIxomd::Stop() {
     if (RefusedInCallback("Stop")) return IXO_ERROR;
+    StopperScope stopper(this);
     std::lock_guard<std::mutex> life(life_mu_);
     StopLocked();
     return IXO_OK;
@@ -269,6 +290,7 @@ void cIxomd::StopLocked() {
 void cIxomd::Release() {
     if (RefusedInCallback("Release")) return;
     {
+        StopperScope stopper(this);
         std::lock_guard<std::mutex> life(life_mu_);
         StopLocked();
         Log(40, "TEST", "cIxomd releasing...");

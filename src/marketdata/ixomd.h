@@ -139,6 +139,10 @@ private:
 
     // Start, Stop and Release: one at a time (see the top of the file).
     std::mutex life_mu_;
+    // Stop and Release calls on their way to life_mu_: a Start that holds it ends its
+    // login wait for them.
+    class StopperScope;
+    std::atomic<int> stoppers_{0};
     CIxoMdSpi* spi_;
     int handle_[2] = {-1, -1};
     md::CUiCls* session_[2] = {nullptr, nullptr};  // of handle_, from construction to Release

@@ -406,7 +406,8 @@ TEST_F(IxomdReentry, StopWaitsForAStartInProgress) {
     StandIn a;
     ASSERT_NE(a.Port(), 0);
     ASSERT_TRUE(a.Cmd("reply none"));
-    md::ApiTiming().start_wait_ms.store(300);
+    // Long enough that a Stop waiting the login wait out shows; Stop ends the wait.
+    md::ApiTiming().start_wait_ms.store(30000);
     const size_t threads_before = ThreadCount();
     RecordingSpi spi;
     api::cIxomd* md = static_cast<api::cIxomd*>(api::CIxoMdApi::Register(&spi));
@@ -418,8 +419,11 @@ TEST_F(IxomdReentry, StopWaitsForAStartInProgress) {
         start_returned.store(true);
     });
     EXPECT_NE(a.WaitLine("LOGIN"), "");  // Start waits for the answer now
+    const auto stop_at = std::chrono::steady_clock::now();
     EXPECT_EQ(md->Stop(), 0);
     EXPECT_TRUE(start_returned.load());
+    EXPECT_LT(std::chrono::steady_clock::now() - stop_at, std::chrono::seconds(15))
+        << "Stop waited out Start's login wait";
     starter.join();
     EXPECT_EQ(start_rc.load(), api::IXOE_CONSVRFAIL);
     EXPECT_EQ(ThreadCount(), threads_before);
