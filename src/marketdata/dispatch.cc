@@ -487,9 +487,9 @@ void Dispatcher::DispatchBatch(const uint8_t* batch, size_t received, int server
         if (n > 0) refused += QueueChunk(recs, queue_of, n, on_full, tag, held, server);
     }
     if (refused > 0) Refused(on_full, server, tag, refused);
-    if (on_full == OnFull::kCount && server >= 0 && server < 2 &&
-        tallies_[server].unreported.load(std::memory_order_relaxed) != 0) {
-        ReportTally(server, false);
+    if (on_full != OnFull::kRefuse && server >= 0 && server < 2 &&
+        tallies_[TallyOf(on_full)][server].unreported.load(std::memory_order_relaxed) != 0) {
+        ReportTally(TallyOf(on_full), server, false);
     }
 }
 
@@ -546,12 +546,9 @@ size_t Dispatcher::WaitOrGiveUp(int q, uint8_t* const* blocks, size_t n, const c
     if (server < 0 || server > 1) return WaitAndPush(queues_[q].get(), blocks, n, tag);
     std::atomic<uint8_t>& given_up = given_up_[server];
     const uint8_t bit = static_cast<uint8_t>(1u << q);
-    // The stream has waited its bound already: no more waiting until the queues it
-    // gave up on have room again (Reconsider).
-    if (given_up.load(std::memory_order_relaxed) != 0) {
-        given_up.fetch_or(bit, std::memory_order_relaxed);
-        return 0;
-    }
+    // This queue has waited its bound for the stream: it refuses at once until it has
+    // room again (Reconsider). The stream's other queues still make it wait.
+    if (given_up.load(std::memory_order_relaxed) & bit) return 0;
     size_t in = WaitAndPush(queues_[q].get(), blocks, n, tag);
     if (in < n && !end_waits_.load(std::memory_order_relaxed)) given_up.fetch_or(bit, std::memory_order_relaxed);
     return in;
@@ -565,7 +562,12 @@ void Dispatcher::Reconsider(int server) {
         if ((marked >> q & 1) && queues_[q]->Pending() < queues_[q]->Capacity())
             room = static_cast<uint8_t>(room | 1u << q);
     }
-    if (room != 0) given_up.fetch_and(static_cast<uint8_t>(~room), std::memory_order_relaxed);
+    if (room == 0) return;
+    const uint8_t before =
+        given_up.fetch_and(static_cast<uint8_t>(~room), std::memory_order_relaxed);
+    // The stream's refusals have ended: what it refused since the last line is
+    // logged now rather than with the next refusal, which may never come.
+    if ((before & ~room) == 0) ReportTally(kStreamTally, server, true);
 }
 
 size_t Dispatcher::WaitAndPush(QueueLoop* q, uint8_t* const* blocks, size_t n, const char* tag) {
@@ -604,8 +606,8 @@ size_t Dispatcher::WaitAndPush(QueueLoop* q, uint8_t* const* blocks, size_t n, c
 }
 
 void Dispatcher::Refused(OnFull on_full, int server, const char* tag, size_t n) {
-    if (on_full == OnFull::kCount && server >= 0 && server < 2) {
-        Tally& t = tallies_[server];
+    if (on_full != OnFull::kRefuse && server >= 0 && server < 2) {
+        Tally& t = tallies_[TallyOf(on_full)][server];
         t.tag.store(tag, std::memory_order_relaxed);
         t.total.fetch_add(n, std::memory_order_relaxed);
         t.unreported.fetch_add(n, std::memory_order_relaxed);
@@ -616,34 +618,39 @@ void Dispatcher::Refused(OnFull on_full, int server, const char* tag, size_t n) 
     Log(10, tag, text);
 }
 
-void Dispatcher::ReportTally(int server, bool force) {
-    Tally& t = tallies_[server];
+void Dispatcher::ReportTally(int kind, int server, bool force) {
+    Tally& t = tallies_[kind][server];
     if (t.unreported.load(std::memory_order_relaxed) == 0) return;
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now().time_since_epoch()).count();
     int64_t last = t.reported_ms.load(std::memory_order_relaxed);
     if (!force && last != 0 && now - last < 1000) return;
-    // One line per second even when several feeds of the server deliver at once.
+    // One line per second even when several threads of the server deliver at once.
     if (!t.reported_ms.compare_exchange_strong(last, now)) return;
     uint64_t n = t.unreported.exchange(0);
     if (n == 0) return;
     char text[160];
     std::snprintf(text, sizeof text,
-                  "push data error: %llu multicast records refused, dispatch queue full (%llu in all)",
+                  "push data error: %llu %s refused, dispatch queue full (%llu in all)",
                   static_cast<unsigned long long>(n),
+                  kind == kStreamTally ? "records" : "multicast records",
                   static_cast<unsigned long long>(t.total.load(std::memory_order_relaxed)));
     const char* tag = t.tag.load(std::memory_order_relaxed);
     Log(10, tag ? tag : "", text);
 }
 
 void Dispatcher::ReportRefusals() {
-    for (int s = 0; s < 2; ++s) {
-        if (tallies_[s].unreported.load(std::memory_order_relaxed) != 0) ReportTally(s, false);
+    for (int kind = 0; kind < kTallyKinds; ++kind) {
+        for (int s = 0; s < 2; ++s) {
+            if (tallies_[kind][s].unreported.load(std::memory_order_relaxed) != 0)
+                ReportTally(kind, s, false);
+        }
     }
 }
 
-uint64_t Dispatcher::Refused(int server) const {
-    return server >= 0 && server < 2 ? tallies_[server].total.load() : 0;
+uint64_t Dispatcher::Refused(int server, OnFull on_full) const {
+    if (on_full == OnFull::kRefuse || server < 0 || server > 1) return 0;
+    return tallies_[TallyOf(on_full)][server].total.load();
 }
 
 void Dispatcher::Resize(size_t capacity) {
@@ -671,7 +678,9 @@ void Dispatcher::Stop() {
         q->Halt();
         dropped += q->Unshare();
     }
-    for (int s = 0; s < 2; ++s) ReportTally(s, true);
+    for (int kind = 0; kind < kTallyKinds; ++kind) {
+        for (int s = 0; s < 2; ++s) ReportTally(kind, s, true);
+    }
     if (dropped > 0) {
         char text[96];
         std::snprintf(text, sizeof text, "push data error: %zu queued records dropped at stop, no memory", dropped);

@@ -22,15 +22,22 @@
 //
 // A full queue (the dispatch thread is behind, or the application's callback is
 // slow): a delivering thread of a TCP stream waits for room, so that TCP's flow
-// control holds the server back and nothing is lost; the wait is bounded
-// (ApiTiming().full_queue_wait_ms) per stream, not per run of records, and ended by
-// Stop. A wait that runs out marks its queue as given up for the stream: from then on
-// the stream's records that find any queue full are refused at once (and that queue
-// marked too), until every marked queue has room again when one of the stream's
-// batches begins; then the stream waits again. A wait that ends in room marks
-// nothing. Other deliveries (multicast) refuse what does not fit: a multicast feed is
-// counted per server and reported at most once a second, any other delivery once per
-// batch, with the count.
+// control holds the server back and nothing is lost. The give-up belongs to the
+// stream and the queue: a wait is bounded (ApiTiming().full_queue_wait_ms), and one
+// that runs out marks its queue as given up for the stream; from then on the stream's
+// records that do not fit in that queue are refused at once, until the queue has
+// room again when one of the stream's batches begins; then it makes the stream wait
+// again. The stream's other queues still make it wait for room as usual, each at most
+// one bound until it has room again, so a record type whose callback keeps up loses
+// nothing while another type's callback stalls. A wait that ends in room marks nothing; Stop
+// (EndWaits) ends every wait at once and marks nothing.
+//
+// Refused records are counted per server and reported at level 10 with the count
+// since the last line, at most once a second (one tally for a server's TCP stream,
+// one for its multicast feeds; multicast feeds refuse what does not fit without
+// waiting). A stream's count not reported yet is reported when its refusals end (no
+// queue is given up any more) and at Stop; a dispatch thread that finds its queue
+// empty reports counts a second old. Any other delivery (kRefuse) logs once per batch.
 //
 // Threads: DispatchBatch from any number of delivering threads at once; Start and
 // Stop from the owner only. Records left in a queue at Stop stay there and are
@@ -156,9 +163,11 @@ public:
     // What a delivering thread does with records that a full queue cannot take.
     enum class OnFull : uint8_t {
         kRefuse,  // refuse them: one log line per batch with the count
-        kWait,    // wait for room (a TCP stream), at most ApiTiming().full_queue_wait_ms
-                  // per stream (the server's index; see the file comment); what still
-                  // does not fit then is refused as with kRefuse
+        kWait,    // wait for room (a TCP stream, `server` its index), at most
+                  // ApiTiming().full_queue_wait_ms per queue; a queue whose wait ran
+                  // out refuses the stream's records at once until it has room again
+                  // (see the file comment). Refusals are counted as with kCount in
+                  // the server's stream tally
         kCount,   // refuse them and count them for the server (a multicast feed): one
                   // log line a second at most, with the count since the last one
     };
@@ -170,7 +179,8 @@ public:
 
     // One 10014 batch of `received` bytes (the batch's own total bounds it further).
     // `servers`: configured server count; `tag`: the delivering server's address text;
-    // `server`: its index (0 or 1), whose count kCount adds to.
+    // `server`: its index (0 or 1), whose stream (kWait) or multicast (kCount) count
+    // its refusals add to.
     void DispatchBatch(const uint8_t* batch, size_t received, int servers, const char* tag,
                        OnFull on_full = OnFull::kRefuse, int server = 0);
     // The type switch and callback of a queued record its dispatch thread judged
@@ -188,20 +198,24 @@ public:
     // (their records are refused); Stop does it first.
     void EndWaits();
     // Stops the threads; queued records stay (copied out of the shared buffers).
-    // Reports refusals not reported yet.
+    // Reports refusals not reported yet: those of every delivering thread that
+    // returned before (the owner ends its sessions' threads first).
     void Stop();
     size_t Pending() const;
     size_t Capacity() const { return queues_[0]->Capacity(); }
-    // Records of a server's multicast feeds that a full queue refused (kCount).
-    uint64_t Refused(int server) const;
-    // Logs the refusals of each server not reported for a second (the dispatch
-    // threads ask when they find their queue empty).
+    // Records of a server that a full queue refused, in all: of its multicast feeds
+    // (kCount) or of its TCP stream (kWait); 0 for kRefuse, which is not counted.
+    uint64_t Refused(int server, OnFull on_full = OnFull::kCount) const;
+    // Logs the refusals of each server and tally not reported for a second (the
+    // dispatch threads ask when they find their queue empty).
     void ReportRefusals();
 
     void Log(int level, const char* tag, const char* text) const;
 
 private:
-    // Refused records of one server's feeds, and when they were last reported.
+    // Refused records of one server's multicast feeds or TCP stream, and when they
+    // were last reported.
+    enum { kMulticastTally, kStreamTally, kTallyKinds };
     struct Tally {
         std::atomic<uint64_t> total{0};
         std::atomic<uint64_t> unreported{0};
@@ -215,16 +229,21 @@ private:
     size_t QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n, OnFull on_full,
                       const char* tag, uint8_t* held, int server);
     // What a full queue `q` left of a stream's run: waited for, or refused at once when
-    // the stream has given up (see the file comment); returns how many went in.
+    // the queue has given up on the stream (see the file comment); returns how many
+    // went in.
     size_t WaitOrGiveUp(int q, uint8_t* const* blocks, size_t n, const char* tag, int server);
     // Pushes what a full queue left of a run, waiting for room; returns how many went in.
     size_t WaitAndPush(QueueLoop* q, uint8_t* const* blocks, size_t n, const char* tag);
-    // Forgets the queues a stream gave up on that have room again.
+    // Forgets the queues a stream gave up on that have room again; when none is left,
+    // reports the stream's refusals not reported yet.
     void Reconsider(int server);
     void Refused(OnFull on_full, int server, const char* tag, size_t n);
-    // Logs a server's unreported refusals when a second has passed since the last line
+    static int TallyOf(OnFull on_full) {
+        return on_full == OnFull::kWait ? kStreamTally : kMulticastTally;
+    }
+    // Logs a tally's unreported refusals when a second has passed since its last line
     // (or at once when `force`).
-    void ReportTally(int server, bool force);
+    void ReportTally(int kind, int server, bool force);
 
     // The process's block pool, made before the queues (so destroyed after them) and
     // looked up once: the guard of its lazy construction shares a line with the
@@ -235,10 +254,10 @@ private:
     DispatchLogFn log_;
     void* log_user_;
     std::atomic<bool> end_waits_{false};
-    // Per TCP stream (server 0 and 1): bit q set when the stream gave up waiting for
-    // queue q; any bit set means the stream has waited its bound.
+    // Per TCP stream (server 0 and 1): bit q set when queue q refuses the stream's
+    // records at once (its wait ran out, and it has had no room since).
     std::atomic<uint8_t> given_up_[2] = {{0}, {0}};
-    Tally tallies_[2];
+    Tally tallies_[kTallyKinds][2];
     std::unique_ptr<QueueLoop> queues_[kQueueCount];
 };
 

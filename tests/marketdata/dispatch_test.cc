@@ -400,6 +400,11 @@ struct LogSink {
     std::vector<std::string> lines;
 };
 
+// The records refused in all by the log lines matching `what`.
+uint64_t RefusalsLogged(LogSink& log, const std::string& what) {
+    return mdapitest::RefusalsLogged(log.Matching(what));
+}
+
 // `n` L2 snapshots of n instruments.
 void Snapshots(int n, Batch* b) {
     char key[24];
@@ -499,8 +504,8 @@ TEST_F(FullQueue, TheWaitIsBoundedAndEndedByStop) {
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(30));
     EXPECT_EQ(log_.Matching("push data error: 12 records refused").size(), 1u);
 
-    // Ended by Stop long before the bound (the other server's stream: the first one
-    // has waited its bound and no longer waits for these queues).
+    // Ended by Stop long before the bound (the other server's stream: the queue has
+    // given up on the first one, which no longer waits for it).
     md::ApiTiming().full_queue_wait_ms.store(60000);
     std::thread producer([&] { d_.DispatchBatch(b.Data(), b.Size(), 2, "b:2", OnFull::kWait, 1); });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -511,37 +516,79 @@ TEST_F(FullQueue, TheWaitIsBoundedAndEndedByStop) {
     EXPECT_EQ(log_.Matching("b:2|push data error: 20 records refused").size(), 1u);
 }
 
-// A stream waits for full queues at most one bound, however many queues and runs its
-// frames spread over: a frame over six full queues waits once, the next one (the
-// queues still full) not at all; once the queues have drained, a full queue makes the
-// stream wait again. Every dispatch thread is held in its first callback meanwhile.
-TEST(FullQueueBound, AStreamWaitsOneBoundUntilTheQueuesDrain) {
-    class GatedSpi : public RecordingSpi {
-    public:
-        void OnL2Snapshot(int m, const char* c, const char* b) override { Pass(); RecordingSpi::OnL2Snapshot(m, c, b); }
-        void OnType1005(int m, const char* c, const char* b) override { Pass(); RecordingSpi::OnType1005(m, c, b); }
-        void OnType1007(int m, const char* c, const char* b) override { Pass(); RecordingSpi::OnType1007(m, c, b); }
-        void OnType3002(int m, const char* c, const char* b) override { Pass(); RecordingSpi::OnType3002(m, c, b); }
-        void Open(bool open) {
-            std::lock_guard<std::mutex> g(mu_);
-            open_ = open;
-            cv_.notify_all();
-        }
+// A callback object whose data callbacks of the chosen kinds are held until opened;
+// counts what it delivered per kind.
+class GatedSpi : public RecordingSpi {
+public:
+    enum Kind { kL2, k1005, k1007, k3002, kKinds };
+    void OnL2Snapshot(int m, const char* c, const char* b) override {
+        Pass(kL2);
+        RecordingSpi::OnL2Snapshot(m, c, b);
+    }
+    void OnType1005(int m, const char* c, const char* b) override {
+        Pass(k1005);
+        RecordingSpi::OnType1005(m, c, b);
+    }
+    void OnType1007(int m, const char* c, const char* b) override {
+        Pass(k1007);
+        RecordingSpi::OnType1007(m, c, b);
+    }
+    void OnType3002(int m, const char* c, const char* b) override {
+        Pass(k3002);
+        RecordingSpi::OnType3002(m, c, b);
+    }
+    // Holds (false) or lets through (true) the callbacks of `kind`, or of every kind.
+    void Open(Kind kind, bool open) {
+        std::lock_guard<std::mutex> g(mu_);
+        open_[kind] = open;
+        cv_.notify_all();
+    }
+    void OpenAll(bool open) {
+        for (int k = 0; k < kKinds; ++k) Open(static_cast<Kind>(k), open);
+    }
+    uint64_t Delivered(Kind kind) const { return delivered_[kind].load(); }
+    // Waits (up to 10 s) until `kind` has delivered `n` records.
+    bool WaitDelivered(Kind kind, uint64_t n) const {
+        for (int i = 0; i < 10000 && Delivered(kind) < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Delivered(kind) >= n;
+    }
 
-    private:
-        void Pass() {
+    // Lets every callback through at the end of a scope (declared after the
+    // dispatcher, whose threads then end even when the test fails early).
+    struct OpenAtEnd {
+        GatedSpi& spi;
+        ~OpenAtEnd() { spi.OpenAll(true); }
+    };
+
+private:
+    void Pass(Kind kind) {
+        {
             std::unique_lock<std::mutex> g(mu_);
-            cv_.wait(g, [&] { return open_; });
+            cv_.wait(g, [&] { return open_[kind]; });
         }
-        std::mutex mu_;
-        std::condition_variable cv_;
-        bool open_ = false;
-    } spi;
-    constexpr int kBoundMs = 150;
+        delivered_[kind].fetch_add(1);
+    }
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool open_[kKinds] = {true, true, true, true};
+    std::atomic<uint64_t> delivered_[kKinds] = {};
+};
+
+// A stream waits for each full queue at most one bound, until that queue has room
+// again: a frame over six full queues waits once for each; the next one (the queues
+// still full) not at all; once one queue has drained, that queue makes the stream wait
+// again and the five still full refuse at once. Every dispatch thread is held in its
+// first callback meanwhile.
+TEST(FullQueueBound, AStreamWaitsOneBoundPerQueueUntilItDrains) {
+    GatedSpi spi;
+    spi.OpenAll(false);
+    constexpr int kBoundMs = 60;
     md::ApiTiming().queue_wait_ms.store(20);
     md::ApiTiming().full_queue_wait_ms.store(kBoundMs);
     LogSink log;
     md::Dispatcher d(&spi, &LogSink::Fn, &log);
+    GatedSpi::OpenAtEnd open_at_end{spi};
     d.Start(8);
     // 20 new keys for each of the six queues, one record type each.
     static const struct {
@@ -550,11 +597,12 @@ TEST(FullQueueBound, AStreamWaitsOneBoundUntilTheQueuesDrain) {
         uint16_t body;
     } kQueues[] = {{"CFFEX.IF%04d.L1", 3002, 48}, {"SH.%06d.XX", 1007, 8},  {"SH.%06d.L2", 1004, 276},
                    {"SH.%06d.ZB", 1005, 120},    {"SZ.%06d.L2", 2004, 276}, {"SZ.%06d.ZB", 2005, 120}};
+    constexpr int kPerQueue = 20;
     int frame = 0;
     auto frame_ms = [&] {
         Batch b;
         char key[40];
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < kPerQueue; ++i) {
             for (const auto& q : kQueues) {
                 std::snprintf(key, sizeof key, q.key_format, frame * 100 + i);
                 b.Add(key, q.type, q.body);
@@ -565,21 +613,88 @@ TEST(FullQueueBound, AStreamWaitsOneBoundUntilTheQueuesDrain) {
         d.DispatchBatch(b.Data(), b.Size(), 2, "a:1", md::Dispatcher::OnFull::kWait, 0);
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     };
-    long long first = frame_ms();
-    EXPECT_GE(first, kBoundMs);
-    EXPECT_GE(d.Pending(), 6u * 8u);  // every queue full
-    EXPECT_LT(first, 2 * kBoundMs);  // six queues, one bound
-    EXPECT_LT(frame_ms(), kBoundMs);  // still full: refused at once
-    EXPECT_EQ(log.Matching("a:1|push data error").size(), 2u);
-    // The queues drain; their threads are held again by the next records.
-    spi.Open(true);
-    for (int i = 0; i < 500 && d.Pending() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(d.Pending(), 0u);
-    spi.Open(false);
-    EXPECT_GE(frame_ms(), kBoundMs);  // waits again
-    EXPECT_EQ(log.Matching("a:1|push data error").size(), 3u);
-    spi.Open(true);
+    EXPECT_GE(frame_ms(), 6 * kBoundMs);  // each queue its bound
+    EXPECT_GE(d.Pending(), 6u * 8u);      // every queue full
+    EXPECT_LT(frame_ms(), kBoundMs);      // still full: refused at once
+    // The 1007 queue drains; its thread is held again by the next 1007 record.
+    const uint64_t queued_1007 = d.Pending() / 6;  // the one in its callback included
+    spi.Open(GatedSpi::k1007, true);
+    ASSERT_TRUE(spi.WaitDelivered(GatedSpi::k1007, queued_1007));
+    spi.Open(GatedSpi::k1007, false);
+    const long long third = frame_ms();
+    EXPECT_GE(third, kBoundMs);     // the drained queue makes it wait again
+    EXPECT_LT(third, 6 * kBoundMs);  // the others do not
+    // Every record is delivered or counted as refused, and the log lines' counts add
+    // up to the refusals (at most one line a second, the rest at Stop).
+    spi.OpenAll(true);
+    for (int i = 0; i < 2000 && d.Pending() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     d.Stop();
+    const uint64_t refused = d.Refused(0, md::Dispatcher::OnFull::kWait);
+    EXPECT_EQ(spi.CallCount() + refused, 3u * 6u * kPerQueue);
+    EXPECT_EQ(RefusalsLogged(log, "a:1|push data error"), refused);
+    md::ApiTiming().full_queue_wait_ms.store(5000);
+    md::ApiTiming().queue_wait_ms.store(100);
+}
+
+// One TCP stream whose frames each hold one record of type 1007 and 90 level-2
+// snapshots, on queues of 64 places: every frame's snapshots overrun their queue and
+// wait for its dispatch thread. The 1007 callback stalls; the snapshot callback keeps
+// up and loses nothing. The stalled type's refusals are logged at most once a second;
+// those not logged yet when its queue has room again are logged then, and at Stop.
+TEST(StalledType, AHealthyTypeBesideAStalledOneLosesNothing) {
+    GatedSpi spi;
+    spi.Open(GatedSpi::k1007, false);
+    md::ApiTiming().queue_wait_ms.store(20);
+    md::ApiTiming().full_queue_wait_ms.store(40);
+    LogSink log;
+    md::Dispatcher d(&spi, &LogSink::Fn, &log);
+    GatedSpi::OpenAtEnd open_at_end{spi};
+    d.Start(64);
+    constexpr int kSnapshots = 90;
+    int frames = 0;
+    auto send = [&](int n) {
+        char key[24];
+        for (int f = 0; f < n; ++f, ++frames) {
+            Batch b;
+            std::snprintf(key, sizeof key, "SH.%06d.FK", frames);
+            b.Add(key, 1007, 8);
+            for (int i = 0; i < kSnapshots; ++i) {
+                std::snprintf(key, sizeof key, "SH.%06d.L2", 600000 + i);
+                b.L2(key, frames + 1, 1);
+            }
+            d.DispatchBatch(b.Data(), b.Size(), 2, "a:1", md::Dispatcher::OnFull::kWait, 0);
+        }
+    };
+    const char* kLines = "a:1|push data error";
+    const auto t0 = std::chrono::steady_clock::now();
+    send(200);
+    const auto elapsed_s = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::steady_clock::now() - t0)
+                               .count();
+    EXPECT_TRUE(spi.WaitDelivered(GatedSpi::kL2, 200u * kSnapshots));
+    EXPECT_EQ(spi.Delivered(GatedSpi::kL2), 200u * kSnapshots);
+    const uint64_t refused = d.Refused(0, md::Dispatcher::OnFull::kWait);
+    EXPECT_GT(refused, 100u);
+    EXPECT_LE(log.Matching(kLines).size(), static_cast<size_t>(elapsed_s) + 1);
+
+    // The queue has room again: the next frame ends the refusals and logs the rest.
+    spi.Open(GatedSpi::k1007, true);
+    ASSERT_TRUE(spi.WaitDelivered(GatedSpi::k1007, 200 - refused));
+    send(1);
+    EXPECT_EQ(RefusalsLogged(log, kLines), refused);
+    ASSERT_TRUE(spi.WaitDelivered(GatedSpi::k1007, 201 - refused));
+
+    // Stalled again: what is refused after the last line is logged at Stop.
+    spi.Open(GatedSpi::k1007, false);
+    send(100);
+    const uint64_t again = d.Refused(0, md::Dispatcher::OnFull::kWait) - refused;
+    EXPECT_GT(again, 0u);
+    spi.Open(GatedSpi::k1007, true);
+    EXPECT_TRUE(spi.WaitDelivered(GatedSpi::kL2, 301u * kSnapshots));
+    d.Stop();
+    EXPECT_EQ(RefusalsLogged(log, kLines), refused + again);
+    EXPECT_EQ(spi.Delivered(GatedSpi::kL2), 301u * kSnapshots);
     md::ApiTiming().full_queue_wait_ms.store(5000);
     md::ApiTiming().queue_wait_ms.store(100);
 }
