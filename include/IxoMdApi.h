@@ -53,18 +53,24 @@
 //   Callbacks of different record types may run at the same time on different
 //   threads: they must be thread-safe.
 // - Two servers, slow callbacks: records wait for their dispatch thread in queues of
-//   32768 records each. When a queue is full, a TCP server's records wait for room
-//   (the server is held back by TCP's flow control) for up to 5 s, after which what
-//   still does not fit is dropped; a wait of a second or more is logged (level 30)
-//   and dropped records are logged once per batch with their count (level 10, "push
-//   data error: ..."). The 5 s hold for a server's stream as a whole, not for each
-//   queue or batch: once one wait has run them out, the server's records that find
-//   their queue full are dropped at once (counted and logged as above) until the
-//   queues it gave up on have room again; then a full queue makes them wait again. A
-//   wait that ends in room uses up nothing. In the multicast modes the queues hold
-//   262144 records each;
-//   multicast records that find their queue full are dropped, counted per server and
-//   logged at most once a second with the count (level 10). Stop ends every wait.
+//   32768 records each, one queue per group of record types (3002-6002; 1007 1008
+//   1009 1011 2006 2007 2008 3001-6001 8001 8003 8007 11001; 1000 1001 1002 1004
+//   1010; 1005 8002; 2000-2004; 2005 11002). When a queue is full, a TCP server's
+//   records wait for room (the server is held back by TCP's flow control) for up to
+//   5 s, after which what still does not fit is dropped; a wait of a second or more
+//   is logged (level 30). The 5 s hold per server and queue: once a queue's wait has
+//   run out, the server's records that find that queue full are dropped at once
+//   until it has room again; then it makes them wait again. The server's records of
+//   the other queues still wait for room as usual (each queue at most 5 s), so
+//   record types whose callbacks keep up lose nothing while a callback of another
+//   queue stalls. A wait that ends in room uses up nothing. Dropped records are
+//   counted per server and logged at most once a second with the count since the
+//   last line (level 10, "push data error: N records refused, ..."); a count not
+//   logged yet is logged when the server's records are no longer dropped, and at
+//   Stop. In the multicast modes the queues hold 262144 records each; multicast
+//   records that find their queue full are dropped at once, counted per server and
+//   logged at most once a second with the count ("... multicast records refused
+//   ..."), the rest at Stop. Stop ends every wait.
 // - Two servers, de-duplication: per record family the library remembers the last
 //   value of at most 65536 keys in a current and as many in a previous generation
 //   (about 8 MiB each at most). When the current one is full it becomes the previous

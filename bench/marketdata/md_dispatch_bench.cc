@@ -195,8 +195,8 @@ public:
             newest.store(volume, std::memory_order_relaxed);
         if (volume == final_volume_) finals.fetch_add(1, std::memory_order_relaxed);
     }
-    // "push data error: N records refused ..." (a batch's refusals, or a multicast
-    // server's since its last line).
+    // "push data error: N records refused ..." (a server's refusals since its last
+    // line: a second apart at most, when a stream's refusals end, and at Stop).
     void OnLog(int, const char*, const char* text) override {
         static const char kPrefix[] = "push data error: ";
         if (std::strncmp(text, kPrefix, sizeof kPrefix - 1) == 0)

@@ -8,9 +8,9 @@
 // once its last record is dispatched), otherwise as a copy in a block of the
 // library-wide pool; one dispatch thread per queue delivers its records in queue
 // order and drops every record that is not newer than the last one delivered for its
-// key (both servers send the same data). A batch takes its blocks from the pool under
-// one lock and enters each queue as one run, so the records of one server keep their
-// order within every queue.
+// key (both servers send the same data; dedup.h holds those tables). A batch takes
+// its blocks from the pool under one lock and enters each queue as one run, so the
+// records of one server keep their order within every queue.
 //
 // Type -> queue id:
 //   1  3002 4002 5002 6002
@@ -19,34 +19,25 @@
 //   5  1005 8002
 //   6  2000 2001 2002 2003 2004
 //   7  2005 11002
-// De-duplication families ("newer": the first value larger, or equal and the second
-// larger; a key not seen yet is always newer):
-//   1000 2000        i64@28                  1011            i32@0
-//   1004 2004        i64@192, i32@0          1002 2002       i32@4
-//   2006             i64@188, i32@0          2003 2001       i64@2 (own tables)
-//   1005 2005        i64@112, i32@0          1001 1010       i32@0
-//   8002 11002       i64@236, i32@0          1007 2007       i32@4
-//   3002..6002       i64@40, i32@0
-//   1008 2008 3001 4001 5001 6001 8001 11001: once per key and local calendar day
 //
 // A full queue (the dispatch thread is behind, or the application's callback is
 // slow): a delivering thread of a TCP stream waits for room, so that TCP's flow
-// control holds the server back and nothing is lost; the wait is bounded
-// (ApiTiming().full_queue_wait_ms) per stream, not per run of records, and ended by
-// Stop. A wait that runs out marks its queue as given up for the stream: from then on
-// the stream's records that find any queue full are refused at once (and that queue
-// marked too), until every marked queue has room again when one of the stream's
-// batches begins; then the stream waits again. A wait that ends in room marks
-// nothing. Other deliveries (multicast) refuse what does not fit: a multicast feed is
-// counted per server and reported at most once a second, any other delivery once per
-// batch, with the count.
+// control holds the server back and nothing is lost. The give-up belongs to the
+// stream and the queue: a wait is bounded (ApiTiming().full_queue_wait_ms), and one
+// that runs out marks its queue as given up for the stream; from then on the stream's
+// records that do not fit in that queue are refused at once, until the queue has
+// room again when one of the stream's batches begins; then it makes the stream wait
+// again. The stream's other queues still make it wait for room as usual, each at most
+// one bound until it has room again, so a record type whose callback keeps up loses
+// nothing while another type's callback stalls. A wait that ends in room marks nothing; Stop
+// (EndWaits) ends every wait at once and marks nothing.
 //
-// The de-duplication tables are bounded: each family remembers at most
-// kDedupGenerationKeys keys in its current generation and as many in the previous
-// one. When the current generation is full it becomes the previous one and the
-// former previous one is forgotten, so a key that has not been seen for a whole
-// generation is new again (its next record is delivered, even when the other server
-// sent it already). Keys in use keep being carried into the current generation.
+// Refused records are counted per server and reported at level 10 with the count
+// since the last line, at most once a second (one tally for a server's TCP stream,
+// one for its multicast feeds; multicast feeds refuse what does not fit without
+// waiting). A stream's count not reported yet is reported when its refusals end (no
+// queue is given up any more) and at Stop; a dispatch thread that finds its queue
+// empty reports counts a second old. Any other delivery (kRefuse) logs once per batch.
 //
 // Threads: DispatchBatch from any number of delivering threads at once; Start and
 // Stop from the owner only. Records left in a queue at Stop stay there and are
@@ -67,14 +58,12 @@
 #include "ec/md/thread.h"
 #include "ec/md/thread_event.h"
 #include "marketdata/block_ring.h"
+#include "marketdata/dedup.h"
 #include "marketdata/record/md_record.h"
 
 namespace md {
 
 constexpr int kQueueCount = 6;
-constexpr int kDedupFamilies = 13;
-// Keys a de-duplication family remembers per generation (see above).
-constexpr size_t kDedupGenerationKeys = 65536;
 // Records a dispatch queue holds: fed by TCP streams, which wait when it is full,
 // and in the multicast modes, where a full queue refuses. There it is sized for a
 // burst of what the feeds' receive buffers release after a stall: the dispatch
@@ -86,8 +75,6 @@ constexpr size_t kMcastQueueCapacity = 262144;
 int QueueIdOfType(uint16_t type);
 // Index 0..5 of a queue id, -1 for any other id.
 int QueueIndexOfId(int id);
-// De-duplication family 0..12 of a type, -1 for a type without one.
-int DedupFamilyOfType(uint16_t type);
 
 // Calls the callback of the record's type with (market,) code and body. False when
 // the type has no callback or the key has no code. The record must have passed
@@ -95,82 +82,6 @@ int DedupFamilyOfType(uint16_t type);
 bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r);
 // The same for a record whose code MdRecShortReason has located.
 bool DeliverRecord(api::CIxoMdSpi* spi, const MdRecView& r, MdCodeSpan span);
-
-// The last value delivered per record key, per family.
-class DedupTables {
-public:
-    // `generation_keys`: keys per generation (tests use a small bound).
-    explicit DedupTables(size_t generation_keys = kDedupGenerationKeys);
-    ~DedupTables();
-    DedupTables(const DedupTables&) = delete;
-    DedupTables& operator=(const DedupTables&) = delete;
-    // True (and the record's value stored) when the record is newer than the last one
-    // of its key; records of types without a family are always newer.
-    bool Admit(const MdRecView& r);
-
-    struct Stamp {
-        int64_t first;
-        int64_t second;
-    };
-    // A record key as the tables hold and compare it: its bytes up to the terminator
-    // (all 36 when there is none), zero after them, as five words.
-    struct KeyImage {
-        uint64_t w[5];
-    };
-    // Admit in steps, so that a slot can be asked for before it is needed: Prepare
-    // reads the record (no table), Prefetch asks for the slot's line, Judge decides
-    // as Admit does and stores the value.
-    enum Verdict : int8_t { kLookUp, kTake, kDrop };
-    struct Judgement {
-        KeyImage key;
-        Stamp now;
-        uint64_t hash;
-        int8_t family;
-        Verdict verdict;
-    };
-    static void Prepare(const MdRecView& r, Judgement* j);
-    void Prefetch(const Judgement& j) const;
-    bool Judge(const Judgement& j);
-
-    // Slots a family's tables hold now, both generations (for tests).
-    size_t SlotCount(int family) const;
-
-private:
-    // An open-addressing table (linear probing, no deletion) of one-line slots: the
-    // key is kept in the slot, so a lookup reads one line, and compares and copies
-    // five words. It grows up to twice the generation's keys; then it is retired
-    // whole to `old` and a new one starts (see the file comment).
-    struct alignas(64) Slot {
-        uint64_t hash;  // 0: empty
-        Stamp stamp;
-        KeyImage key;
-    };
-    struct Table {
-        Slot* slots = nullptr;
-        size_t mask = 0;
-        size_t used = 0;
-        size_t grow_at = 0;  // used count at which the table grows or retires
-        Slot* old = nullptr;  // the previous generation, read only (null: none)
-        size_t old_mask = 0;
-    };
-    static void LoadKey(const char* key, KeyImage* out);
-    static uint64_t Hash(const KeyImage& key);
-    // The slot of the key, or the empty slot where it belongs (null when the table
-    // could not grow).
-    Slot* Find(Table* t, uint64_t hash, const KeyImage& key);
-    // The key's slot in the previous generation, or null.
-    static const Slot* FindOld(const Table& t, uint64_t hash, const KeyImage& key);
-    bool Grow(Table* t, size_t capacity);
-    // The current generation becomes the previous one; a new one starts empty.
-    bool Retire(Table* t);
-    void SetGrowAt(Table* t) const;
-
-    size_t generation_keys_;
-    Table tables_[kDedupFamilies];
-};
-
-// Today's local date as YYYYMMDD (or the timing seam's override).
-int TodayYmd();
 
 using DispatchLogFn = void (*)(void* user, int level, const char* tag, const char* text);
 
@@ -252,9 +163,11 @@ public:
     // What a delivering thread does with records that a full queue cannot take.
     enum class OnFull : uint8_t {
         kRefuse,  // refuse them: one log line per batch with the count
-        kWait,    // wait for room (a TCP stream), at most ApiTiming().full_queue_wait_ms
-                  // per stream (the server's index; see the file comment); what still
-                  // does not fit then is refused as with kRefuse
+        kWait,    // wait for room (a TCP stream, `server` its index), at most
+                  // ApiTiming().full_queue_wait_ms per queue; a queue whose wait ran
+                  // out refuses the stream's records at once until it has room again
+                  // (see the file comment). Refusals are counted as with kCount in
+                  // the server's stream tally
         kCount,   // refuse them and count them for the server (a multicast feed): one
                   // log line a second at most, with the count since the last one
     };
@@ -266,7 +179,8 @@ public:
 
     // One 10014 batch of `received` bytes (the batch's own total bounds it further).
     // `servers`: configured server count; `tag`: the delivering server's address text;
-    // `server`: its index (0 or 1), whose count kCount adds to.
+    // `server`: its index (0 or 1), whose stream (kWait) or multicast (kCount) count
+    // its refusals add to.
     void DispatchBatch(const uint8_t* batch, size_t received, int servers, const char* tag,
                        OnFull on_full = OnFull::kRefuse, int server = 0);
     // The type switch and callback of a queued record its dispatch thread judged
@@ -284,20 +198,24 @@ public:
     // (their records are refused); Stop does it first.
     void EndWaits();
     // Stops the threads; queued records stay (copied out of the shared buffers).
-    // Reports refusals not reported yet.
+    // Reports refusals not reported yet: those of every delivering thread that
+    // returned before (the owner ends its sessions' threads first).
     void Stop();
     size_t Pending() const;
     size_t Capacity() const { return queues_[0]->Capacity(); }
-    // Records of a server's multicast feeds that a full queue refused (kCount).
-    uint64_t Refused(int server) const;
-    // Logs the refusals of each server not reported for a second (the dispatch
-    // threads ask when they find their queue empty).
+    // Records of a server that a full queue refused, in all: of its multicast feeds
+    // (kCount) or of its TCP stream (kWait); 0 for kRefuse, which is not counted.
+    uint64_t Refused(int server, OnFull on_full = OnFull::kCount) const;
+    // Logs the refusals of each server and tally not reported for a second (the
+    // dispatch threads ask when they find their queue empty).
     void ReportRefusals();
 
     void Log(int level, const char* tag, const char* text) const;
 
 private:
-    // Refused records of one server's feeds, and when they were last reported.
+    // Refused records of one server's multicast feeds or TCP stream, and when they
+    // were last reported.
+    enum { kMulticastTally, kStreamTally, kTallyKinds };
     struct Tally {
         std::atomic<uint64_t> total{0};
         std::atomic<uint64_t> unreported{0};
@@ -311,16 +229,21 @@ private:
     size_t QueueChunk(const MdRecView* recs, const int8_t* queue_of, size_t n, OnFull on_full,
                       const char* tag, uint8_t* held, int server);
     // What a full queue `q` left of a stream's run: waited for, or refused at once when
-    // the stream has given up (see the file comment); returns how many went in.
+    // the queue has given up on the stream (see the file comment); returns how many
+    // went in.
     size_t WaitOrGiveUp(int q, uint8_t* const* blocks, size_t n, const char* tag, int server);
     // Pushes what a full queue left of a run, waiting for room; returns how many went in.
     size_t WaitAndPush(QueueLoop* q, uint8_t* const* blocks, size_t n, const char* tag);
-    // Forgets the queues a stream gave up on that have room again.
+    // Forgets the queues a stream gave up on that have room again; when none is left,
+    // reports the stream's refusals not reported yet.
     void Reconsider(int server);
     void Refused(OnFull on_full, int server, const char* tag, size_t n);
-    // Logs a server's unreported refusals when a second has passed since the last line
+    static int TallyOf(OnFull on_full) {
+        return on_full == OnFull::kWait ? kStreamTally : kMulticastTally;
+    }
+    // Logs a tally's unreported refusals when a second has passed since its last line
     // (or at once when `force`).
-    void ReportTally(int server, bool force);
+    void ReportTally(int kind, int server, bool force);
 
     // The process's block pool, made before the queues (so destroyed after them) and
     // looked up once: the guard of its lazy construction shares a line with the
@@ -331,10 +254,10 @@ private:
     DispatchLogFn log_;
     void* log_user_;
     std::atomic<bool> end_waits_{false};
-    // Per TCP stream (server 0 and 1): bit q set when the stream gave up waiting for
-    // queue q; any bit set means the stream has waited its bound.
+    // Per TCP stream (server 0 and 1): bit q set when queue q refuses the stream's
+    // records at once (its wait ran out, and it has had no room since).
     std::atomic<uint8_t> given_up_[2] = {{0}, {0}};
-    Tally tallies_[2];
+    Tally tallies_[kTallyKinds][2];
     std::unique_ptr<QueueLoop> queues_[kQueueCount];
 };
 

@@ -16,6 +16,7 @@
 #include "ec/md/mem_pool.h"
 #include "ec/md/shared_bufs.h"
 #include "marketdata/md_api_timing.h"
+#include "marketdata/md_batch_util.h"
 #include "marketdata/md_standin.h"
 #include "marketdata/record/md_batch.h"
 
@@ -24,30 +25,7 @@ namespace {
 using mdapitest::DataCall;
 using mdapitest::RecordingSpi;
 
-// A batch built record by record; bodies are zero apart from the values set.
-class Batch {
-public:
-    Batch() : b_(buf_, sizeof buf_) {}
-    Batch& Add(const char* key, uint16_t type, uint16_t len, int32_t first = 0) {
-        uint8_t* body = b_.AddRecord(key, type, len);
-        EXPECT_NE(body, nullptr);
-        if (body && len >= 4) md::MdStore<int32_t>(body, first);
-        return *this;
-    }
-    // L2 snapshot with total volume and time.
-    Batch& L2(const char* key, int64_t volume, int32_t time) {
-        uint8_t* body = b_.AddRecord(key, key[1] == 'Z' ? 2004 : 1004, 276);
-        md::MdStore<int32_t>(body, time);
-        md::MdStore<int64_t>(body + 192, volume);
-        return *this;
-    }
-    const uint8_t* Data() const { return b_.Data(); }
-    size_t Size() const { return b_.Size(); }
-
-private:
-    uint8_t buf_[30000];
-    md::MdBatchBuilder b_;
-};
+using mdtest::Batch;
 
 TEST(DispatchTables, TypeToQueue) {
     const std::vector<std::pair<int, std::vector<uint16_t>>> table = {
@@ -156,128 +134,6 @@ TEST(DispatchOneServer, MalformedRecordsAreSkippedAndLogged) {
     EXPECT_EQ(spi.CallCount(), 0u);
     d.DispatchBatch(bytes.data(), 4, 1, "h:1");
     EXPECT_EQ(spi.CallCount(), 0u);
-}
-
-md::MdRecView View(const Batch& b, int index) {
-    std::string why;
-    md::MdBatchReader r(b.Data(), b.Size(), [](void* u, int, const char* t) {
-        *static_cast<std::string*>(u) += t;
-    }, &why);
-    md::MdRecView v;
-    for (int i = 0; i <= index; ++i) EXPECT_TRUE(r.Next(&v)) << why;
-    return v;
-}
-
-TEST(Dedup, SnapshotsComparedByVolumeThenTime) {
-    Batch b;
-    b.L2("SH.600000.L2", 100, 93000000)   // 0 first: delivered
-        .L2("SH.600000.L2", 100, 93000000)   // 1 same: dropped
-        .L2("SH.600000.L2", 100, 93000003)   // 2 same volume, later: delivered
-        .L2("SH.600000.L2", 90, 93000009)    // 3 smaller volume, later time: dropped
-        .L2("SH.600000.L2", 101, 92000000)   // 4 larger volume, earlier time: delivered
-        .L2("SZ.600000.L2", 1, 1);           // 5 another key: delivered
-    md::DedupTables t;
-    const bool want[] = {true, false, true, false, true, true};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(t.Admit(View(b, i)), want[i]) << i;
-}
-
-// A key is its bytes up to the terminator, whatever follows it in the 36-byte field;
-// lengths around the tables' 16- and 32-byte steps, and a key without a terminator.
-TEST(Dedup, KeysAreTheirBytesUpToTheTerminator) {
-    const std::string text = "SH.600000.L2-abcdefghijklmnopqrstuvwxyz";
-    const size_t lengths[] = {4, 12, 15, 16, 17, 31, 32, 33, 35, 36};
-    auto record = [&](size_t len, uint8_t filler, int64_t volume) {
-        std::vector<uint8_t> rec(md::kMdRecHeaderSize + 276, 0);
-        std::memcpy(rec.data(), text.data(), len);
-        for (size_t i = len; i < md::kMdKeySize; ++i) rec[i] = i == len ? 0 : filler;
-        md::MdStore<uint16_t>(rec.data() + 36, 1004);
-        md::MdStore<uint16_t>(rec.data() + 38, 276);
-        md::MdStore<int64_t>(rec.data() + md::kMdRecHeaderSize + 192, volume);
-        return rec;
-    };
-    auto admit = [](md::DedupTables& t, const std::vector<uint8_t>& rec) {
-        md::MdRecView v;
-        EXPECT_TRUE(md::MdParseRecord(rec.data(), rec.size(), &v));
-        return t.Admit(v);
-    };
-    md::DedupTables t;
-    for (size_t len : lengths) EXPECT_TRUE(admit(t, record(len, 0x5a, 1))) << "first of " << len;
-    for (size_t len : lengths) EXPECT_FALSE(admit(t, record(len, 0xa7, 1))) << "again " << len;
-    for (size_t len : lengths) EXPECT_TRUE(admit(t, record(len, 0x01, 2))) << "newer " << len;
-}
-
-// Thousands of keys: the tables grow and keep every key's last value.
-TEST(Dedup, ManyKeysSurviveGrowth) {
-    md::DedupTables t;
-    char key[32];
-    for (int pass = 1; pass <= 2; ++pass) {
-        for (int i = 0; i < 5000; ++i) {
-            Batch b;
-            std::snprintf(key, sizeof key, "SH.%06d.L2", i);
-            b.L2(key, pass, 1).L2(key, pass, 1);
-            EXPECT_TRUE(t.Admit(View(b, 0))) << key;
-            EXPECT_FALSE(t.Admit(View(b, 1))) << key;
-        }
-    }
-}
-
-TEST(Dedup, FamiliesReadTheirOwnFields) {
-    struct Step {
-        const char* key;
-        uint16_t type;
-        uint16_t len;
-        int off;
-        int width;
-        int64_t value;
-        bool want;
-    };
-    const Step steps[] = {
-        {"SZ.000001.ZW", 2003, 51, 2, 8, 5000000000LL, true},   // i64 at odd offset 2
-        {"SZ.000001.ZW", 2003, 51, 2, 8, 4999999999LL, false},
-        {"SZ.000001.ZW", 2003, 51, 2, 8, 5000000001LL, true},
-        {"SZ.000001.ZC", 2001, 66, 2, 8, 1, true},              // its own table
-        {"SH.000001.ZK", 1000, 40, 28, 8, 10, true},
-        {"SH.000001.ZK", 1000, 40, 28, 8, 10, false},
-        {"SH.600000.WD", 1002, 824, 4, 4, 93000000, true},
-        {"SH.600000.WD", 1002, 824, 4, 4, 93000000, false},
-        {"SH.600000.ZC", 1001, 52, 0, 4, 7, true},
-        {"SH.600000.ZC", 1010, 8, 0, 4, 7, false},              // 1010 shares 1001's table
-        {"SH.600000.ZC", 1010, 8, 0, 4, 8, true},
-        {"SH.600000.FK", 1007, 8, 4, 4, 3, true},
-        {"SH.600000.FK", 1007, 8, 4, 4, 2, false},
-        {"SH.510050.JJ", 1011, 8, 0, 4, 1, true},
-        {"SH.510050.JJ", 1011, 8, 0, 4, 1, false},
-        {"SH.600000.XX", 1009, 8, 0, 4, 1, true},               // no family: always
-        {"SH.600000.XX", 1009, 8, 0, 4, 1, true},
-    };
-    md::DedupTables t;
-    for (const Step& s : steps) {
-        Batch b;
-        uint8_t* body = nullptr;
-        b.Add(s.key, s.type, s.len, s.type == 1002 ? 1 : 0);  // one queue entry
-        md::MdRecView v = View(b, 0);
-        body = const_cast<uint8_t*>(v.body);
-        if (s.width == 8) md::MdStore<int64_t>(body + s.off, s.value);
-        else md::MdStore<int32_t>(body + s.off, static_cast<int32_t>(s.value));
-        EXPECT_EQ(t.Admit(v), s.want) << s.key << " " << s.type << " " << s.value;
-    }
-}
-
-TEST(Dedup, ReferenceDataOncePerKeyAndDay) {
-    md::ApiTiming().today_override.store(20260105);
-    md::DedupTables t;
-    Batch b;
-    b.Add("SHOP.10000001.JC", 8001, 8, 1).Add("SHOP.10000002.JC", 8001, 8, 1);
-    EXPECT_TRUE(t.Admit(View(b, 0)));
-    EXPECT_FALSE(t.Admit(View(b, 0)));
-    EXPECT_TRUE(t.Admit(View(b, 1)));
-    md::ApiTiming().today_override.store(20260106);
-    EXPECT_TRUE(t.Admit(View(b, 0)));
-    EXPECT_FALSE(t.Admit(View(b, 0)));
-    md::ApiTiming().today_override.store(0);
-    int today = md::TodayYmd();
-    EXPECT_GT(today, 20200101);
-    EXPECT_LT(today, 21000101);
 }
 
 class TwoServerDispatch : public ::testing::Test {
@@ -524,52 +380,6 @@ TEST_F(TwoServerDispatch, StopGivesTheSharedBuffersBack) {
     EXPECT_EQ(calls[2].first, 2);
 }
 
-// ---- bounded de-duplication tables ---------------------------------------------------
-
-// A table whose generations hold 8 keys: memory stays bounded however many keys come,
-// keys in use stay judged across a change of generation, and a key unseen for two
-// generations is new again.
-TEST(DedupBound, GenerationsBoundTheTablesAndKeepKeysInUse) {
-    md::DedupTables t(8);
-    auto judge = [](md::DedupTables& tables, const char* key, int64_t volume) {
-        Batch b;  // the view points into it
-        b.L2(key, volume, 1);
-        return tables.Admit(View(b, 0));
-    };
-    auto admit = [&](const char* key, int64_t volume) { return judge(t, key, volume); };
-    char key[24];
-    for (int i = 0; i < 5000; ++i) {
-        std::snprintf(key, sizeof key, "SH.%06d.L2", i);
-        ASSERT_TRUE(admit(key, 1)) << key;
-    }
-    // Both generations together: two tables of the first size at most.
-    EXPECT_LE(t.SlotCount(1), 2u * 4096u);
-
-    struct Step {
-        const char* key;
-        int64_t volume;
-        bool delivered;
-    };
-    md::DedupTables u(8);
-    auto admit_u = [&](const char* k, int64_t volume) { return judge(u, k, volume); };
-    auto fill = [&](int from, int n) {  // n keys never seen before
-        for (int i = from; i < from + n; ++i) {
-            std::snprintf(key, sizeof key, "SZ.%06d.L2", i);
-            ASSERT_TRUE(admit_u(key, 1));
-        }
-    };
-    const Step before[] = {{"SH.600000.L2", 10, true}, {"SH.600001.L2", 10, true}};
-    for (const Step& s : before) EXPECT_EQ(admit_u(s.key, s.volume), s.delivered) << s.key;
-    fill(0, 8);  // 600000 and 600001 now belong to the previous generation
-    // Seen again in time: carried over with its value, so the other server's copy of
-    // the same snapshot is still dropped, and a newer one delivered.
-    EXPECT_FALSE(admit_u("SH.600000.L2", 10));
-    EXPECT_TRUE(admit_u("SH.600000.L2", 11));
-    fill(100, 16);  // two more generations: 600001 idle all along, 600000 too
-    EXPECT_TRUE(admit_u("SH.600001.L2", 10));  // forgotten: new again
-    EXPECT_LE(u.SlotCount(1), 2u * 4096u);
-}
-
 // ---- full dispatch queues -------------------------------------------------------------
 
 // Log lines of a dispatcher.
@@ -589,6 +399,11 @@ struct LogSink {
     std::mutex mu;
     std::vector<std::string> lines;
 };
+
+// The records refused in all by the log lines matching `what`.
+uint64_t RefusalsLogged(LogSink& log, const std::string& what) {
+    return mdapitest::RefusalsLogged(log.Matching(what));
+}
 
 // `n` L2 snapshots of n instruments.
 void Snapshots(int n, Batch* b) {
@@ -689,8 +504,8 @@ TEST_F(FullQueue, TheWaitIsBoundedAndEndedByStop) {
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(30));
     EXPECT_EQ(log_.Matching("push data error: 12 records refused").size(), 1u);
 
-    // Ended by Stop long before the bound (the other server's stream: the first one
-    // has waited its bound and no longer waits for these queues).
+    // Ended by Stop long before the bound (the other server's stream: the queue has
+    // given up on the first one, which no longer waits for it).
     md::ApiTiming().full_queue_wait_ms.store(60000);
     std::thread producer([&] { d_.DispatchBatch(b.Data(), b.Size(), 2, "b:2", OnFull::kWait, 1); });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -701,37 +516,79 @@ TEST_F(FullQueue, TheWaitIsBoundedAndEndedByStop) {
     EXPECT_EQ(log_.Matching("b:2|push data error: 20 records refused").size(), 1u);
 }
 
-// A stream waits for full queues at most one bound, however many queues and runs its
-// frames spread over: a frame over six full queues waits once, the next one (the
-// queues still full) not at all; once the queues have drained, a full queue makes the
-// stream wait again. Every dispatch thread is held in its first callback meanwhile.
-TEST(FullQueueBound, AStreamWaitsOneBoundUntilTheQueuesDrain) {
-    class GatedSpi : public RecordingSpi {
-    public:
-        void OnL2Snapshot(int m, const char* c, const char* b) override { Pass(); RecordingSpi::OnL2Snapshot(m, c, b); }
-        void OnType1005(int m, const char* c, const char* b) override { Pass(); RecordingSpi::OnType1005(m, c, b); }
-        void OnType1007(int m, const char* c, const char* b) override { Pass(); RecordingSpi::OnType1007(m, c, b); }
-        void OnType3002(int m, const char* c, const char* b) override { Pass(); RecordingSpi::OnType3002(m, c, b); }
-        void Open(bool open) {
-            std::lock_guard<std::mutex> g(mu_);
-            open_ = open;
-            cv_.notify_all();
-        }
+// A callback object whose data callbacks of the chosen kinds are held until opened;
+// counts what it delivered per kind.
+class GatedSpi : public RecordingSpi {
+public:
+    enum Kind { kL2, k1005, k1007, k3002, kKinds };
+    void OnL2Snapshot(int m, const char* c, const char* b) override {
+        Pass(kL2);
+        RecordingSpi::OnL2Snapshot(m, c, b);
+    }
+    void OnType1005(int m, const char* c, const char* b) override {
+        Pass(k1005);
+        RecordingSpi::OnType1005(m, c, b);
+    }
+    void OnType1007(int m, const char* c, const char* b) override {
+        Pass(k1007);
+        RecordingSpi::OnType1007(m, c, b);
+    }
+    void OnType3002(int m, const char* c, const char* b) override {
+        Pass(k3002);
+        RecordingSpi::OnType3002(m, c, b);
+    }
+    // Holds (false) or lets through (true) the callbacks of `kind`, or of every kind.
+    void Open(Kind kind, bool open) {
+        std::lock_guard<std::mutex> g(mu_);
+        open_[kind] = open;
+        cv_.notify_all();
+    }
+    void OpenAll(bool open) {
+        for (int k = 0; k < kKinds; ++k) Open(static_cast<Kind>(k), open);
+    }
+    uint64_t Delivered(Kind kind) const { return delivered_[kind].load(); }
+    // Waits (up to 10 s) until `kind` has delivered `n` records.
+    bool WaitDelivered(Kind kind, uint64_t n) const {
+        for (int i = 0; i < 10000 && Delivered(kind) < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Delivered(kind) >= n;
+    }
 
-    private:
-        void Pass() {
+    // Lets every callback through at the end of a scope (declared after the
+    // dispatcher, whose threads then end even when the test fails early).
+    struct OpenAtEnd {
+        GatedSpi& spi;
+        ~OpenAtEnd() { spi.OpenAll(true); }
+    };
+
+private:
+    void Pass(Kind kind) {
+        {
             std::unique_lock<std::mutex> g(mu_);
-            cv_.wait(g, [&] { return open_; });
+            cv_.wait(g, [&] { return open_[kind]; });
         }
-        std::mutex mu_;
-        std::condition_variable cv_;
-        bool open_ = false;
-    } spi;
-    constexpr int kBoundMs = 150;
+        delivered_[kind].fetch_add(1);
+    }
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool open_[kKinds] = {true, true, true, true};
+    std::atomic<uint64_t> delivered_[kKinds] = {};
+};
+
+// A stream waits for each full queue at most one bound, until that queue has room
+// again: a frame over six full queues waits once for each; the next one (the queues
+// still full) not at all; once one queue has drained, that queue makes the stream wait
+// again and the five still full refuse at once. Every dispatch thread is held in its
+// first callback meanwhile.
+TEST(FullQueueBound, AStreamWaitsOneBoundPerQueueUntilItDrains) {
+    GatedSpi spi;
+    spi.OpenAll(false);
+    constexpr int kBoundMs = 60;
     md::ApiTiming().queue_wait_ms.store(20);
     md::ApiTiming().full_queue_wait_ms.store(kBoundMs);
     LogSink log;
     md::Dispatcher d(&spi, &LogSink::Fn, &log);
+    GatedSpi::OpenAtEnd open_at_end{spi};
     d.Start(8);
     // 20 new keys for each of the six queues, one record type each.
     static const struct {
@@ -740,11 +597,12 @@ TEST(FullQueueBound, AStreamWaitsOneBoundUntilTheQueuesDrain) {
         uint16_t body;
     } kQueues[] = {{"CFFEX.IF%04d.L1", 3002, 48}, {"SH.%06d.XX", 1007, 8},  {"SH.%06d.L2", 1004, 276},
                    {"SH.%06d.ZB", 1005, 120},    {"SZ.%06d.L2", 2004, 276}, {"SZ.%06d.ZB", 2005, 120}};
+    constexpr int kPerQueue = 20;
     int frame = 0;
     auto frame_ms = [&] {
         Batch b;
         char key[40];
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < kPerQueue; ++i) {
             for (const auto& q : kQueues) {
                 std::snprintf(key, sizeof key, q.key_format, frame * 100 + i);
                 b.Add(key, q.type, q.body);
@@ -755,21 +613,88 @@ TEST(FullQueueBound, AStreamWaitsOneBoundUntilTheQueuesDrain) {
         d.DispatchBatch(b.Data(), b.Size(), 2, "a:1", md::Dispatcher::OnFull::kWait, 0);
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     };
-    long long first = frame_ms();
-    EXPECT_GE(first, kBoundMs);
-    EXPECT_GE(d.Pending(), 6u * 8u);  // every queue full
-    EXPECT_LT(first, 2 * kBoundMs);  // six queues, one bound
-    EXPECT_LT(frame_ms(), kBoundMs);  // still full: refused at once
-    EXPECT_EQ(log.Matching("a:1|push data error").size(), 2u);
-    // The queues drain; their threads are held again by the next records.
-    spi.Open(true);
-    for (int i = 0; i < 500 && d.Pending() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(d.Pending(), 0u);
-    spi.Open(false);
-    EXPECT_GE(frame_ms(), kBoundMs);  // waits again
-    EXPECT_EQ(log.Matching("a:1|push data error").size(), 3u);
-    spi.Open(true);
+    EXPECT_GE(frame_ms(), 6 * kBoundMs);  // each queue its bound
+    EXPECT_GE(d.Pending(), 6u * 8u);      // every queue full
+    EXPECT_LT(frame_ms(), kBoundMs);      // still full: refused at once
+    // The 1007 queue drains; its thread is held again by the next 1007 record.
+    const uint64_t queued_1007 = d.Pending() / 6;  // the one in its callback included
+    spi.Open(GatedSpi::k1007, true);
+    ASSERT_TRUE(spi.WaitDelivered(GatedSpi::k1007, queued_1007));
+    spi.Open(GatedSpi::k1007, false);
+    const long long third = frame_ms();
+    EXPECT_GE(third, kBoundMs);     // the drained queue makes it wait again
+    EXPECT_LT(third, 6 * kBoundMs);  // the others do not
+    // Every record is delivered or counted as refused, and the log lines' counts add
+    // up to the refusals (at most one line a second, the rest at Stop).
+    spi.OpenAll(true);
+    for (int i = 0; i < 2000 && d.Pending() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     d.Stop();
+    const uint64_t refused = d.Refused(0, md::Dispatcher::OnFull::kWait);
+    EXPECT_EQ(spi.CallCount() + refused, 3u * 6u * kPerQueue);
+    EXPECT_EQ(RefusalsLogged(log, "a:1|push data error"), refused);
+    md::ApiTiming().full_queue_wait_ms.store(5000);
+    md::ApiTiming().queue_wait_ms.store(100);
+}
+
+// One TCP stream whose frames each hold one record of type 1007 and 90 level-2
+// snapshots, on queues of 64 places: every frame's snapshots overrun their queue and
+// wait for its dispatch thread. The 1007 callback stalls; the snapshot callback keeps
+// up and loses nothing. The stalled type's refusals are logged at most once a second;
+// those not logged yet when its queue has room again are logged then, and at Stop.
+TEST(StalledType, AHealthyTypeBesideAStalledOneLosesNothing) {
+    GatedSpi spi;
+    spi.Open(GatedSpi::k1007, false);
+    md::ApiTiming().queue_wait_ms.store(20);
+    md::ApiTiming().full_queue_wait_ms.store(40);
+    LogSink log;
+    md::Dispatcher d(&spi, &LogSink::Fn, &log);
+    GatedSpi::OpenAtEnd open_at_end{spi};
+    d.Start(64);
+    constexpr int kSnapshots = 90;
+    int frames = 0;
+    auto send = [&](int n) {
+        char key[24];
+        for (int f = 0; f < n; ++f, ++frames) {
+            Batch b;
+            std::snprintf(key, sizeof key, "SH.%06d.FK", frames);
+            b.Add(key, 1007, 8);
+            for (int i = 0; i < kSnapshots; ++i) {
+                std::snprintf(key, sizeof key, "SH.%06d.L2", 600000 + i);
+                b.L2(key, frames + 1, 1);
+            }
+            d.DispatchBatch(b.Data(), b.Size(), 2, "a:1", md::Dispatcher::OnFull::kWait, 0);
+        }
+    };
+    const char* kLines = "a:1|push data error";
+    const auto t0 = std::chrono::steady_clock::now();
+    send(200);
+    const auto elapsed_s = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::steady_clock::now() - t0)
+                               .count();
+    EXPECT_TRUE(spi.WaitDelivered(GatedSpi::kL2, 200u * kSnapshots));
+    EXPECT_EQ(spi.Delivered(GatedSpi::kL2), 200u * kSnapshots);
+    const uint64_t refused = d.Refused(0, md::Dispatcher::OnFull::kWait);
+    EXPECT_GT(refused, 100u);
+    EXPECT_LE(log.Matching(kLines).size(), static_cast<size_t>(elapsed_s) + 1);
+
+    // The queue has room again: the next frame ends the refusals and logs the rest.
+    spi.Open(GatedSpi::k1007, true);
+    ASSERT_TRUE(spi.WaitDelivered(GatedSpi::k1007, 200 - refused));
+    send(1);
+    EXPECT_EQ(RefusalsLogged(log, kLines), refused);
+    ASSERT_TRUE(spi.WaitDelivered(GatedSpi::k1007, 201 - refused));
+
+    // Stalled again: what is refused after the last line is logged at Stop.
+    spi.Open(GatedSpi::k1007, false);
+    send(100);
+    const uint64_t again = d.Refused(0, md::Dispatcher::OnFull::kWait) - refused;
+    EXPECT_GT(again, 0u);
+    spi.Open(GatedSpi::k1007, true);
+    EXPECT_TRUE(spi.WaitDelivered(GatedSpi::kL2, 301u * kSnapshots));
+    d.Stop();
+    EXPECT_EQ(RefusalsLogged(log, kLines), refused + again);
+    EXPECT_EQ(spi.Delivered(GatedSpi::kL2), 301u * kSnapshots);
     md::ApiTiming().full_queue_wait_ms.store(5000);
     md::ApiTiming().queue_wait_ms.store(100);
 }

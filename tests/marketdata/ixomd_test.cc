@@ -553,6 +553,67 @@ TEST_F(IxomdTest, AFullQueueHoldsATcpStreamBackAndLosesNothing) {
     EXPECT_EQ(spi.LogsContaining("push data error"), 0u);
 }
 
+// Two servers; one server's frames each hold one record of type 1007 and 90 level-2
+// snapshots, on queues of 64 places, so that every frame's snapshots wait for their
+// dispatch thread. The 1007 callback stalls: its queue gives up on the stream, while
+// every snapshot arrives. The refusals are logged at most once a second, and the rest
+// when the stalled queue has room again.
+TEST_F(IxomdTest, AStalledCallbackCostsTheOtherRecordTypesNothing) {
+    class Spi : public RecordingSpi {
+    public:
+        void OnType1007(int, const char*, const char*) override {
+            std::unique_lock<std::mutex> g(mu);
+            cv.wait(g, [&] { return open; });
+            ++stalled;
+        }
+        void OnL2Snapshot(int, const char*, const char*) override { ++healthy; }
+        void Open() {
+            std::lock_guard<std::mutex> g(mu);
+            open = true;
+            cv.notify_all();
+        }
+        std::mutex mu;
+        std::condition_variable cv;
+        bool open = false;
+        std::atomic<uint64_t> stalled{0}, healthy{0};
+    } spi;
+    auto wait_for = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    md::ApiTiming().queue_capacity.store(64);
+    md::ApiTiming().full_queue_wait_ms.store(40);
+    StandIn a, b;
+    api::cIxomd* md = static_cast<api::cIxomd*>(api::CIxoMdApi::Register(&spi));
+    AtScopeEnd release([&] {
+        spi.Open();
+        md->Release();
+        md::ApiTiming().full_queue_wait_ms.store(5000);
+    });
+    ASSERT_EQ(md->Init(InitText(a.Port(), b.Port()).c_str()), 0);
+    ASSERT_EQ(md->Start(), 0);
+    constexpr uint64_t kFrames = 200, kSnapshots = 90;
+    const auto t0 = Clock::now();
+    ASSERT_TRUE(a.Post("mixed " + std::to_string(kFrames) + " " + std::to_string(kSnapshots)));
+    EXPECT_NE(a.WaitLine("MIXED", 20000), "");
+    EXPECT_TRUE(wait_for([&] { return spi.healthy.load() >= kFrames * kSnapshots; }));
+    const long long elapsed_s = MsSince(t0) / 1000;
+    EXPECT_EQ(spi.healthy.load(), kFrames * kSnapshots);
+    const uint64_t refused = md->Dispatch().Refused(0, md::Dispatcher::OnFull::kWait);
+    EXPECT_GT(refused, 0u);
+    EXPECT_LE(spi.LogsContaining("push data error"), static_cast<size_t>(elapsed_s) + 1);
+
+    // The stalled callback goes on; the next frame finds room and ends the refusals.
+    spi.Open();
+    ASSERT_TRUE(wait_for([&] { return spi.stalled.load() + refused >= kFrames; }));
+    ASSERT_TRUE(a.Post("mixed 1 " + std::to_string(kSnapshots) + " " + std::to_string(kFrames)));
+    EXPECT_TRUE(wait_for([&] { return spi.stalled.load() == kFrames + 1 - refused; }));
+    EXPECT_TRUE(wait_for([&] { return mdapitest::RefusalsLogged(spi.Logs()) == refused; }));
+    EXPECT_EQ(mdapitest::RefusalsLogged(spi.Logs()), refused);
+    EXPECT_EQ(md->Dispatch().Refused(0, md::Dispatcher::OnFull::kWait), refused);
+}
+
 // Two servers: a batch handed on by any other thread than a session's event thread
 // (a multicast worker's) is not held back by a full queue; what does not fit is
 // counted for its server and reported through the log.

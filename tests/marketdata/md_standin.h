@@ -174,6 +174,17 @@ private:
     std::vector<std::string> logs_;
 };
 
+// The records refused in all by the dispatch's refusal lines among `lines`
+// ("...push data error: N records refused...").
+inline uint64_t RefusalsLogged(const std::vector<std::string>& lines) {
+    uint64_t n = 0;
+    for (const std::string& l : lines) {
+        const size_t at = l.find("push data error: ");
+        if (at != std::string::npos) n += std::strtoull(l.c_str() + at + 17, nullptr, 10);
+    }
+    return n;
+}
+
 // "{ip0:127.0.0.1|port0:P[|ip1:127.0.0.1|port1:Q]|connect_mode:NR}"
 inline std::string InitText(uint16_t port0, uint16_t port1 = 0) {
     std::string t = "{ip0:127.0.0.1|port0:" + std::to_string(port0);

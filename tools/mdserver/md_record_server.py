@@ -17,7 +17,11 @@ Extra commands:
                                            record i with time and total volume i+1 and
                                            the CLOCK_MONOTONIC nanoseconds of its send
                                            at body offset 200
-Events printed: PUSHED type=T count=N; STAMPED count=N.
+  mixed COUNT SNAPSHOTS [FIRST]            COUNT batches, batch i (from FIRST, default
+                                           0) of one type-1007 record SH.<i>.FK and
+                                           SNAPSHOTS L2 records (type 1004) of keys
+                                           SH.600000.L2 onwards, total volume i+1
+Events printed: PUSHED type=T count=N; STAMPED count=N; MIXED count=N.
 """
 
 import argparse
@@ -76,6 +80,20 @@ class RecordServer(md_server.Server):
                 if interval > 0:
                     time.sleep(interval)
             md_server.emit("STAMPED count=%d" % count)
+        elif cmd == "mixed":
+            count, snapshots = int(args[0]), int(args[1])
+            first = int(args[2]) if len(args) > 2 else 0
+            for i in range(first, first + count):
+                recs = [record(1007, "SH.%06d.FK" % i, bytes(8))]
+                body = bytearray(276)
+                struct.pack_into("<q", body, 192, i + 1)
+                for k in range(snapshots):
+                    recs.append(record(1004, "SH.%06d.L2" % (600000 + k), body))
+                data = b"".join(recs)
+                batch = struct.pack("<HHI", 10014, 8 + len(data), len(recs)) + data
+                if not self.send([self.frame(batch)]):
+                    raise RuntimeError("no connection")
+            md_server.emit("MIXED count=%d" % count)
         else:
             super().command(line)
 
