@@ -90,8 +90,9 @@ using DispatchLogFn = void (*)(void* user, int level, const char* tag, const cha
 // object's own threads (dispatch, re-login: marked for their whole life), on its
 // sessions' threads while they hand a message on, and on the application's thread
 // while the library calls back inside the application's own call (a log line, a
-// disconnect during Stop, a subscription result). Stop and Release ask it: they wait
-// for those threads, or would free the object under the running call. Scopes nest,
+// disconnect during Stop, a subscription result). Start, Stop and Release ask it:
+// Stop and Release wait for those threads, or would free the object under the running
+// call, and Start would restart what they are ending. Scopes nest,
 // also those of different objects (a callback of one object that calls another).
 class CallbackScope {
 public:
