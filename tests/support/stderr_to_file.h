@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+namespace ZOR {
 namespace test_support {
 
 class StderrToFile {
@@ -33,3 +34,4 @@ private:
 };
 
 }  // namespace test_support
+}  // namespace ZOR

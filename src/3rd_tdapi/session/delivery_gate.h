@@ -19,10 +19,10 @@
 // Threads: Scope on the delivering thread, nested scopes allowed (only the
 // outermost counts). AwaitCurrent on any thread; on a thread that is inside
 // a delivery of any gate (a callback of any session of this library) it
-// returns at once: a callback registering again on its own session waits
-// for its own delivery, and two callbacks registering on each other's
-// session would wait for each other, neither delivery ever ending. The
-// delivery running on the other session then finishes on the objects it
+// returns at once: a callback registering again on its own session would
+// wait for its own delivery, and two callbacks registering on each other's
+// sessions would wait for each other, neither delivery ever ending. A
+// delivery running on another session then finishes on the objects it
 // started with; the next one reads the new ones.
 #pragma once
 

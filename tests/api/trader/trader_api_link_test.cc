@@ -257,7 +257,7 @@ std::string HostMessagesScenario(const std::string& dir) {
     ZOR::OrderReq order = Order();
     LinkSpi spi;
     {
-        test_support::StderrToFile to_file(err_path);
+        ZOR::test_support::StderrToFile to_file(err_path);
         HostSerializesInvalidUtf8();  // before Login
         TraderApi* api = TraderApi::CreateTraderApi();
         api->RegisterSpi(&spi);
