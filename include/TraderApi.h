@@ -47,10 +47,10 @@
 //  - The static settings are process-wide, shared with the option and
 //    extended interfaces, and are best set before the first login.
 //  - The protobuf runtime's messages raised by the library's own work (on
-//    its network threads, or inside one of its calls) go to its log file;
-//    the application's own go on to the handler that was set before the
-//    library was loaded (the runtime's default writes to stderr). A FATAL
-//    message goes to both.
+//    its network threads, callbacks included, or inside one of its calls)
+//    go to its log file; the application's own go on to the handler that
+//    was set before the library was loaded (the runtime's default writes to
+//    stderr). A FATAL message goes to both.
 //  - Text in the structs is NUL-terminated ANSI (GBK). The library reads a
 //    caller's char array only up to its declared width and writes every text
 //    cut to the array size minus one.
