@@ -30,10 +30,14 @@
 //    earlier accepted object keeps receiving every answer. An accepted one
 //    takes effect as TraderApi.h says, for the TraderSpi and the extended
 //    callbacks alike: each message goes whole to one object, the one
-//    registered when its delivery began. Inside a callback it takes effect
-//    from the next message; on any other thread RegisterSpi returns once the
-//    message being delivered has been delivered, and from then on the
-//    previous object is never called and may be deleted.
+//    registered when its delivery began. Inside a callback of any interface
+//    object it returns at once and takes effect from the next message.
+//    Outside every callback it waits until the callback running on this
+//    object (if any) returns; from then on the previous object is never
+//    called and may be deleted. Because of that wait, a thread that a
+//    running callback waits for (a lock the callback takes, a GUI thread it
+//    hands work to and waits on) must not call RegisterSpi, the same rule as
+//    for Release.
 //  - Every operation clears the calling thread's ErrorInfo first, returns 0
 //    when its request was queued, else an error code with its text there.
 //  - Answers arrive on the registered ExtTraderSpi, on the object's network

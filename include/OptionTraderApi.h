@@ -31,17 +31,21 @@
 //    detaches the earlier object (it prints a line on standard output).
 //    A registration, null included, takes effect as TraderApi.h says: each
 //    message goes whole to the object registered when its delivery began.
-//    Inside a callback it takes effect from the next message (the rest of
-//    the current one still reaches the previous object); on any other
-//    thread RegisterSpi returns once the message being delivered has been
-//    delivered, and from then on no callback of any kind reaches the
-//    previous object. Do not call it there while holding a lock that one of
-//    your callbacks waits for.
+//    Inside a callback of any interface object it returns at once and takes
+//    effect from the next message (the rest of the current one still
+//    reaches the previous object). Outside every callback it waits until
+//    the callback running on this object (if any) returns, and from then on
+//    no callback of any kind reaches the previous object. Because of that
+//    wait, a thread that a running callback waits for (a lock the callback
+//    takes, a GUI thread it hands work to and waits on) must not call
+//    RegisterSpi, the same rule as for Release.
 //  - All callbacks of one object run on that object's single network thread,
 //    one at a time. Pointer arguments are valid only during the call: copy
 //    what you keep. A callback that blocks holds back every later answer.
-//  - Release stops and joins the network thread; called from a callback it
-//    is refused (the object stays alive, GetLastErrorInfo tells why).
+//  - Release stops and joins the network thread, so it waits for the
+//    callback running on the object to return: a thread that a running
+//    callback waits for must not call it. Called from a callback it is
+//    refused (the object stays alive, GetLastErrorInfo tells why).
 //  - Text in the structs is NUL-terminated ANSI (GBK). The library reads a
 //    caller's char array only up to its declared width and writes every text
 //    cut to the array size minus one. CombOrder writes a NUL into the last

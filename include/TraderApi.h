@@ -27,20 +27,30 @@
 //  - All callbacks of one object run on that object's single network thread,
 //    one at a time. Pointer arguments are valid only during the call: copy
 //    what you keep. A callback that blocks holds back every later answer.
-//  - Release stops and joins the network thread; called from a callback it
-//    is refused (the object stays alive, GetLastErrorInfo tells why).
+//  - Release stops and joins the network thread, so it waits for the
+//    callback running on the object to return: a thread that a running
+//    callback waits for must not call it. Called from a callback it is
+//    refused (the object stays alive, GetLastErrorInfo tells why).
 //  - RegisterSpi is best called before Login, but may be called at any time.
 //    Each answer, push or notice goes whole to the object registered when
-//    its delivery began. Called inside a callback of this object, it takes
-//    effect from the next message: the rest of the current one still reaches
-//    the previous object, nothing after it. Called on any other thread, it
-//    returns once the message being delivered at that moment (if any) has
-//    been delivered: from then on the previous object is never called and
-//    may be deleted. It waits for that message, so do not call it there
-//    while holding a lock that one of this object's callbacks waits for
-//    (a callback of another interface object counts as another thread).
+//    its delivery began; a registration takes effect from the next message.
+//    Called inside a callback of any interface object of this library, it
+//    returns at once: the message being delivered on the object registered
+//    on (this callback's own or another object's) finishes on the previous
+//    callback object, so do not delete that one from inside the callback.
+//    Called outside every callback, it waits until the callback running on
+//    that object (if any) returns: from then on the previous object is never
+//    called and may be deleted. Because of that wait, a thread that a
+//    running callback waits for (a lock the callback takes, a GUI thread it
+//    hands work to and waits on) must not call RegisterSpi, the same rule as
+//    for Release.
 //  - The static settings are process-wide, shared with the option and
 //    extended interfaces, and are best set before the first login.
+//  - The protobuf runtime's messages raised by the library's own work (on
+//    its network threads, callbacks included, or inside one of its calls)
+//    go to its log file; the application's own go on to the handler that
+//    was set before the library was loaded (the runtime's default writes to
+//    stderr). A FATAL message goes to both.
 //  - Text in the structs is NUL-terminated ANSI (GBK). The library reads a
 //    caller's char array only up to its declared width and writes every text
 //    cut to the array size minus one.

@@ -7,6 +7,7 @@
 #include "3rd_tdapi/ext/ext_text.h"
 #include "3rd_tdapi/microservice/ms_frame.h"
 #include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/transport/logger.h"
 #include "ec/text.h"
 
 namespace ZOR {
@@ -70,6 +71,7 @@ int FinishQyt(TraderCommonImpl* session, microservice::MicroServiceCommReq& ms,
               const google::protobuf::MessageLite& content, const microservice::QytAdminCommonReqParam& block,
               const QytTexts& texts, int32_t msgtype, int request_id) {
   if (int rc = PutMsContent(content, ms, FormatString(texts.content, request_id))) return rc;
+  OwnProtobufWork own;  // a runtime complaint here is the library's
   if (!block.SerializeToString(ms.mutable_qyt_common_param()))
     return RaiseError(kErrPackFailed, "%s", FormatString(texts.block, request_id).c_str());
   return SendMsReq(session, ms, msgtype, request_id);

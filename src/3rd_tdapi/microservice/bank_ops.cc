@@ -14,6 +14,7 @@
 #include "3rd_tdapi/microservice/ms_answers.h"
 #include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/trader/trader_api_impl.h"
+#include "3rd_tdapi/transport/logger.h"
 #include "ec/digest.h"
 #include "ec/text.h"
 
@@ -134,6 +135,7 @@ class FollowUpQueries {
       ClearLastError();
       if (int rc = CheckRequest(session_, &req, request_id_)) return rc;
       content_.set_sno(sno);
+      OwnProtobufWork own;  // a runtime complaint here is the library's
       if (!content_.SerializeToString(ms_.mutable_requestcontent()))
         return RaiseError(kErrPackFailed, "Serialize failed,seqno:%d", request_id_);
     }

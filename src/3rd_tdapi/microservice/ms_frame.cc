@@ -7,6 +7,7 @@
 #include "3rd_tdapi/session/answer_path.h"
 #include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/session/session_templates.h"
+#include "3rd_tdapi/transport/logger.h"
 #include "ec/text.h"
 
 namespace ZOR {
@@ -159,6 +160,7 @@ void PutMsFixParam(TraderCommonImpl* session, microservice::MicroServiceCommReq&
   biz_common::FixParam fix;
   FillMsFixParam(session, &fix);
   // Serialized straight into its field; a copy only when both fields take it.
+  OwnProtobufWork own;  // a runtime complaint here is the library's
   std::string* first = into_inner ? req.mutable_inner_param() : req.mutable_fix_param();
   first->clear();
   fix.AppendToString(first);
@@ -167,6 +169,7 @@ void PutMsFixParam(TraderCommonImpl* session, microservice::MicroServiceCommReq&
 
 int PutMsContent(const google::protobuf::MessageLite& content, microservice::MicroServiceCommReq& req,
                  const std::string& failure_text) {
+  OwnProtobufWork own;  // a runtime complaint here is the library's
   if (!content.SerializeToString(req.mutable_requestcontent()))
     return RaiseError(kErrPackFailed, "%s", failure_text.c_str());
   return 0;
@@ -191,6 +194,7 @@ int SendMsReqWithGuid(TraderCommonImpl* session, microservice::MicroServiceCommR
   route->set_sys_shbond_type(link.GetSysShbondType());
   std::string* user_key = route->mutable_user_key();
   session->WithLoginState([user_key](const LoginState& s) { AssignUserKey(user_key, s.login_rsp); });
+  OwnProtobufWork own;  // a runtime complaint here is the library's
   if (!req.SerializeToString(env.mutable_data()))
     return RaiseError(kErrPackFailed, "Serialize failed, msgtype:%d, seqno:%d", msgtype, request_id);
   int rc = link.SendMsg(env);

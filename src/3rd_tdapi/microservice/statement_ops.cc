@@ -5,6 +5,7 @@
 #include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/session/validators.h"
 #include "3rd_tdapi/trader/trader_api_impl.h"
+#include "3rd_tdapi/transport/logger.h"
 
 namespace ZOR {
 namespace {
@@ -63,6 +64,7 @@ int TraderApiImpl::QueryMSCreditDebtsFlow(QueryMSCreditDebtsFlowReq* req, int re
   biz_common::FixParam fix;
   FillMsFixParam(&_session, &fix);
   if (content.secuid().empty()) content.set_secuid(fix.secuid());
+  OwnProtobufWork own;  // a runtime complaint here is the library's
   ms.set_fix_param(fix.SerializeAsString());
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;
   return SendMsReq(&_session, ms, microservice::kQueryMSCreditDebtsFlowRequest, request_id);

@@ -5,6 +5,7 @@
 #include "3rd_tdapi/microservice/ms_answers.h"
 #include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/trader/trader_api_impl.h"
+#include "3rd_tdapi/transport/logger.h"
 
 namespace ZOR {
 namespace {
@@ -53,6 +54,7 @@ int SendVoteOrder(TraderCommonImpl* session, Content* content, microservice::Mic
                   int32_t msgtype, int request_id) {
   biz_common::FixParam fix;
   FillMsFixParam(session, &fix);
+  OwnProtobufWork own;  // a runtime complaint here is the library's
   ms.set_fix_param(fix.SerializeAsString());
   content->set_orgid(fix.cust_orgid());
   if (int rc = PutMsContent(*content, ms, FormatString("Serialize failed, request_id:%d", request_id))) return rc;

@@ -12,7 +12,7 @@
 // network thread, one message at a time, and call the application with no
 // lock held. The callback pointer is atomic and loaded once per message, so
 // RegisterSpi racing with an answer is no data race (it should still come
-// before Login); on another thread it returns once the message being
+// before Login); outside any callback it returns once the message being
 // delivered has ended (TraderCommonImpl::AwaitDelivery).
 //
 // Lifetime: created by OptionTraderApi::CreateOptionTraderApi, ended by

@@ -17,9 +17,13 @@
 //   }
 //
 // Threads: Scope on the delivering thread, nested scopes allowed (only the
-// outermost counts). AwaitCurrent on any thread; inside a delivery on the
-// delivering thread itself (a callback registering again) it returns at
-// once, since that delivery cannot end while it waits.
+// outermost counts). AwaitCurrent on any thread; on a thread that is inside
+// a delivery of any gate (a callback of any session of this library) it
+// returns at once: a callback registering again on its own session would
+// wait for its own delivery, and two callbacks registering on each other's
+// sessions would wait for each other, neither delivery ever ending. A
+// delivery running on another session then finishes on the objects it
+// started with; the next one reads the new ones.
 #pragma once
 
 #include <atomic>
@@ -48,9 +52,10 @@ class DeliveryGate {
   DeliveryGate(const DeliveryGate&) = delete;
   DeliveryGate& operator=(const DeliveryGate&) = delete;
 
-  // Returns when no delivery that had begun before the call is running.
+  // Returns when no delivery that had begun before the call is running; at
+  // once inside any delivery (see above).
   void AwaitCurrent() {
-    if (owner_.load(std::memory_order_relaxed) == std::this_thread::get_id()) return;
+    if (InsideAnyDelivery()) return;
     std::unique_lock<std::mutex> lock(mutex_);
     const uint64_t running = deliveries_;
     if (running % 2 == 0) return;
@@ -62,6 +67,7 @@ class DeliveryGate {
  private:
   void Enter() {
     const std::thread::id me = std::this_thread::get_id();
+    ++ThreadDepth();
     if (owner_.load(std::memory_order_relaxed) == me) {
       ++depth_;
       return;
@@ -72,12 +78,21 @@ class DeliveryGate {
     depth_ = 1;
   }
   void Leave() {
+    --ThreadDepth();
     if (--depth_ != 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
     owner_.store(std::thread::id(), std::memory_order_relaxed);
     ++deliveries_;
     if (waiters_ != 0) ended_.notify_all();
   }
+
+  // How many delivery scopes, of all gates together, the calling thread is
+  // inside: one marker for every session of every interface object.
+  static int& ThreadDepth() {
+    thread_local int depth = 0;
+    return depth;
+  }
+  static bool InsideAnyDelivery() { return ThreadDepth() != 0; }
 
   std::mutex mutex_;
   std::condition_variable ended_;

@@ -11,6 +11,7 @@
 #include "3rd_tdapi/session/session_templates.h"
 #include "3rd_tdapi/session/trader_common_impl.h"
 #include "3rd_tdapi/session/validators.h"
+#include "3rd_tdapi/transport/logger.h"
 #include "biz_adapter.pb.h"
 #include "ec/text.h"
 
@@ -68,6 +69,7 @@ void FillCancelDetailReq(const CancelReq& req, bool attach, biz_adapter::CancelD
     target.set_order_type(req.order_type);
     target.set_price(req.price);
     target.set_qty(req.volume);
+    OwnProtobufWork own;  // a runtime complaint here is the library's
     target.SerializeToString(detail->mutable_ext_param());
 }
 

@@ -146,6 +146,7 @@ void FillEnvelopeHead(const LinkValues& lv, zor::Htpp* env, int32_t msgtype,
 // thread's ErrorInfo gets the failure.
 int SerializeAndSend(TraderCommonImpl* session, const google::protobuf::MessageLite& request,
                      zor::Htpp* env, int32_t msgtype, int32_t request_id) {
+    OwnProtobufWork own;  // a runtime complaint here is the library's
     if (!request.SerializeToString(env->mutable_data()))
         return RaiseError(kErrPackFailed, "Serialize failed, msgtype:%d, seqno:%d", msgtype,
                           request_id);
@@ -247,6 +248,7 @@ void BuildSnapshot(TraderCommonImpl* session, const LinkValues& lv, uint64_t lin
     if (!snap->gt_serverid.empty()) route->set_gt_serverid(snap->gt_serverid);
     fix->set_operway(lv.operway);
     fix->set_access_sys_info(lv.access_sys_info);
+    OwnProtobufWork own;  // a runtime complaint here is the library's
     snap->header.SerializeToString(&snap->header_bytes);
     static_assert(sizeof(snap->accounts) == sizeof(b.accounts), "one shareholder list");
     memcpy(snap->accounts, b.accounts, sizeof(snap->accounts));
@@ -357,6 +359,7 @@ int SendWithSharedHeader(TraderCommonImpl* session, const HeaderSnapshot& snap,
     // The header is field 1 and a serializer writes fields in their order:
     // its bytes followed by the request's own are the request serialized
     // with the header in it, byte for byte.
+    OwnProtobufWork own;  // a runtime complaint here is the library's
     if (snap.link_version != 0) {
         // A snapshot kept across requests: the envelope's fixed part is
         // serialized once, and only seqno, GUID and data are written per send.

@@ -144,11 +144,13 @@ class TraderCommonImpl : public HtppClient {
   std::shared_ptr<const MsgCallback> Dispatcher() const { return std::atomic_load(&_msg_callback); }
 
   // Returns once the message or link event being delivered when it was
-  // called (if any) has been delivered; at once inside a delivery of this
-  // session (a callback registering again). A registration calls it after
-  // binding the new objects: when it returns, the earlier ones are called
-  // no more. It must not be called while holding anything a callback of
-  // this session waits for.
+  // called (if any) has been delivered; at once on a thread inside a
+  // delivery of any session (a callback of any interface object: two
+  // callbacks registering on each other's objects would otherwise wait for
+  // each other). A registration calls it after binding the new objects:
+  // when it returns outside a callback, the earlier ones are called no more.
+  // It must not be called while holding anything a callback of this session
+  // waits for.
   void AwaitDelivery() { _delivery.AwaitCurrent(); }
 
   // ---- operations (application threads) ----

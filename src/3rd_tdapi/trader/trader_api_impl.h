@@ -11,9 +11,9 @@
 // call the application with no lock held. The callback pointer is atomic, so
 // RegisterSpi racing with an answer is not undefined behaviour; OnMsg reads it
 // once per message, so a registration takes effect from the next message.
-// RegisterSpi on another thread returns once the message being delivered has
-// ended (TraderCommonImpl::AwaitDelivery), so the earlier object is then
-// called no more.
+// RegisterSpi outside any callback returns once the message being delivered
+// has ended (TraderCommonImpl::AwaitDelivery), so the earlier object is then
+// called no more; inside a callback of any object it does not wait.
 //
 // Lifetime: created by TraderApi::CreateTraderApi, ended by Release. The
 // destructor joins the network thread before any member goes, so no answer

@@ -236,6 +236,7 @@ int ReportPackFailure(int rc, int32_t msgtype, int32_t seqno, const std::string&
 }  // namespace
 
 int HtppClient::SendMsg(zor::Htpp& env) {
+  OwnProtobufWork own;  // the caller's thread, serializing for the library
   ClearHtppError();
   HtppClientImpl* impl = this->impl();
   if (int code = SendRefusal(impl)) return code;
@@ -270,6 +271,7 @@ int HtppClient::SendMsg(zor::Htpp& env) {
 }
 
 void HtppClient::PrepareHead(const zor::Htpp& head, PreparedHead* out) {
+  OwnProtobufWork own;  // the caller's thread, serializing for the library
   out->source = head;
   out->version = 0;
   HtppClientImpl* impl = this->impl();
@@ -285,6 +287,7 @@ void HtppClient::PrepareHead(const zor::Htpp& head, PreparedHead* out) {
 int HtppClient::SendPrepared(const PreparedHead& head, int32_t seqno, const char* msg_guid,
                              size_t guid_len, const std::string& data_prefix,
                              const google::protobuf::MessageLite& request) {
+  OwnProtobufWork own;  // the caller's thread, serializing for the library
   HtppClientImpl* impl = this->impl();
   const uint64_t version = impl != nullptr ? CurrentSendValues(impl).version : 0;
   if (head.version == 0 || head.version != version) {

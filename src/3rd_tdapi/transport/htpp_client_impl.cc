@@ -86,6 +86,10 @@ HtppClientImpl::~HtppClientImpl() {
 
 bool HtppClientImpl::OnStart() {
   thread_id_ = std::this_thread::get_id();
+  // Every protobuf message this thread raises counts as the library's (a
+  // callback's own protobuf work on it too: it runs inside the handling of
+  // a frame).
+  OwnProtobufWork::MarkThreadForLife();
   return true;
 }
 

@@ -386,10 +386,12 @@ void StopHtppLogger(ProcessState* ps) {
 
 namespace {
 
-google::protobuf::LogHandler* g_protobuf_handler_before = nullptr;
+// The handler in place before the library's (null: the host had silenced
+// the runtime). Set at load; read by any thread that raises a message.
+std::atomic<google::protobuf::LogHandler*> g_protobuf_handler_before{nullptr};
 
-void ProtobufToLog(google::protobuf::LogLevel level, const char* filename, int line,
-                   const std::string& message) {
+void WriteProtobufMessage(google::protobuf::LogLevel level, const char* filename, int line,
+                          const std::string& message) {
   switch (level) {
     case google::protobuf::LOGLEVEL_INFO:
       ZLOG_INFO("[libprotobuf {}:{}] {}", filename, line, message);
@@ -406,13 +408,29 @@ void ProtobufToLog(google::protobuf::LogLevel level, const char* filename, int l
   }
 }
 
+// The library's messages go to its log, the host's to the handler before;
+// a FATAL one, which explains the abort that follows, to both.
+void ProtobufToLog(google::protobuf::LogLevel level, const char* filename, int line,
+                   const std::string& message) {
+  const bool own = OwnProtobufWork::OnThisThread();
+  const bool fatal = level >= google::protobuf::LOGLEVEL_FATAL;
+  if (own || fatal) WriteProtobufMessage(level, filename, line, message);
+  if (own && !fatal) return;
+  if (google::protobuf::LogHandler* before = g_protobuf_handler_before.load(std::memory_order_acquire))
+    before(level, filename, line, message);
+}
+
 }  // namespace
 
-void InstallProtobufLogHandler() { g_protobuf_handler_before = google::protobuf::SetLogHandler(&ProtobufToLog); }
+void InstallProtobufLogHandler() {
+  google::protobuf::LogHandler* before = google::protobuf::SetLogHandler(&ProtobufToLog);
+  if (before != &ProtobufToLog) g_protobuf_handler_before.store(before, std::memory_order_release);
+}
 
 void RemoveProtobufLogHandler() {
   // Only our own handler is taken away: a host may have set its own since.
-  google::protobuf::LogHandler* current = google::protobuf::SetLogHandler(g_protobuf_handler_before);
+  google::protobuf::LogHandler* current =
+      google::protobuf::SetLogHandler(g_protobuf_handler_before.load(std::memory_order_acquire));
   if (current != &ProtobufToLog) google::protobuf::SetLogHandler(current);
 }
 

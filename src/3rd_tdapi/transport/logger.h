@@ -89,11 +89,44 @@ struct ProcessState;
 // are waited for, what waits is written, and the logger is destroyed.
 void StopHtppLogger(ProcessState* ps);
 
-// Sends the protobuf runtime's messages (invalid UTF-8 in a string field,
-// among others) to this log at the matching level instead of stderr; at
-// unload the handler found before is put back.
+// The protobuf runtime's log handler is process-wide, and the host may use
+// protobuf too. Installed at load, the library's handler sends the messages
+// of the library's own protobuf work (invalid UTF-8 in a string field, among
+// others) to this log at the matching level, and every other message on to
+// the handler that was in place before, unchanged (the runtime's default
+// writes to stderr; none when the host had silenced it). A FATAL message
+// goes to both. At unload the handler found before is put back, unless the
+// host has set another one since.
 void InstallProtobufLogHandler();
 void RemoveProtobufLogHandler();
+
+// Marks the calling thread as doing the library's own protobuf work while
+// the object lives (nested marks allowed): the runtime's messages raised on
+// it meanwhile are the library's. An application thread is marked where a
+// library call serializes or parses on it (the send paths); the network
+// thread is marked for its whole life (MarkThreadForLife).
+//
+//   int Send(...) {
+//     OwnProtobufWork own;
+//     request.SerializeToString(&data);   // a complaint goes to the library's log
+//   }
+class OwnProtobufWork {
+ public:
+  OwnProtobufWork() { ++Depth(); }
+  ~OwnProtobufWork() { --Depth(); }
+  OwnProtobufWork(const OwnProtobufWork&) = delete;
+  OwnProtobufWork& operator=(const OwnProtobufWork&) = delete;
+
+  // For a thread the library owns and runs to its end.
+  static void MarkThreadForLife() { ++Depth(); }
+  static bool OnThisThread() { return Depth() != 0; }
+
+ private:
+  static int& Depth() {
+    thread_local int depth = 0;
+    return depth;
+  }
+};
 
 // Removes the logger's name from the registry (the logger stays in use)
 // after flushing it.

@@ -1,9 +1,9 @@
 // A callback that changes the registration while its own answer is being
 // delivered: the rest of that answer still reaches the object it started
 // with, nothing is called through null, and the next answer follows the new
-// registration. A registration on another thread returns once the answer
-// being delivered has been delivered. One list answer of each family of the
-// three interfaces.
+// registration. A registration outside every callback returns once the
+// answer being delivered has been delivered; one inside a callback of any
+// object never waits. One list answer of each family of the three interfaces.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -295,6 +295,66 @@ TEST(RegistrationDuringDelivery, RegisteringFromAnotherThreadReturnsAfterTheAnsw
             EXPECT_EQ(h->Second().Of(2).size(), target == 1 ? 2u : 0u);
         }
     }
+}
+
+// Two objects, each delivering an answer on its own network thread, whose
+// callbacks register on each other at the same moment (a failover set-up
+// where both links drop together). Neither registration waits for the
+// other's delivery: both return, each answer finishes on the object it began
+// with, and the next answer of each object goes to the new registration.
+// Different interfaces on purpose: being inside a callback is one marker
+// for every object of the library.
+TEST(RegistrationDuringDelivery, CallbacksRegisteringOnEachOtherDoNotWaitForEachOther) {
+    struct Shared {
+        std::unique_ptr<Harness> a = std::make_unique<StockHarness>(StockPositionList);
+        std::unique_ptr<Harness> b = std::make_unique<OptionHarness>(OptionLockPositionList);
+        std::atomic<int> inside{0};
+        std::atomic<int> returned{0};
+    };
+    auto s = std::make_shared<Shared>();
+    // Both callbacks are inside their delivery before either registers.
+    auto meet_then_register_on = [s](Harness* other) {
+        s->inside.fetch_add(1);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (s->inside.load() < 2 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+        other->Register(1);
+        s->returned.fetch_add(1);
+    };
+    Harness* a = s->a.get();
+    Harness* b = s->b.get();
+    a->First().on_call = [=] { meet_then_register_on(b); };
+    b->First().on_call = [=] { meet_then_register_on(a); };
+    std::atomic<int>* delivered = new std::atomic<int>(0);  // outlives a hung thread
+    std::thread net_a([a, delivered] { a->Deliver(1); delivered->fetch_add(1); });
+    std::thread net_b([b, delivered] { b->Deliver(1); delivered->fetch_add(1); });
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (delivered->load() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (delivered->load() < 2) {
+        // The registrations wait for each other for good: leave both threads
+        // and what they use behind rather than hang the suite.
+        ADD_FAILURE() << "the two registrations wait for each other";
+        net_a.detach();
+        net_b.detach();
+        new std::shared_ptr<Shared>(s);
+        return;
+    }
+    net_a.join();
+    net_b.join();
+    delete delivered;
+    EXPECT_EQ(s->returned.load(), 2);
+    EXPECT_EQ(a->First().Of(1).size(), 2u);
+    EXPECT_EQ(b->First().Of(1).size(), 2u);
+    EXPECT_EQ(a->Second().Count(), 0u);
+    EXPECT_EQ(b->Second().Count(), 0u);
+
+    a->Deliver(2);
+    b->Deliver(2);
+    EXPECT_TRUE(a->First().Of(2).empty());
+    EXPECT_TRUE(b->First().Of(2).empty());
+    EXPECT_EQ(a->Second().Of(2).size(), 2u);
+    EXPECT_EQ(b->Second().Of(2).size(), 2u);
 }
 
 // Registration toggled from another thread while micro-service list answers

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <atomic>
+#include <fstream>
+#include <functional>
 #include <regex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "session_fixture.h"
+#include "support/log_capture.h"
+#include "support/stderr_to_file.h"
 
 namespace ZOR {
 namespace {
@@ -276,6 +283,57 @@ TEST_F(Templates, SendFromInsideTheLinkKeepsTheOuterEnvelope) {
     biz_adapter::OrderRequest decoded;
     ASSERT_TRUE(decoded.ParseFromString(sent[1].data()));
     EXPECT_EQ(decoded.fix_param().account_id(), "8001");
+}
+
+// A request with invalid UTF-8 in a string field makes the protobuf runtime
+// complain while the application's thread serializes it inside a send. The
+// complaint is the library's: it goes to the library's log, not on to the
+// handler the host had (the runtime's default writes to stderr). One row
+// per send path of the templates.
+TEST_F(Templates, RuntimeComplaintsWhileSendingGoToTheLibrarysLog) {
+    test_support::LogCapture log;
+    s_.link->values_version = NextValuesVersion();  // the order path's kept header
+    const std::string bad = "\xC4\xE3";            // CP936 text, not UTF-8
+    TraderCommonImpl* session = s_.session.get();
+    const struct {
+        const char* path;
+        std::function<void()> send;
+    } rows[] = {
+        {"request with the session header",
+         [&] {
+             biz_adapter::OrderRequest r;
+             r.mutable_detail()->set_code(bad);
+             SendReq(session, r, 900004, 1);
+         }},
+        {"request after the kept header bytes",
+         [&] {
+             biz_adapter::OrderRequest r;
+             r.mutable_detail()->set_code(bad);
+             SendOwnReq(session, CurrentHeader(session), r, 900004, 2);
+         }},
+        {"micro-service request",
+         [&] {
+             biz_adapter::MicroServiceRequest r;
+             r.set_function_id(bad);
+             SendReq<biz_adapter::MicroServiceRequest>(session, r, 900182, 3, nullptr);
+         }},
+    };
+    const std::string complaint = "contains invalid UTF-8 data when serializing";
+    const std::string err_path = "/tmp/zor_templates_stderr_" + std::to_string(getpid());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        const int before = log.Count(complaint);
+        {
+            test_support::StderrToFile to_file(err_path);
+            row.send();
+        }
+        std::ifstream f(err_path);
+        std::stringstream err;
+        err << f.rdbuf();
+        EXPECT_EQ(err.str(), "");
+        EXPECT_GT(log.WaitCount(complaint, before + 1), before);
+    }
+    unlink(err_path.c_str());
 }
 
 TEST(ParseRsp, OutcomesOfAnAnswer) {

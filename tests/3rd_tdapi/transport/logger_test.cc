@@ -1,6 +1,6 @@
 // Logger set-up: level table, daily file name, "off", directory creation;
 // lines on file at an error, at a crash and at exit; the protobuf runtime's
-// messages. The logger is process-wide and created once, so each scenario
+// messages, the library's apart from the host's. The logger is process-wide and created once, so each scenario
 // runs in a child process of its own (death-test style).
 #include "3rd_tdapi/transport/logger.h"
 
@@ -27,6 +27,7 @@
 #include "3rd_tdapi/transport/htpp_pack.h"
 #include "htpp.pb.h"
 #include "platform/crash.h"
+#include "support/stderr_to_file.h"
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
@@ -402,72 +403,170 @@ TEST_F(LoggerProcessTest, ExitWhileThreadsLogEndsCleanly) {
   }
 }
 
-// Redirects this process's stderr into a file until the end of the scope.
-class StderrToFile {
- public:
-  explicit StderrToFile(const std::string& path) {
-    fflush(stderr);
-    saved_ = dup(2);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 2);
-    close(fd);
-  }
-  ~StderrToFile() {
-    fflush(stderr);
-    dup2(saved_, 2);
-    close(saved_);
-  }
+using test_support::StderrToFile;
 
- private:
-  int saved_;
-};
+// Ends a scenario's child process as failed, saying why on its stderr.
+[[noreturn]] void Fail(const std::string& why) {
+  fprintf(stderr, "%s\n", why.c_str());
+  _exit(1);
+}
+
+// Serializes an envelope whose string field `field` holds invalid UTF-8: the
+// runtime complains naming the field ("zor.Htpp.<field>").
+std::string SerializeWithInvalidUtf8(const char* field) {
+  zor::Htpp h;
+  h.GetReflection()->SetString(&h, h.GetDescriptor()->FindFieldByName(field),
+                               "\xC4\xE3\xBA\xC3");  // CP936 text, not UTF-8
+  std::string out;
+  h.SerializeToString(&out);
+  return out;
+}
 
 // The scenario of the test below, in its child process.
 [[noreturn]] void ProtobufMessagesScenario(const std::string& dir) {
   std::string base = dir + "/log/pb.log";
   std::string err_path = dir + "/stderr.txt";
-  std::string serialized;
   {
     StderrToFile to_file(err_path);
-    zor::Htpp h;
-    h.set_cid("\xC4\xE3\xBA\xC3");  // CP936 text, not UTF-8
-    h.SerializeToString(&serialized);  // no logger yet
-    if (InitHtppLogger(base.c_str(), "info", nullptr) != 0) _exit(1);
-    h.set_destid("\xFF\xFE");
-    h.SerializeToString(&serialized);
-    zor::Htpp back;
-    back.ParseFromString(serialized);
-    GOOGLE_LOG(INFO) << "runtime info";
-    GOOGLE_LOG(WARNING) << "runtime warning";
+    // No logger yet: the host's message goes to stderr, the library's nowhere.
+    SerializeWithInvalidUtf8("cid");
+    {
+      OwnProtobufWork own;
+      SerializeWithInvalidUtf8("msg_guid");
+    }
+    if (InitHtppLogger(base.c_str(), "info", nullptr) != 0) Fail("no logger");
+    {
+      OwnProtobufWork own;  // an application thread inside a library call
+      zor::Htpp back;
+      back.ParseFromString(SerializeWithInvalidUtf8("destid"));
+      GOOGLE_LOG(INFO) << "runtime info";
+      GOOGLE_LOG(WARNING) << "runtime warning";
+    }
+    std::thread([] {  // a network thread
+      OwnProtobufWork::MarkThreadForLife();
+      GOOGLE_LOG(ERROR) << "network thread error";
+    }).join();
+    // With a logger: the host's messages still go to stderr.
+    SerializeWithInvalidUtf8("gt_serverid");
+    GOOGLE_LOG(ERROR) << "host error while logged in";
   }
-  if (!ReadAll(err_path).empty()) _exit(2);
-  std::string text = WaitFor(Today(base), "runtime warning");
+  const std::string err = ReadAll(err_path);
+  for (const char* host : {"'zor.Htpp.cid'", "'zor.Htpp.gt_serverid'", "host error while logged in"})
+    if (err.find(host) == std::string::npos) Fail(std::string("not on stderr: ") + host + "\n" + err);
+  for (const char* own : {"msg_guid", "destid", "runtime", "network thread"})
+    if (err.find(own) != std::string::npos) Fail(std::string("on stderr: ") + own + "\n" + err);
+
+  std::string text = WaitFor(Today(base), "network thread error");
   const struct {
     const char* level;
     const char* text;
   } lines[] = {{"error", "String field 'zor.Htpp.destid' contains invalid UTF-8 data when serializing"},
                {"error", "contains invalid UTF-8 data when parsing"},
                {"info", "runtime info"},
-               {"warning", "runtime warning"}};
-  int code = 10;
+               {"warning", "runtime warning"},
+               {"error", "network thread error"}};
   for (const auto& l : lines) {
     size_t at = text.find(l.text);
-    if (at == std::string::npos) _exit(code);
+    if (at == std::string::npos) Fail(std::string("not in the log: ") + l.text);
     size_t bol = text.rfind('\n', at);
     std::string line = text.substr(bol == std::string::npos ? 0 : bol + 1, at - bol);
-    if (line.find(std::string("] [") + l.level + "] [") == std::string::npos) _exit(code + 1);
-    code += 2;
+    if (line.find(std::string("] [") + l.level + "] [") == std::string::npos)
+      Fail(std::string("wrong level: ") + line);
   }
+  for (const char* other : {"cid", "gt_serverid", "msg_guid", "host error"})
+    if (text.find(other) != std::string::npos) Fail(std::string("in the log: ") + other);
   Finish(dir);
 }
 
-// Invalid UTF-8 in a proto3 string field makes the runtime complain; its
-// messages go to the library's log at their level, never to stderr, also
-// before the logger exists.
-TEST_F(LoggerProcessTest, ProtobufRuntimeMessagesGoToTheLogNotStderr) {
+// Invalid UTF-8 in a proto3 string field makes the runtime complain. The
+// runtime's handler is process-wide: the messages of the library's own
+// protobuf work go to its log at their level (nowhere before a logger
+// exists), never to stderr; the host's go on to the handler that was there
+// before (the runtime's default writes to stderr), with or without a logger.
+TEST_F(LoggerProcessTest, ProtobufMessagesOfTheLibraryGoToItsLogAndTheHostsToStderr) {
   TempTree tmp;
   EXPECT_EXIT(ProtobufMessagesScenario(tmp.path), ::testing::ExitedWithCode(0), "");
 }
+
+// What a host's handler received.
+std::vector<std::string>* g_host_messages = nullptr;
+void HostHandler(google::protobuf::LogLevel, const char*, int, const std::string& message) {
+  g_host_messages->push_back(message);
+}
+void LaterHostHandler(google::protobuf::LogLevel, const char*, int, const std::string&) {}
+
+// The scenario of the test below, in its child process: the host set its
+// handler (or silenced the runtime with null) before the library was loaded.
+[[noreturn]] void HandlerBeforeScenario(const std::string& dir, google::protobuf::LogHandler* host) {
+  g_host_messages = new std::vector<std::string>;
+  RemoveProtobufLogHandler();  // as before the library was loaded
+  google::protobuf::SetLogHandler(host);
+  InstallProtobufLogHandler();  // loading the library
+  std::string err_path = dir + "/stderr.txt";
+  {
+    StderrToFile to_file(err_path);
+    GOOGLE_LOG(ERROR) << "host message";
+    OwnProtobufWork own;
+    GOOGLE_LOG(ERROR) << "library message";
+  }
+  const std::vector<std::string> expected =
+      host == nullptr ? std::vector<std::string>{} : std::vector<std::string>{"host message"};
+  if (*g_host_messages != expected) Fail("the host's handler got other messages");
+  if (!ReadAll(err_path).empty()) Fail("on stderr: " + ReadAll(err_path));
+
+  // At unload the host's handler comes back...
+  RemoveProtobufLogHandler();
+  if (google::protobuf::SetLogHandler(host) != host) Fail("not the host's handler after unload");
+  // ...but one the host set after the library was loaded stays.
+  InstallProtobufLogHandler();
+  google::protobuf::SetLogHandler(&LaterHostHandler);
+  RemoveProtobufLogHandler();
+  if (google::protobuf::SetLogHandler(host) != &LaterHostHandler) Fail("the later handler was replaced");
+  Finish(dir);
+}
+
+TEST_F(LoggerProcessTest, AHandlerSetBeforeTheLibraryGetsTheHostsMessages) {
+  for (google::protobuf::LogHandler* host : {&HostHandler, static_cast<google::protobuf::LogHandler*>(nullptr)}) {
+    SCOPED_TRACE(host == nullptr ? "silenced" : "host handler");
+    TempTree tmp;
+    EXPECT_EXIT(HandlerBeforeScenario(tmp.path, host), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// Raises a FATAL message where nothing catches what the runtime throws
+// after it: the process aborts, as a host's failed CHECK does.
+void RaiseFatal(bool own_work) noexcept {
+  if (own_work) {
+    OwnProtobufWork own;
+    GOOGLE_LOG(FATAL) << "fatal of the library";
+  }
+  GOOGLE_LOG(FATAL) << "fatal of the host";
+}
+
+// A FATAL message explains the abort that follows: it goes to the library's
+// log and to the handler before (stderr), whoever raised it (the parameter:
+// the library's own work or the host's).
+class ProtobufFatalTest : public LoggerProcessTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProtobufFatalTest, GoesToTheLogAndToStderr) {
+  const bool own_work = GetParam();
+  const std::string text = own_work ? "fatal of the library" : "fatal of the host";
+  SharedTree tree(own_work ? "fatal_own" : "fatal_host");
+  const std::string base = tree.path + "/log/pb.log";
+  EXPECT_DEATH(
+      {
+        if (InitHtppLogger(base.c_str(), "info", nullptr) != 0) _exit(1);
+        RaiseFatal(own_work);
+      },
+      "libprotobuf FATAL .*" + text);
+  const std::string log = WaitFor(Today(base), text);
+  size_t at = log.find(text);
+  ASSERT_NE(at, std::string::npos);
+  size_t bol = log.rfind('\n', at);
+  EXPECT_NE(log.substr(bol == std::string::npos ? 0 : bol + 1, at - bol).find("] [critical] ["), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(LibraryOrHost, ProtobufFatalTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace ZOR

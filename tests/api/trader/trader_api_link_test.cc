@@ -1,16 +1,21 @@
 // The gateway link as an application drives it through the public header,
 // against the stand-in gateway with its order desk on 127.0.0.1: a login
-// retried from a callback while the object is released, and a login with
-// another address while the link is up.
+// retried from a callback while the object is released, a login with
+// another address while the link is up, and a host that uses protobuf too.
+#include <ftw.h>
+#include <google/protobuf/wrappers.pb.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -18,6 +23,7 @@
 
 #include "3rd_tdapi/session/order_desk_process.h"  // test tool: runs the stand-in
 #include "TraderApi.h"
+#include "support/stderr_to_file.h"
 
 namespace {
 
@@ -213,6 +219,94 @@ TEST(TraderApiLink, LoginWithAnotherAddressMovesAnOpenLink) {
         EXPECT_EQ(spi.order_codes, (std::vector<int>{0, 0}));
     }
     api->Release();
+}
+
+// The host's own protobuf work: invalid UTF-8 in a proto3 string field of a
+// message of the runtime's own, which makes the runtime complain.
+void HostSerializesInvalidUtf8() {
+    google::protobuf::StringValue value;
+    value.set_value("\xC4\xE3\xBA\xC3");  // CP936 text, not UTF-8
+    std::string out;
+    value.SerializeToString(&out);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+size_t Count(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// The scenario of the test below, in a child process of its own (the log
+// is set up once per process): "" when it holds, else what failed.
+std::string HostMessagesScenario(const std::string& dir) {
+    const std::string err_path = dir + "/stderr.txt";
+    TraderApi::SetLogConfig(dir.c_str(), ZOR::LogLevel_Info);
+    OrderDeskProcess desk;
+    if (desk.port() <= 0 || !AnswerLogins(desk)) return "no stand-in";
+    // The order's answer carries invalid UTF-8: the library's parse on its
+    // network thread makes the runtime complain.
+    if (!desk.Command("{\"cmd\":\"corrupt\",\"msgtype\":900005,\"how\":\"utf8\"}")) return "no corrupt";
+    ZOR::AccountInfo account = Account();
+    ZOR::OrderReq order = Order();
+    LinkSpi spi;
+    {
+        ZOR::test_support::StderrToFile to_file(err_path);
+        HostSerializesInvalidUtf8();  // before Login
+        TraderApi* api = TraderApi::CreateTraderApi();
+        api->RegisterSpi(&spi);
+        if (api->Login("127.0.0.1", desk.port(), &account, "terminal") != 0 ||
+            !WaitUntil([&] { return spi.SuccessfulLogins() == 1; }))
+            return "no login";
+        HostSerializesInvalidUtf8();  // while logged in
+        if (api->Order(&order, 1) != 0 || !WaitUntil([&] { return spi.Orders() == 1; }))
+            return "no order answer";
+        api->Release();
+        HostSerializesInvalidUtf8();  // after Release
+    }
+    const std::string err = ReadAll(err_path);
+    if (Count(err, "String field 'google.protobuf.StringValue.value' contains invalid UTF-8") != 3)
+        return "the host's messages are not on stderr:\n" + err;
+    if (err.find("when parsing") != std::string::npos) return "the library's message is on stderr:\n" + err;
+    {
+        std::lock_guard<std::mutex> l(spi.mu);
+        if (spi.order_codes != std::vector<int>{14006}) return "the order answer parsed";
+    }
+    time_t now = time(nullptr);
+    tm t{};
+    localtime_r(&now, &t);
+    char day[32];
+    strftime(day, sizeof day, "_%Y-%m-%d.log", &t);
+    const std::string log = ReadAll(dir + "/zor_trader.log" + day);
+    if (log.find("contains invalid UTF-8 data when parsing") == std::string::npos)
+        return "the library's message is not in its log";
+    if (log.find("StringValue") != std::string::npos) return "a host message is in the library's log";
+    return "";
+}
+
+// A host that uses protobuf itself: its own runtime messages keep going where
+// they went without the library (the runtime's default handler writes them
+// to stderr) before Login, while logged in and after Release; the library's
+// own messages go to its log and nothing of them to stderr.
+TEST(TraderApiLink, TheHostsProtobufMessagesStayOnStderr) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            char dir[] = "/tmp/zor_host_protobuf_XXXXXX";
+            if (mkdtemp(dir) == nullptr) _exit(2);
+            const std::string failure = HostMessagesScenario(dir);
+            nftw(dir, [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+                 FTW_DEPTH | FTW_PHYS);
+            fputs(failure.c_str(), stderr);
+            _exit(failure.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
