@@ -23,6 +23,7 @@ namespace {
 
 using mdapitest::ClosedPort;
 using mdapitest::DataCall;
+using mdapitest::Gate;
 using mdapitest::InitText;
 using mdapitest::RecordingSpi;
 using mdapitest::StandIn;
@@ -562,19 +563,12 @@ TEST_F(IxomdTest, AStalledCallbackCostsTheOtherRecordTypesNothing) {
     class Spi : public RecordingSpi {
     public:
         void OnType1007(int, const char*, const char*) override {
-            std::unique_lock<std::mutex> g(mu);
-            cv.wait(g, [&] { return open; });
+            gate.Pass();
             ++stalled;
         }
         void OnL2Snapshot(int, const char*, const char*) override { ++healthy; }
-        void Open() {
-            std::lock_guard<std::mutex> g(mu);
-            open = true;
-            cv.notify_all();
-        }
-        std::mutex mu;
-        std::condition_variable cv;
-        bool open = false;
+        void Open() { gate.Open(); }
+        Gate gate;
         std::atomic<uint64_t> stalled{0}, healthy{0};
     } spi;
     auto wait_for = [](const std::function<bool()>& done) {
@@ -621,19 +615,11 @@ TEST_F(IxomdTest, AFullQueueCountsMulticastRefusalsPerServer) {
     class StalledSpi : public RecordingSpi {
     public:
         void OnL2Snapshot(int m, const char* c, const char* b) override {
-            std::unique_lock<std::mutex> g(mu);
-            cv.wait(g, [&] { return open; });
-            g.unlock();
+            gate.Pass();
             RecordingSpi::OnL2Snapshot(m, c, b);
         }
-        void Open() {
-            std::lock_guard<std::mutex> g(mu);
-            open = true;
-            cv.notify_all();
-        }
-        std::mutex mu;
-        std::condition_variable cv;
-        bool open = false;
+        void Open() { gate.Open(); }
+        Gate gate;
     } spi;
     md::ApiTiming().queue_capacity.store(8);
     md::ApiTiming().start_wait_ms.store(50);

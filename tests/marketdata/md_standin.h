@@ -66,6 +66,25 @@ private:
     standin::Process proc_;  // last: its reader thread ends before the members above go
 };
 
+// Holds the callbacks that pass it until it is opened (for a stalled callback).
+class Gate {
+public:
+    void Pass() {
+        std::unique_lock<std::mutex> g(mu_);
+        cv_.wait(g, [&] { return open_; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> g(mu_);
+        open_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
 // One data callback as received.
 struct DataCall {
     std::string callback;
