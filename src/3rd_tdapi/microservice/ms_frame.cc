@@ -127,7 +127,9 @@ int FillQytCommonParam(TraderCommonImpl* session, microservice::QytAdminCommonRe
     param->set_cif_account(KeptField(b.cif_account));
     param->set_client_id(FormatUserCode(KeptField(b.cust_id).c_str()));
     param->set_busin_account(Utf8Text(FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str())));
-    param->set_clientname(Utf8Field(b.cust_name));
+    // The server's name as it came; a login block set without an answer has only its
+    // ANSI form.
+    param->set_clientname(!s.cust_name_utf8.empty() ? s.cust_name_utf8 : Utf8Field(b.cust_name));
     param->set_channel("S");
   });
   return 0;

@@ -443,18 +443,24 @@ void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
                                                 pwd.data(), pwd.size());
         CopyText(block.password_digest, digest.c_str());
     }
+    std::string cust_name;  // the first account's that names one
     for (int i = 0; i < rsp.accounts_size(); ++i) {
         const biz_adapter::SecurityAccount& in = rsp.accounts(i);
         if (i < 10) FillSecurityAccount(in, &block.accounts[i]);
-        if (!in.cust_name().empty() && block.cust_name[0] == '\0')
-            CopyText(block.cust_name, ec::Utf8ToAnsiCStr(in.cust_name().c_str()));
+        if (!in.cust_name().empty() && cust_name.empty()) {
+            cust_name.assign(in.cust_name().c_str());
+            CopyText(block.cust_name, ec::Utf8ToAnsiCStr(cust_name.c_str()));
+        }
     }
     for (int i = 0; i < rsp.ext_accounts_size() && i < 10; ++i)
         FillSecurityAccount(rsp.ext_accounts(i), &block.ext_accounts[i]);
     std::string operway = link_->GetOperway();
     if (!operway.empty()) block.operway = operway[0];
 
-    UpdateLoginState([&block](LoginState& s) { s.login_rsp = block; });
+    UpdateLoginState([&block, &cust_name](LoginState& s) {
+        s.login_rsp = block;
+        s.cust_name_utf8 = std::move(cust_name);
+    });
     // The application's copy carries only the first list; GetSecuids has both.
     for (SecurityAccount& e : block.ext_accounts) e = SecurityAccount{};
     _is_login = true;

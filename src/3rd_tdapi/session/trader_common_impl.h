@@ -86,6 +86,9 @@ struct LoginState {
   std::string account_pwd;
   std::string account_pwd_ansi;
   std::string terminal_info;  // UTF-8
+  // The customer name as the login answer carried it (UTF-8), sent back as
+  // it came; login_rsp.cust_name holds it in ANSI for the application.
+  std::string cust_name_utf8;
   // msg_guids of the account-server queries sent and not answered yet (the
   // newest last, at most kMaxPendingQueries); emptied by the answer used.
   std::vector<std::string> query_guids;

@@ -287,7 +287,7 @@ struct ServerLogin {
         {"secuid0", "股甲", "股甲"},
         {"secuid1", "股乙", "股乙"},
         {"fund_id", "资金号", "资金号"},
-        {"cust_name", "张三", "张三"},
+        {"cust_name", "张三\xF0\x9F\x98\x80", "张三\xF0\x9F\x98\x80"},  // U+1F600 has no CP936 form
     };
     const Text& Of(const std::string& name) const {
         for (const Text& t : texts)
@@ -365,6 +365,7 @@ void CheckServerText(const zor::Htpp& env, const ServerLogin& server, const Chin
         {"microservice.PasswordModifyRequest.USER_TOKEN", server.Of("user_token").kept},
         {"microservice.PasswordModifyRequest.TOKEN_SERIAL_NO", server.Of("token_serial_no").kept},
         {"microservice.QytAdminCommonReqParam.cif_account", server.Of("cif_account").kept},
+        {"microservice.QytAdminCommonReqParam.clientName", server.Of("cust_name").kept},
     };
     std::set<std::string> known;
     std::vector<std::string> whole;
@@ -597,7 +598,8 @@ void CallEveryOperation(bool high_codes, const ChineseLogin* login, std::vector<
     if (server != nullptr) {
         for (const char* name : {"zor.Htpp.gt_serverid", "zor.RouteParam.gt_serverid", "biz_common.FixParam.cust_id",
                                  "biz_common.FixParam.user_code", "microservice.PasswordModifyRequest.USER_TOKEN",
-                                 "microservice.QytAdminCommonReqParam.cif_account"}) {
+                                 "microservice.QytAdminCommonReqParam.cif_account",
+                                 "microservice.QytAdminCommonReqParam.clientName"}) {
             if (seen[name] == 0) faults->push_back(std::string("no request carried ") + name);
         }
     }
