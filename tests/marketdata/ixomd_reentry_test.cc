@@ -400,9 +400,9 @@ TEST_F(IxomdReentry, StartFromACallbackIsRefusedAndNothingRunsOnAfterStop) {
 }
 
 // A Stop on one application thread while Start on another waits for its login:
-// Stop waits until Start has returned (with 7: the login was not answered), then
-// stops; no thread of the object is left.
-TEST_F(IxomdReentry, StopWaitsForAStartInProgress) {
+// Stop ends that wait, Start returns 7 (the login was not answered) before Stop
+// goes on, and no thread of the object is left.
+TEST_F(IxomdReentry, StopEndsTheLoginWaitOfAStartInProgress) {
     StandIn a;
     ASSERT_NE(a.Port(), 0);
     ASSERT_TRUE(a.Cmd("reply none"));
