@@ -1,7 +1,14 @@
 // A process that exits while interface objects it never released still log in.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "marketdata/ixomd.h"
 #include "marketdata/md_api_timing.h"
@@ -33,6 +40,72 @@ TEST(IxomdExit, ObjectsLeftLoggingInDoNotCrashTheExit) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The text of every file in `dir`.
+std::string FilesText(const std::string& dir) {
+    std::string text;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream f(dir + "/" + e->d_name);
+            std::stringstream ss;
+            ss << f.rdbuf();
+            text += ss.str();
+        }
+        closedir(d);
+    }
+    return text;
+}
+
+// A loopback port that accepts connections (the kernel completes them) but never
+// answers: a login sent there waits for its answer.
+uint16_t SilentPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd, 4);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    return ntohs(a.sin_port);  // left open to the end of the process
+}
+
+// A process that exits without Release while a multicast session's file log holds a
+// line not written yet (the log writes its lines every few seconds while connected,
+// and when the session ends): the line reaches the file at exit.
+TEST(IxomdExit, TheMulticastFileLogsLastLinesReachTheFileAtExit) {
+    // The death test's child runs this body again: it takes the parent's folder.
+    const char* const kDirVar = "IXOMD_EXIT_TEST_DIR";
+    std::string dir;
+    if (const char* inherited = std::getenv(kDirVar)) {
+        dir = inherited;
+    } else {
+        char made[] = "/tmp/md_exitlog_XXXXXX";
+        ASSERT_NE(mkdtemp(made), nullptr);
+        dir = made;
+        setenv(kDirVar, made, 1);
+    }
+    const std::string ini = dir + "/feeds.ini";
+    std::ofstream(ini) << "[log]\nlevel = msg\npath = " << dir << "/log\n"
+                       << "[mcb]\nmip = 239.1.1.1\nmport = 5001\nchannels = 1\n";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            md::ApiTiming().start_wait_ms.store(20);
+            const std::string text = "{ip0:127.0.0.1," + ini + "|port0:" + std::to_string(SilentPort()) +
+                                     "|connect_mode:FPGAMCB|username:u|password:p}";
+            api::CIxoMdApi* md = api::CIxoMdApi::Register(new RecordingSpi);
+            if (md->Init(text.c_str()) != 0) _exit(2);
+            if (md->Start() != api::IXOE_CONSVRFAIL) _exit(3);  // the login is not answered
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv(kDirVar);
+    const std::string log = FilesText(dir + "/log");
+    EXPECT_NE(log.find("load " + ini + " success."), std::string::npos) << log;
+    ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
 }  // namespace
