@@ -1,24 +1,23 @@
-// A process that exits while interface objects it never released still log in.
-#include <dirent.h>
+// A process that exits while interface objects it never released still log in: the
+// exit ends normally, and the sessions' file logs keep their last lines.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "marketdata/ixomd.h"
 #include "marketdata/md_api_timing.h"
 #include "marketdata/md_standin.h"
+#include "support/dir_text.h"
 
 namespace {
 
 using mdapitest::ClosedPort;
 using mdapitest::InitText;
 using mdapitest::RecordingSpi;
+using mdapitest::SilentPort;
 
 // Objects whose re-login threads repeat a refused login every millisecond, and whose
 // sessions' threads report each attempt, while the process exits without Release:
@@ -40,36 +39,6 @@ TEST(IxomdExit, ObjectsLeftLoggingInDoNotCrashTheExit) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-}
-
-// The text of every file in `dir`.
-std::string FilesText(const std::string& dir) {
-    std::string text;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream f(dir + "/" + e->d_name);
-            std::stringstream ss;
-            ss << f.rdbuf();
-            text += ss.str();
-        }
-        closedir(d);
-    }
-    return text;
-}
-
-// A loopback port that accepts connections (the kernel completes them) but never
-// answers: a login sent there waits for its answer.
-uint16_t SilentPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd, 4);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    return ntohs(a.sin_port);  // left open to the end of the process
 }
 
 // A process that exits without Release while a multicast session's file log holds a
@@ -103,7 +72,7 @@ TEST(IxomdExit, TheMulticastFileLogsLastLinesReachTheFileAtExit) {
         },
         ::testing::ExitedWithCode(0), "");
     unsetenv(kDirVar);
-    const std::string log = FilesText(dir + "/log");
+    const std::string log = test_support::DirText(dir + "/log");
     EXPECT_NE(log.find("load " + ini + " success."), std::string::npos) << log;
     ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }

@@ -633,9 +633,9 @@ TEST_F(IxomdReentry, StartOnAStartedObjectLeavesItLoggedIn) {
             }
         }
         EXPECT_EQ(md->LoginState(0), 1);
-        EXPECT_EQ(s.Lines("LOGIN ok").size(), 1u);
         EXPECT_EQ(md->SubscribeL2(api::IXO_MKT_SH, codes, 1), 0);
         EXPECT_NE(s.WaitLine("SUB SH.600000.L2 all=0", 5000), "");
+        EXPECT_EQ(s.Lines("LOGIN ok").size(), 1u);  // printed before the SUB line
         ASSERT_TRUE(s.Cmd("stamped 1 0"));
         EXPECT_TRUE(spi.WaitCalls(1, 5000));
         EXPECT_EQ(md->Stop(), 0);
