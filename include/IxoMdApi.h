@@ -24,14 +24,23 @@
 // connection or a failed attempt is repeated after a pause of 1 s that grows to 4 s,
 // until Stop; the subscription list is sent again after every successful login (keys
 // subscribed before the first login included). A subscription call sends its keys to
-// every logged-in server and waits up to 500 ms for the replies.
+// every logged-in server and waits up to 500 ms for the replies. Start may be called
+// again on a started object (after a 7, or from another thread): a logged-in server
+// is left as it is (no new login), a login on its way is waited for, and only a
+// server that is not connected is logged in anew; Start returns 0 at once when every
+// started server is logged in.
+// The file log of the multicast modes writes its last lines at Release, or at exit
+// for an object that was never released.
 //
 // Threads
 // - Init, Start, Stop, Release and the subscription operations are called by the
-//   application. Start, Stop and Release of one object never overlap: called from
-//   two application threads at once, one waits until the other has returned. A Stop
-//   or Release that finds a Start waiting for its logins ends that wait (Start then
-//   returns 7) rather than waiting it out.
+//   application. Start, Stop and Release of one object take turns: called from two
+//   application threads at once, one waits until the other has returned. Release may
+//   be called while other application threads are inside Start or Stop of the object:
+//   it waits until they have returned, and only then frees the object. A Stop or
+//   Release that finds a Start waiting for its logins ends that wait (Start then
+//   returns 7) rather than waiting it out; a Start that begins after a Stop has
+//   returned is not affected by it.
 // - Start, Stop and Release called from a callback of this object are refused (Start
 //   and Stop return 1, Release returns without releasing) with an OnLog line at level
 //   10, and the object goes on: Stop and Release wait for the library's threads, and
@@ -45,7 +54,8 @@
 //   refused without a further line.
 // - Stop and Release must not be called while another application thread is inside
 //   Init or a subscription operation of the same object, and no call of the object
-//   may be running or follow once Release has been called.
+//   may begin once Release has begun (a call that begins then may find the object
+//   freed).
 // - With one configured server the data callbacks run on the thread that received
 //   the records (the session's event thread, or a multicast receiver's thread). With
 //   two servers they run on six dispatch threads, and each record is delivered once:

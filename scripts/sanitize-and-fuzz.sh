@@ -58,8 +58,9 @@ ASAN_OPTIONS=$TEST_ASAN_OPTIONS timed "sanitizer tests" ctest --test-dir "$DIR" 
 # Registering a callback object while answers arrive must be free of data races, and so
 # must orders on several threads while the login block changes (the per-thread header),
 # the exit of a process whose links and logger were working, Start, Stop and Release called
-# from the market-data callbacks on every thread and on two threads at once, and the exit
-# of a process whose market-data objects still log in.
+# from the market-data callbacks on every thread and on two threads at once (a Release that
+# waits for a Stop frees the object only after it), and the exit of a process whose
+# market-data objects still log in.
 TSAN_DIR=${TSAN_BUILD_DIR:-build-tsan}
 # In the ThreadSanitizer build every test file is a program of its own (tests/<folder>/x_test.cc
 # is tests_<folder>_x_test), so that this step builds only these.

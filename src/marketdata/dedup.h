@@ -4,8 +4,9 @@
 // With two configured servers every record arrives twice. The dispatch thread of
 // the record's queue asks Admit (or Prepare, Prefetch and Judge) before it calls the
 // application: a record that is not newer than the last one delivered for its key is
-// dropped. Each family's types travel through one queue, so one key is judged by one
-// table set only.
+// dropped. Each type travels through one queue (the types of families 0, 1, 3, 4 and
+// 7 through two, e.g. 1004 and 2004), and a record key belongs to one type, so one
+// key is judged by one queue's tables only.
 //
 // Families ("newer": the first value larger, or equal and the second larger; a key
 // not seen yet is always newer):
@@ -122,8 +123,5 @@ private:
     size_t generation_keys_;
     Table tables_[kDedupFamilies];
 };
-
-// Today's local date as YYYYMMDD (or the timing seam's override).
-int TodayYmd();
 
 }  // namespace md

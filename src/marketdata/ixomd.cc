@@ -170,7 +170,7 @@ int cIxomd::IssueLogin(int server) {
 int cIxomd::Start() {
     // Refused before the lock: the thread that holds it may be waiting for this one.
     if (RefusedInCallback("Start")) return IXO_ERROR;
-    std::lock_guard<std::mutex> life(life_mu_);
+    std::unique_lock<std::mutex> life = TakeTurn(false);
     // Only two servers queue their records. In the multicast modes a full queue
     // refuses records, so it is sized for a burst of the feeds' receive buffers.
     size_t capacity = servers_.load() >= 2 && mode_ >= md::kModeSRCMCB ? md::kMcastQueueCapacity
@@ -193,13 +193,17 @@ int cIxomd::Start() {
         }
         for (int i = 0; i < 2; ++i) {
             if (!host_[i][0]) continue;
+            any = true;
+            // A started object: a logged-in server stays as it is, and a login on
+            // its way is waited for; a new login would only reset its state.
+            if (state_[i].load() == 1 || login_issued_[i]) continue;
             // State first: a fast login's event must find the login issued.
             state_[i].store(0);
             started_[i].store(true);
             relogin_due_[i] = false;
             relogin_failures_[i] = 0;
-            any = true;
             int rc = IssueLogin(i);
+            login_issued_[i] = rc == 0;
             if (rc != 0) result = rc;
         }
     }
@@ -213,29 +217,30 @@ int cIxomd::Start() {
         }
         return true;
     };
-    // A Stop or Release waiting for this Start ends the wait: the logins are being
+    // A Stop or Release waiting for its turn ends the wait: the logins are being
     // undone, and the caller of Stop should not wait out the whole login wait.
     auto done = [&] { return all_in() || stoppers_.load() > 0; };
     if (!cv_.wait_until(lk, deadline, done) || !all_in()) return IXOE_CONSVRFAIL;
     return IXO_OK;
 }
 
-// Counts a Stop or Release that waits for life_mu_ and wakes Start's login wait.
-class cIxomd::StopperScope {
-public:
-    explicit StopperScope(cIxomd* self) : self_(self) {
-        self_->stoppers_.fetch_add(1);
-        // Under mu_: Start checks the count under it before it sleeps.
-        { std::lock_guard<std::mutex> g(self_->mu_); }
-        self_->cv_.notify_all();
-    }
-    ~StopperScope() { self_->stoppers_.fetch_sub(1); }
-    StopperScope(const StopperScope&) = delete;
-    StopperScope& operator=(const StopperScope&) = delete;
+// Counts a Stop or Release as a stopper and wakes Start's login wait.
+void cIxomd::AddStopper() {
+    stoppers_.fetch_add(1);
+    // Under mu_: Start checks the count under it before it sleeps.
+    { std::lock_guard<std::mutex> g(mu_); }
+    cv_.notify_all();
+}
 
-private:
-    cIxomd* self_;
-};
+std::unique_lock<std::mutex> cIxomd::TakeTurn(bool stopper) {
+    waiting_.fetch_add(1);
+    if (stopper) AddStopper();
+    std::unique_lock<std::mutex> life(life_mu_);
+    if (stopper) stoppers_.fetch_sub(1);
+    waiting_.fetch_sub(1);
+    turn_cv_.notify_all();  // a Release that lets the calls before it go first
+    return life;
+}
 
 bool cIxomd::RefusedInCallback(const char* what) {
     if (!md::CallbackScope::Inside(&dispatcher_)) return false;
@@ -250,8 +255,7 @@ bool cIxomd::RefusedInCallback(const char* what) {
 
 int cIxomd::Stop() {
     if (RefusedInCallback("Stop")) return IXO_ERROR;
-    StopperScope stopper(this);
-    std::lock_guard<std::mutex> life(life_mu_);
+    std::unique_lock<std::mutex> life = TakeTurn(true);
     StopLocked();
     return IXO_OK;
 }
@@ -267,6 +271,7 @@ void cIxomd::StopLocked() {
         started_[1].store(false);
         relogin_run_ = false;
         relogin_due_[0] = relogin_due_[1] = false;
+        login_issued_[0] = login_issued_[1] = false;  // the sessions drop them below
     }
     cv_.notify_all();
     if (relogin_thread_.joinable()) relogin_thread_.join();
@@ -289,9 +294,14 @@ void cIxomd::StopLocked() {
 
 void cIxomd::Release() {
     if (RefusedInCallback("Release")) return;
+    AddStopper();
     {
-        StopperScope stopper(this);
-        std::lock_guard<std::mutex> life(life_mu_);
+        std::unique_lock<std::mutex> life(life_mu_);
+        // Start and Stop calls that were waiting for their turn go first: they wait
+        // for the lock that is freed with the object. Each lets go of the object when
+        // it lets go of the lock.
+        turn_cv_.wait(life, [this] { return waiting_.load() == 0; });
+        stoppers_.fetch_sub(1);
         StopLocked();
         Log(40, "TEST", "cIxomd releasing...");
         for (int i = 0; i < 2; ++i) {
@@ -333,6 +343,7 @@ void cIxomd::OnConnectionEvent(int server, int code, const char* text) {
             {
                 std::lock_guard<std::mutex> g(mu_);
                 relogin_failures_[server] = 0;
+                login_issued_[server] = false;
             }
             cv_.notify_all();
             if (failed && failed->code != 0 && spi_) spi_->OnSubscribeResult(failed.get());
@@ -350,6 +361,8 @@ void cIxomd::OnConnectionEvent(int server, int code, const char* text) {
 void cIxomd::ScheduleRelogin(int server) {
     {
         std::lock_guard<std::mutex> g(mu_);
+        // A failed login's event (or a lost connection's): no login is on its way.
+        login_issued_[server] = false;
         if (!started_[server].load()) return;
         // The first attempt after a loss goes out at once; repeated failures
         // wait min_ms and then doubling up to max_ms. A server that drops every
@@ -400,6 +413,7 @@ void cIxomd::ReloginLoop() {
         // Under mu_: Stop clears the started flags under it, so no login is issued
         // once Stop has passed that point.
         int rc = IssueLogin(next);
+        login_issued_[next] = rc == 0;
         if (rc != 0) {
             lk.unlock();
             Log(10, addr_[next], "login failed: %d", rc);

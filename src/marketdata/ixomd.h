@@ -24,10 +24,13 @@
 // Locks: life_mu_ is held by Start, Stop and Release for their whole run on the
 // application's thread, so that they never overlap; never by a callback (they are
 // refused there before it is taken), so no thread that Stop waits for waits for it.
-// It comes before every other lock. sub_mu_ orders the subscription sends of the
-// application's calls and of the re-subscription after a login, so that a key
-// subscribed at the moment a login succeeds is sent once, by one of the two; mu_
-// guards the login states' waits and the re-login schedule. Both come before a
+// It comes before every other lock. Letting go of it is the last thing Start and Stop
+// do with the object: they are counted as waiting for their turn only until they hold
+// it, and a Release lets the calls that wait go first and then frees the object.
+// sub_mu_ orders the subscription sends of the application's calls and of the
+// re-subscription after a login, so that a key subscribed at the moment a login
+// succeeds is sent once, by one of the two; mu_ guards the login states' waits, the
+// logins on their way and the re-login schedule. Both come before a
 // session's login lock. The subscription list's own lock is held only to change or
 // copy it, never while sending. Callbacks run without any of the object's locks held,
 // except life_mu_ on the application's thread inside Start, Stop and Release.
@@ -122,6 +125,10 @@ private:
     bool RefusedInCallback(const char* what);
     // Stop's work; life_mu_ held.
     void StopLocked();
+    // Waits for the calling Start or Stop's turn and returns life_mu_ held. The call
+    // is counted in waiting_ (a Stop in stoppers_ too) only until it holds the lock.
+    std::unique_lock<std::mutex> TakeTurn(bool stopper);
+    void AddStopper();
 
     void OnConnectionEvent(int server, int code, const char* text);
     void OnSubscribeReply(int server, const uint8_t* msg, size_t length);
@@ -139,9 +146,12 @@ private:
 
     // Start, Stop and Release: one at a time (see the top of the file).
     std::mutex life_mu_;
-    // Stop and Release calls on their way to life_mu_: a Start that holds it ends its
-    // login wait for them.
-    class StopperScope;
+    // Start and Stop calls on their way to life_mu_; Release waits (with life_mu_) until
+    // none is left, since they wait for the lock that is freed with the object.
+    std::atomic<int> waiting_{0};
+    std::condition_variable turn_cv_;
+    // Stop and Release calls on their way to life_mu_ (a Release also while it lets
+    // the waiting calls go first): a Start that holds it ends its login wait for them.
     std::atomic<int> stoppers_{0};
     CIxoMdSpi* spi_;
     int handle_[2] = {-1, -1};
@@ -170,6 +180,9 @@ private:
     bool relogin_due_[2] = {false, false};
     Clock::time_point relogin_at_[2];
     int relogin_failures_[2] = {0, 0};
+    // A login issued (by Start or the re-login thread) whose outcome has not come:
+    // a Start on the started object waits for it rather than issuing another.
+    bool login_issued_[2] = {false, false};
     bool relogin_at_once_[2] = {false, false};  // an immediate re-login was made, at:
     Clock::time_point last_at_once_[2];
     bool relogin_run_ = false;

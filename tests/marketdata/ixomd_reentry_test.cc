@@ -1,14 +1,20 @@
 // Start, Stop and Release called from every kind of callback, on every thread:
 // refused, and the object goes on; no callback after Stop, no thread after Release.
-// Kept apart from the other interface tests so that it also runs under
-// ThreadSanitizer quickly.
+// Start, Stop and Release from two application threads at once, and Start on a
+// started object. Kept apart from the other interface tests so that it also runs
+// under ThreadSanitizer quickly.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -23,6 +29,7 @@
 
 namespace {
 
+using mdapitest::Gate;
 using mdapitest::InitText;
 using mdapitest::RecordingSpi;
 using mdapitest::StandIn;
@@ -53,6 +60,51 @@ size_t ThreadCount() {
         closedir(d);
     }
     return n;
+}
+
+// Polls `done` every 2 ms for up to 5 s.
+template <typename Fn>
+bool Eventually(Fn done) {
+    for (int i = 0; i < 2500; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+// The kernel's run state of thread `tid` of this process ('R', 'S', ...).
+char ThreadState(pid_t tid) {
+    std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(f, line);
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+// Binds the calling thread to `cpu`.
+void RunOn(int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+// The calling thread runs only when nothing of normal priority wants its processor.
+void RunWhenIdle() {
+    sched_param p{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &p);
+}
+
+// The first processor the process may run on.
+int FirstCpu() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &set)) return c;
+        }
+    }
+    return 0;
 }
 
 // Calls Stop and then Release, or Start, from the armed callback, once; records the
@@ -176,6 +228,8 @@ protected:
     void TearDown() override {
         md::MdApiTiming& t = md::ApiTiming();
         t.start_wait_ms.store(12000);
+        t.relogin_min_ms.store(1000);
+        t.relogin_max_ms.store(4000);
         t.subscribe_wait_ms.store(500);
         t.queue_wait_ms.store(100);
         t.queue_capacity.store(0);
@@ -462,6 +516,131 @@ TEST_F(IxomdReentry, ARefusalLineWhoseOnLogThrowsLeavesNoMark) {
     EXPECT_EQ(md->Stop(), 0);
     md->Release();
     EXPECT_EQ(spi.LogsContaining("cIxomd destruct"), 1u);
+}
+
+// Stop on one application thread, held in its last callback with the lifecycle lock,
+// and Release on another, which waits for that lock: Release frees the object only
+// once Stop has let go of it. Let go, the Stop thread runs at idle priority on the
+// Release thread's processor, so that after its unlock it goes on only once Release
+// has run (or waits): a write of Stop's into the freed object is then a use after
+// free for the sanitizers, and a race with the free for ThreadSanitizer.
+TEST_F(IxomdReentry, ReleaseWaitingForStopFreesTheObjectOnlyAfterStopReturned) {
+    class HoldingSpi : public RecordingSpi {
+    public:
+        void OnLog(int level, const char* tag, const char* text) override {
+            RecordingSpi::OnLog(level, tag, text);
+            if (std::strcmp(text, "stop success") == 0 && std::this_thread::get_id() == holder.load()) {
+                held.store(true);
+                gate.Pass();
+                RunWhenIdle();
+            }
+        }
+        std::atomic<std::thread::id> holder{};
+        std::atomic<bool> held{false};
+        Gate gate;
+    };
+    const int cpu = FirstCpu();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        HoldingSpi spi;
+        api::CIxoMdApi* md = api::CIxoMdApi::Register(&spi);
+        ASSERT_EQ(md->Init("{username:u}"), 0);
+        ASSERT_EQ(md->Start(), 0);
+        std::atomic<int> stop_rc{-100};
+        std::thread stopper([&] {
+            RunOn(cpu);
+            spi.holder.store(std::this_thread::get_id());
+            stop_rc.store(md->Stop());
+        });
+        const bool held = Eventually([&] { return spi.held.load(); });
+        std::atomic<pid_t> release_tid{0};
+        std::thread releaser([&] {
+            RunOn(cpu);
+            release_tid.store(static_cast<pid_t>(syscall(SYS_gettid)));
+            md->Release();
+        });
+        // Release sleeps on the lock that the held Stop keeps.
+        const bool waits = Eventually([&] {
+            const pid_t tid = release_tid.load();
+            return tid != 0 && ThreadState(tid) == 'S';
+        });
+        spi.gate.Open();
+        stopper.join();
+        releaser.join();
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(waits);
+        EXPECT_EQ(stop_rc.load(), 0);
+        EXPECT_EQ(spi.LogsContaining("cIxomd destruct"), 1u);
+    }
+}
+
+// Start on a started object leaves a logged-in server as it is (no new login, 0 at
+// once) and logs in a server that is down: a second Start on the same thread or on
+// another one, and a Start after a 7 once the server is up, before or after the
+// library's own re-login got there. Each leaves the object logged in once; a
+// subscription made afterwards reaches the server, and its records arrive.
+TEST_F(IxomdReentry, StartOnAStartedObjectLeavesItLoggedIn) {
+    enum class Again { kSameThread, kTwoThreads, kAfterSevenServerUp, kAfterSevenLoggedInAgain };
+    struct Row {
+        const char* name;
+        Again again;
+    };
+    const Row rows[] = {
+        {"second Start on the same thread", Again::kSameThread},
+        {"Start on two threads at once", Again::kTwoThreads},
+        {"Start after a 7, the server up again", Again::kAfterSevenServerUp},
+        {"Start after a 7, the re-login in already", Again::kAfterSevenLoggedInAgain},
+    };
+    const char* const codes[] = {"600000"};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        StandIn s;
+        ASSERT_NE(s.Port(), 0);
+        RecordingSpi spi;
+        api::cIxomd* md = static_cast<api::cIxomd*>(api::CIxoMdApi::Register(&spi));
+        ASSERT_EQ(md->Init(InitText(s.Port()).c_str()), 0);
+        switch (r.again) {
+            case Again::kSameThread:
+                ASSERT_EQ(md->Start(), 0);
+                EXPECT_EQ(md->Start(), 0);
+                break;
+            case Again::kTwoThreads: {
+                std::atomic<int> rc[2] = {{-100}, {-100}};
+                std::thread t0([&] { rc[0].store(md->Start()); });
+                std::thread t1([&] { rc[1].store(md->Start()); });
+                t0.join();
+                t1.join();
+                EXPECT_EQ(rc[0].load(), 0);
+                EXPECT_EQ(rc[1].load(), 0);
+                break;
+            }
+            case Again::kAfterSevenServerUp:
+            case Again::kAfterSevenLoggedInAgain: {
+                // A re-login every 20 ms, or none within the test.
+                const int pause = r.again == Again::kAfterSevenServerUp ? 600000 : 20;
+                md::ApiTiming().relogin_min_ms.store(pause);
+                md::ApiTiming().relogin_max_ms.store(pause);
+                md::ApiTiming().start_wait_ms.store(300);
+                ASSERT_TRUE(s.Cmd("unlisten"));
+                ASSERT_EQ(md->Start(), api::IXOE_CONSVRFAIL);
+                ASSERT_TRUE(s.Cmd("listen"));
+                if (r.again == Again::kAfterSevenLoggedInAgain) {
+                    ASSERT_TRUE(Eventually([&] { return md->LoginState(0) == 1; }));
+                }
+                md::ApiTiming().start_wait_ms.store(8000);
+                EXPECT_EQ(md->Start(), 0);
+                break;
+            }
+        }
+        EXPECT_EQ(md->LoginState(0), 1);
+        EXPECT_EQ(md->SubscribeL2(api::IXO_MKT_SH, codes, 1), 0);
+        EXPECT_NE(s.WaitLine("SUB SH.600000.L2 all=0", 5000), "");
+        EXPECT_EQ(s.Lines("LOGIN ok").size(), 1u);  // printed before the SUB line
+        ASSERT_TRUE(s.Cmd("stamped 1 0"));
+        EXPECT_TRUE(spi.WaitCalls(1, 5000));
+        EXPECT_EQ(md->Stop(), 0);
+        md->Release();
+    }
 }
 
 }  // namespace

@@ -211,8 +211,8 @@ inline std::string InitText(uint16_t port0, uint16_t port1 = 0) {
     return t + "|connect_mode:NR|username:tester|password:pw}";
 }
 
-// A loopback port on which nothing listens.
-inline uint16_t ClosedPort() {
+// A TCP socket bound to an ephemeral loopback port; *port receives the port.
+inline int BoundLoopbackSocket(uint16_t* port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -220,8 +220,23 @@ inline uint16_t ClosedPort() {
     socklen_t len = sizeof a;
     bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+// A loopback port on which nothing listens.
+inline uint16_t ClosedPort() {
+    uint16_t port = 0;
+    close(BoundLoopbackSocket(&port));
+    return port;
+}
+
+// A loopback port whose connections the kernel completes but nobody answers: a login
+// sent there waits for its answer. Open to the end of the process.
+inline uint16_t SilentPort() {
+    uint16_t port = 0;
+    listen(BoundLoopbackSocket(&port), 4);
+    return port;
 }
 
 }  // namespace mdapitest

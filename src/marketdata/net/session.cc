@@ -176,6 +176,11 @@ void CUiCls::StopMcbWorkersAndLog() {
     }
 }
 
+void CUiCls::FlushLog() {
+    std::lock_guard<std::mutex> g(log_mu_);
+    if (log_) log_->Flush();
+}
+
 void CUiCls::Disconnect() {
     // The event thread is stopped before the login lock is taken: its handlers take
     // that lock themselves (a re-login or re-subscription from a connection event).
@@ -429,6 +434,20 @@ SessionTable& Table() {
     static SessionTable* const table = new SessionTable;
     return *table;
 }
+
+// At exit (or unload) the file logs of the sessions left in the table write what they
+// hold, which the sessions' own end would have written. Nothing is destroyed: the
+// threads of objects never released may go on using every session.
+struct ExitLogFlush {
+    ~ExitLogFlush() {
+        SessionTable& t = Table();
+        std::lock_guard<std::mutex> g(t.lock);  // a session in the table stays alive
+        for (int i = 0; i < kSlots; ++i) {
+            if (t.sessions[i]) t.sessions[i]->FlushLog();
+        }
+    }
+};
+ExitLogFlush g_exit_log_flush;
 
 }  // namespace
 

@@ -98,6 +98,8 @@ public:
     // Stops the multicast workers, closes the file log and the connection; no event is
     // passed. Not from the session's own threads.
     void Disconnect();
+    // Writes what the file log holds (multicast modes); any thread.
+    void FlushLog();
     // One entry per message; `key` is read up to 23 characters. 0 sent, 5 not
     // connected, 8 socket not writable within 2 s.
     int SendSubscribe(const char* key, bool all_codes);
@@ -175,7 +177,8 @@ bool ReadHostToken(const char* text, size_t* pos, char* out, size_t size);
 
 // Session table: 2048 slots, handles 1..4096 then 0, 1, ...; each call under the
 // table lock. Made on first use and never destroyed: a session is freed only by
-// DestroySession, so the threads of one left at exit keep a usable table.
+// DestroySession, so the threads of one left at exit keep a usable table. At exit the
+// file logs of the sessions left in it are flushed.
 int CreateSession(MdMessageFn fn, void* user);  // -1 when every slot is taken
 void DestroySession(int handle);
 CUiCls* FindSession(int handle);

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "ec/md/log.h"
+#include "support/dir_text.h"
 #include "feed_test_util.h"
 #include "marketdata/feed/feed_timing.h"
 #include "marketdata/feed/mcb_worker_set.h"
@@ -321,21 +321,6 @@ struct StallingCollector {
     feedtest::Collector col;
 };
 
-std::string ReadDir(const std::string& dir) {
-    std::string text;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream f(dir + "/" + e->d_name);
-            std::stringstream ss;
-            ss << f.rdbuf();
-            text += ss.str();
-        }
-        closedir(d);
-    }
-    return text;
-}
-
 // Packages sent faster than the callbacks consume them: the receiver holds at
 // most its bound, drops and counts the rest (with a log line), and once the
 // consumer runs again delivery goes on in order.
@@ -387,7 +372,7 @@ TEST(WorkerSet, OverloadedChannelDropsArrivalsWithinItsBoundAndRecovers) {
     EXPECT_EQ(w->QueuedBytes(), 0u);
     set.StopAll();
     log.Flush();
-    EXPECT_NE(ReadDir(logdir).find("overload: "), std::string::npos);
+    EXPECT_NE(test_support::DirText(logdir).find("overload: "), std::string::npos);
 }
 
 }  // namespace

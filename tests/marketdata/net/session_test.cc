@@ -4,7 +4,6 @@
 // multicast start on 10036.
 #include "marketdata/net/session.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +17,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,6 +26,7 @@
 #include "marketdata/feed/mcb_worker_set.h"
 #include "marketdata/net/net_timing.h"
 #include "md_server_util.h"
+#include "support/dir_text.h"
 
 namespace {
 
@@ -683,18 +682,7 @@ TEST_F(SessionTest, MulticastModeStartsOneWorkerPerIniItemOnTheFirst10036) {
     EXPECT_EQ(FakeSet::Calls().back(), "stop all");
 
     // The file log got the load line and the disconnect line.
-    std::string text;
-    std::string logdir = std::string(dir) + "/log";
-    if (DIR* d = opendir(logdir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream f(logdir + "/" + e->d_name);
-            std::stringstream ss;
-            ss << f.rdbuf();
-            text += ss.str();
-        }
-        closedir(d);
-    }
+    std::string text = test_support::DirText(std::string(dir) + "/log");
     EXPECT_NE(text.find("load " + ini + " success."), std::string::npos) << text;
     EXPECT_NE(text.find("disconnect!"), std::string::npos) << text;
     md::SetMcbWorkerSetFactory(&md::MakeFeedWorkerSet);
