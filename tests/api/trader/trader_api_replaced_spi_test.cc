@@ -16,43 +16,22 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "3rd_tdapi/session/order_desk_process.h"  // test tool: runs the stand-in
 #include "TraderApi.h"
+#include "api/option/option_example_support.h"  // test tools: the stand-in, hand-written wire bytes
+#include "support/call_log.h"
 
 namespace {
 
+using option_example::Field;
+using option_example::Hex;
 using ZOR::ErrorInfo;
 using ZOR::TraderApi;
 
-bool WaitUntil(const std::function<bool()>& pred, int timeout_ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
-}
-
-// Protobuf wire bytes written by hand (the application has no schema classes).
-std::string Field(int number, const std::string& bytes) {
-    return std::string(1, static_cast<char>(number << 3 | 2)) + static_cast<char>(bytes.size()) +
-           bytes;
-}
-std::string Flag(int number) { return std::string(1, static_cast<char>(number << 3)) + '\x01'; }
-std::string Hex(const std::string& bytes) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-    }
-    return out;
-}
+bool WaitUntil(const std::function<bool()>& pred) { return option_example::WaitUntil(pred, 5000); }
 
 struct Call {
     const char* object;
@@ -63,31 +42,22 @@ struct Call {
 
 // Every call of every callback object, kept outside the objects so that it
 // outlives a deleted one.
-class CallLog {
+class CallLog : public ZOR::test_support::CallLog<Call> {
 public:
     std::atomic<bool> point_passed{false};
 
-    void Note(const char* object, int id, bool last) {
-        std::lock_guard<std::mutex> l(mu_);
-        calls_.push_back({object, id, last, point_passed.load()});
-    }
+    void Note(const char* object, int id, bool last) { Add({object, id, last, point_passed.load()}); }
     std::vector<Call> Of(int request_id) {
-        std::lock_guard<std::mutex> l(mu_);
         std::vector<Call> out;
-        for (const Call& c : calls_)
+        for (const Call& c : Calls())
             if (c.request_id == request_id) out.push_back(c);
         return out;
     }
     int AfterPoint(const std::string& object) {
-        std::lock_guard<std::mutex> l(mu_);
         int n = 0;
-        for (const Call& c : calls_) n += c.after_point && object == c.object;
+        for (const Call& c : Calls()) n += c.after_point && object == c.object;
         return n;
     }
-
-private:
-    std::mutex mu_;
-    std::vector<Call> calls_;
 };
 
 class ListSpi : public ZOR::TraderSpi {
@@ -122,15 +92,10 @@ private:
 class Desk {
 public:
     Desk() {
-        const std::string located =
-            Flag(1) +
-            Field(5, "[{\"gt_serverid\":\"S1\",\"gt_sysnodeid\":\"3\",\"asset_prop\":\"0\"}]") +
-            Flag(8);
         // A two-record position list for every list query.
         const std::string list = Field(2, "P") + Field(6, "") + Field(6, "");
         ok = desk.port() > 0 && desk.Command("{\"cmd\":\"desk\",\"pushes\":false}") &&
-             Answer(900182, 900183, located) && Answer(900002, 900003, "") &&
-             Answer(900024, 900025, list);
+             option_example::ScriptLogin(desk) && Answer(900024, 900025, list);
     }
     bool Answer(int request, int reply, const std::string& data) {
         return desk.Command("{\"cmd\":\"answer\",\"msgtype\":" + std::to_string(request) +
