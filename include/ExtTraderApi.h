@@ -37,7 +37,14 @@
 //    called and may be deleted. Because of that wait, a thread that a
 //    running callback waits for (a lock the callback takes, a GUI thread it
 //    hands work to and waits on) must not call RegisterSpi, the same rule as
-//    for Release.
+//    for Release. After a RegisterSpi made inside a callback, the previous
+//    object may be deleted once an accepted RegisterSpi on the same
+//    interface object made outside every callback, or its Release, has
+//    returned; not before, not even after the callback that replaced it has
+//    returned. A refused RegisterSpi throws without that wait.
+//  - Release is TraderApi's: refused with 14001 from a callback of the same
+//    object; from a callback of another interface object it goes ahead and
+//    waits for the callback running on this one.
 //  - Every operation clears the calling thread's ErrorInfo first, returns 0
 //    when its request was queued, else an error code with its text there.
 //  - Answers arrive on the registered ExtTraderSpi, on the object's network

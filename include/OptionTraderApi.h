@@ -38,14 +38,21 @@
 //    no callback of any kind reaches the previous object. Because of that
 //    wait, a thread that a running callback waits for (a lock the callback
 //    takes, a GUI thread it hands work to and waits on) must not call
-//    RegisterSpi, the same rule as for Release.
+//    RegisterSpi, the same rule as for Release. After a RegisterSpi made
+//    inside a callback, the previous object may be deleted once a
+//    RegisterSpi on the same interface object made outside every callback,
+//    or its Release, has returned; not before, not even after the callback
+//    that replaced it has returned.
 //  - All callbacks of one object run on that object's single network thread,
 //    one at a time. Pointer arguments are valid only during the call: copy
 //    what you keep. A callback that blocks holds back every later answer.
 //  - Release stops and joins the network thread, so it waits for the
 //    callback running on the object to return: a thread that a running
-//    callback waits for must not call it. Called from a callback it is
-//    refused (the object stays alive, GetLastErrorInfo tells why).
+//    callback waits for must not call it. Called from a callback of the
+//    same object it is refused with 14001 (the object stays alive,
+//    GetLastErrorInfo tells why). Called from a callback of another
+//    interface object it goes ahead and waits as above, so two objects'
+//    callbacks must not release each other.
 //  - Text in the structs is NUL-terminated ANSI (GBK). The library reads a
 //    caller's char array only up to its declared width and writes every text
 //    cut to the array size minus one. CombOrder writes a NUL into the last
@@ -1048,8 +1055,12 @@ public:
     OptionTraderApi& operator=(const OptionTraderApi&) { return *this; }
 
     // ---- slots 0..62 ----
+    // Ends the object; refused inside its own callbacks (see the rules above).
     virtual void Release() = 0;
     virtual ErrorInfo* GetLastErrorInfo() = 0;
+    // Replaces the callback object. The previous one may be deleted once this
+    // call has returned outside every callback; after a call made inside a
+    // callback, once a later one outside every callback, or Release, has.
     virtual void RegisterSpi(OptionTraderSpi* spi) = 0;
     virtual int Login(const char* ip, int port, AccountInfo* account_info,
                       const char* terminal_info) = 0;

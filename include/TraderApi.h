@@ -29,8 +29,11 @@
 //    what you keep. A callback that blocks holds back every later answer.
 //  - Release stops and joins the network thread, so it waits for the
 //    callback running on the object to return: a thread that a running
-//    callback waits for must not call it. Called from a callback it is
-//    refused (the object stays alive, GetLastErrorInfo tells why).
+//    callback waits for must not call it. Called from a callback of the
+//    same object it is refused with 14001 (the object stays alive,
+//    GetLastErrorInfo tells why). Called from a callback of another
+//    interface object it goes ahead and waits as above, so two objects'
+//    callbacks must not release each other.
 //  - RegisterSpi is best called before Login, but may be called at any time.
 //    Each answer, push or notice goes whole to the object registered when
 //    its delivery began; a registration takes effect from the next message.
@@ -43,14 +46,20 @@
 //    called and may be deleted. Because of that wait, a thread that a
 //    running callback waits for (a lock the callback takes, a GUI thread it
 //    hands work to and waits on) must not call RegisterSpi, the same rule as
-//    for Release.
+//    for Release. After a RegisterSpi made inside a callback, the previous
+//    object may be deleted once a RegisterSpi on the same interface object
+//    made outside every callback, or its Release, has returned; not before,
+//    not even after the callback that replaced it has returned.
 //  - The static settings are process-wide, shared with the option and
 //    extended interfaces, and are best set before the first login.
 //  - The protobuf runtime's messages raised by the library's own work (on
 //    its network threads, callbacks included, or inside one of its calls)
 //    go to its log file; the application's own go on to the handler that
 //    was set before the library was loaded (the runtime's default writes to
-//    stderr). A FATAL message goes to both.
+//    stderr). A FATAL message goes to both. An application that sets its
+//    own handler (google::protobuf::SetLogHandler) after the library has
+//    loaded replaces the library's: from then on its handler receives the
+//    library's messages too, and the library's log file none.
 //  - Text in the structs is NUL-terminated ANSI (GBK). The library reads a
 //    caller's char array only up to its declared width and writes every text
 //    cut to the array size minus one.
@@ -1997,8 +2006,12 @@ public:
     TraderApi& operator=(const TraderApi&) { return *this; }
 
     // ---- slots 0..97 ----
+    // Ends the object; refused inside its own callbacks (see the rules above).
     virtual void Release() = 0;
     virtual ErrorInfo* GetLastErrorInfo() = 0;
+    // Replaces the callback object. The previous one may be deleted once this
+    // call has returned outside every callback; after a call made inside a
+    // callback, once a later one outside every callback, or Release, has.
     virtual void RegisterSpi(TraderSpi* spi) = 0;
     virtual int Login(const char* ip, int port, AccountInfo* account_info,
                       const char* terminal_info) = 0;

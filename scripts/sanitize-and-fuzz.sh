@@ -69,6 +69,7 @@ TSAN_TESTS=(tests_3rd_tdapi_ext_ext_register_race_test
             tests_3rd_tdapi_transport_task_queue_test tests_3rd_tdapi_transport_msg_pool_test
             tests_3rd_tdapi_transport_htpp_client_test tests_3rd_tdapi_transport_logger_test
             tests_3rd_tdapi_answers_registration_during_delivery_test
+            tests_3rd_tdapi_session_delivery_gate_test tests_api_trader_trader_api_replaced_spi_test
             tests_marketdata_ixomd_reentry_test tests_marketdata_ixomd_exit_test)
 echo "== races under ThreadSanitizer ($CXX) in $TSAN_DIR"
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_TSAN=ON \

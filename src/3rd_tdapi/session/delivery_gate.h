@@ -3,8 +3,8 @@
 // A session's network thread delivers one received message or link event
 // at a time, and each delivery reads the callback objects once, at its
 // start. A registration on another thread stores the new objects and then
-// calls AwaitCurrent, which returns once the delivery running at that moment
-// (if any) has ended; every later delivery reads the new objects, so the
+// calls AwaitCurrent, which returns once every delivery running at that
+// moment has ended; every later delivery reads the new objects, so the
 // previous ones are called no more.
 //
 //   void OnRecvMsg(const HtppMsg& m) {             // network thread
@@ -16,92 +16,110 @@
 //     gate_.AwaitCurrent();
 //   }
 //
-// Threads: Scope on the delivering thread, nested scopes allowed (only the
-// outermost counts). AwaitCurrent on any thread; on a thread that is inside
-// a delivery of any gate (a callback of any session of this library) it
-// returns at once: a callback registering again on its own session would
+// Threads: Scope on any thread, on several threads at once, nested scopes
+// allowed (a scope inside another of the same gate on the same thread is
+// part of that delivery). AwaitCurrent on any thread; on a thread that is
+// inside a delivery of any gate (a callback of any session of this library)
+// it returns at once: a callback registering again on its own session would
 // wait for its own delivery, and two callbacks registering on each other's
 // sessions would wait for each other, neither delivery ever ending. A
 // delivery running on another session then finishes on the objects it
-// started with; the next one reads the new ones.
+// started with; the next one reads the new ones. So after a registration
+// inside a callback, the previous objects are called no more once an
+// AwaitCurrent outside every delivery has returned.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 namespace ZOR {
 
 class DeliveryGate {
  public:
+  // One delivery on the calling thread, from construction to destruction.
   class Scope {
    public:
-    explicit Scope(DeliveryGate& gate) : gate_(gate) { gate_.Enter(); }
-    ~Scope() { gate_.Leave(); }
+    explicit Scope(DeliveryGate& gate) : gate_(gate), outer_(Innermost()) {
+      counted_ = !gate_.EnteredBy(outer_);
+      if (counted_) ticket_ = gate_.Begin();
+      Innermost() = this;
+    }
+    ~Scope() {
+      Innermost() = outer_;
+      if (counted_) gate_.End(ticket_);
+    }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
    private:
+    friend class DeliveryGate;
     DeliveryGate& gate_;
+    Scope* const outer_;  // the scope, of any gate, this one is nested in
+    bool counted_ = false;
+    uint64_t ticket_ = 0;
   };
 
-  DeliveryGate() = default;
+  DeliveryGate() { running_.reserve(2); }
   DeliveryGate(const DeliveryGate&) = delete;
   DeliveryGate& operator=(const DeliveryGate&) = delete;
 
   // Returns when no delivery that had begun before the call is running; at
   // once inside any delivery (see above).
   void AwaitCurrent() {
-    if (InsideAnyDelivery()) return;
+    if (Innermost() != nullptr) return;
     std::unique_lock<std::mutex> lock(mutex_);
-    const uint64_t running = deliveries_;
-    if (running % 2 == 0) return;
+    const uint64_t begun = begun_;
+    const auto ended = [&] {
+      for (uint64_t ticket : running_)
+        if (ticket <= begun) return false;
+      return true;
+    };
+    if (ended()) return;
     ++waiters_;
-    while (deliveries_ == running) ended_.wait_for(lock, std::chrono::milliseconds(100));
+    while (!ended()) ended_.wait_for(lock, std::chrono::milliseconds(100));
     --waiters_;
   }
 
  private:
-  void Enter() {
-    const std::thread::id me = std::this_thread::get_id();
-    ++ThreadDepth();
-    if (owner_.load(std::memory_order_relaxed) == me) {
-      ++depth_;
-      return;
-    }
+  uint64_t Begin() {
     std::lock_guard<std::mutex> lock(mutex_);
-    ++deliveries_;
-    owner_.store(me, std::memory_order_relaxed);
-    depth_ = 1;
+    running_.push_back(++begun_);
+    return begun_;
   }
-  void Leave() {
-    --ThreadDepth();
-    if (--depth_ != 0) return;
+  void End(uint64_t ticket) {
     std::lock_guard<std::mutex> lock(mutex_);
-    owner_.store(std::thread::id(), std::memory_order_relaxed);
-    ++deliveries_;
+    for (uint64_t& t : running_) {
+      if (t == ticket) {
+        t = running_.back();
+        running_.pop_back();
+        break;
+      }
+    }
     if (waiters_ != 0) ended_.notify_all();
   }
 
-  // How many delivery scopes, of all gates together, the calling thread is
-  // inside: one marker for every session of every interface object.
-  static int& ThreadDepth() {
-    thread_local int depth = 0;
-    return depth;
+  // True when `scope` or a scope it is nested in belongs to this gate.
+  bool EnteredBy(const Scope* scope) const {
+    for (; scope != nullptr; scope = scope->outer_)
+      if (&scope->gate_ == this) return true;
+    return false;
   }
-  static bool InsideAnyDelivery() { return ThreadDepth() != 0; }
+
+  // The calling thread's innermost delivery scope, of all gates together:
+  // one marker for every session of every interface object.
+  static Scope*& Innermost() {
+    thread_local Scope* innermost = nullptr;
+    return innermost;
+  }
 
   std::mutex mutex_;
   std::condition_variable ended_;
-  uint64_t deliveries_ = 0;  // mutex_: deliveries begun plus ended; odd while one runs
-  uint32_t waiters_ = 0;     // mutex_: threads in AwaitCurrent
-  // The delivering thread while a delivery runs, else none. Only that thread
-  // stores its own id, so a thread that reads its id here is inside one.
-  std::atomic<std::thread::id> owner_{std::thread::id()};
-  int depth_ = 0;  // delivering thread, inside a delivery
+  uint64_t begun_ = 0;             // mutex_: deliveries begun so far, the last one's ticket
+  std::vector<uint64_t> running_;  // mutex_: tickets of the deliveries running, one per thread
+  uint32_t waiters_ = 0;           // mutex_: threads in AwaitCurrent
 };
 
 }  // namespace ZOR

@@ -151,7 +151,8 @@ class TraderCommonImpl : public HtppClient {
   // delivery of any session (a callback of any interface object: two
   // callbacks registering on each other's objects would otherwise wait for
   // each other). A registration calls it after binding the new objects:
-  // when it returns outside a callback, the earlier ones are called no more.
+  // when it returns outside a callback, the earlier ones are called no more,
+  // also those that a registration inside a callback replaced before.
   // It must not be called while holding anything a callback of this session
   // waits for.
   void AwaitDelivery() { _delivery.AwaitCurrent(); }
