@@ -78,14 +78,9 @@ int TraderApiImpl::PasswordModify(PasswordModifyReq* req, int request_id) {
     std::string* utf8;
   } passwords[] = {{"req.old_password", old_password, &old_utf8}, {"req.new_password", new_password, &new_utf8}};
   for (const auto& p : passwords) {
-    size_t bad_at = 0;
-    switch (TryUtf8Text(p.text, p.utf8, &bad_at)) {
-      case platform::ExactConversion::kDone: break;
-      case platform::ExactConversion::kUnmappable: return RaiseUnmappableText(p.name, bad_at);
-      case platform::ExactConversion::kNoConverter:
-        return RaiseError(kErrInitFailed,
-                          "PasswordModify refused: no CP936 converter on this thread to convert the passwords to UTF-8");
-    }
+    if (int rc = RequireUtf8Text(p.name, p.text, p.utf8,
+                                 "PasswordModify refused: no CP936 converter on this thread to convert the passwords to UTF-8"))
+      return rc;
   }
 
   microservice::PasswordModifyRequest content;

@@ -30,9 +30,18 @@ platform::ExactConversion TryUtf8Text(const std::string& text, std::string* out,
     return platform::ExactConversion::kDone;
 }
 
-int RaiseUnmappableText(const char* name, size_t bad_at) {
-    return RaiseError(kErrInvalidParam, "Invalid param, %s holds a byte that is not CP936 text (offset %zu)", name,
-                      bad_at);
+int RequireUtf8Text(const char* name, const std::string& text, std::string* out, const char* no_converter) {
+    size_t bad_at = 0;
+    switch (TryUtf8Text(text, out, &bad_at)) {
+        case platform::ExactConversion::kDone:
+            return 0;
+        case platform::ExactConversion::kUnmappable:
+            return RaiseError(kErrInvalidParam, "Invalid param, %s holds a byte that is not CP936 text (offset %zu)",
+                              name, bad_at);
+        case platform::ExactConversion::kNoConverter:
+            break;
+    }
+    return RaiseError(kErrInitFailed, "%s", no_converter);
 }
 
 size_t Utf8CutLen(const char* utf8, size_t len, size_t max) {

@@ -62,11 +62,12 @@ void ConvertAnsiToUtf8(const char* text, size_t n, std::string* out);
 // *bad_at its offset).
 platform::ExactConversion TryUtf8Text(const std::string& text, std::string* out, size_t* bad_at);
 
-// Refuses caller text that TryUtf8Text found unmappable: 14001 with "Invalid
-// param, <name> holds a byte that is not CP936 text (offset N)" in the
-// calling thread's ErrorInfo (the text never shows the bytes: it may be a
-// password).
-int RaiseUnmappableText(const char* name, size_t bad_at);
+// The exact UTF-8 form of caller text (TryUtf8Text) into *out, or the call
+// refused: 14001 "Invalid param, <name> holds a byte that is not CP936 text
+// (offset N)", or 14008 with `no_converter` when this thread cannot open
+// the converter; the text goes into the calling thread's ErrorInfo and
+// never shows the bytes (they may be a password).
+int RequireUtf8Text(const char* name, const std::string& text, std::string* out, const char* no_converter);
 
 // The UTF-8 form of n bytes of caller text, written into *out (its storage
 // is reused): ASCII is a plain copy.

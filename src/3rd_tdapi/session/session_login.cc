@@ -145,14 +145,9 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
         {"terminal_info", terminal_info != nullptr ? terminal_info : "", &terminal},
     };
     for (const auto& k : kept) {
-        size_t bad_at = 0;
-        switch (TryUtf8Text(k.text, k.utf8, &bad_at)) {
-            case platform::ExactConversion::kDone: break;
-            case platform::ExactConversion::kUnmappable: return RaiseUnmappableText(k.name, bad_at);
-            case platform::ExactConversion::kNoConverter:
-                return RaiseError(kErrInitFailed, "Login refused: no CP936 converter on this thread to convert %s to UTF-8",
-                                  k.name);
-        }
+        if (int rc = RequireUtf8Text(k.name, k.text, k.utf8,
+                                     "Login refused: no CP936 converter on this thread to convert the account texts to UTF-8"))
+            return rc;
     }
 
     // The gateway login carries the identity in UTF-8, in fields wide enough

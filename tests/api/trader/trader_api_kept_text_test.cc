@@ -17,6 +17,7 @@
 
 #include "3rd_tdapi/session/order_desk_process.h"  // test tool: runs the stand-in
 #include "TraderApi.h"
+#include "sample_account.h"
 #include "rapidjson/document.h"
 
 namespace {
@@ -29,17 +30,6 @@ constexpr const char* kTerminal = "MAC:00E04C680001^PC1";
 // "新密码" in CP936 and in UTF-8.
 constexpr const char* kNewPasswordAnsi = "\xD0\xC2\xC3\xDC\xC2\xEB";
 constexpr const char* kNewPasswordUtf8 = "\xE6\x96\xB0\xE5\xAF\x86\xE7\xA0\x81";
-
-ZOR::AccountInfo Account() {
-    ZOR::AccountInfo a{};
-    strcpy(a.account_id, "8001");
-    a.account_type = 1;
-    strcpy(a.account_pwd, "pw123456");
-    strcpy(a.cust_orgid, "12");
-    strcpy(a.cust_branchid, "0101");
-    strcpy(a.cl_system_id, "SYS1");
-    return a;
-}
 
 struct Answer {
     int code;
@@ -107,7 +97,7 @@ protected:
     }
     // Logs in and waits for the first login answer.
     void LogIn(Answer* login) {
-        ZOR::AccountInfo a = Account();
+        ZOR::AccountInfo a = SampleAccount();
         ASSERT_EQ(api_->Login("127.0.0.1", gw_.port(), &a, kTerminal), 0) << api_->GetLastErrorInfo()->errmsg;
         ASSERT_TRUE(spi_.Login(1, login));
     }
@@ -147,7 +137,7 @@ TEST_F(KeptText, LoginRefusesKeptTextWithAByteThatIsNoCp936Text) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ZOR::AccountInfo a = Account();
+        ZOR::AccountInfo a = SampleAccount();
         std::string terminal = kTerminal;
         row.change(&a, &terminal);
         EXPECT_EQ(api_->Login("127.0.0.1", gw_.port(), &a, terminal.c_str()), 14001);
@@ -158,7 +148,7 @@ TEST_F(KeptText, LoginRefusesKeptTextWithAByteThatIsNoCp936Text) {
     EXPECT_EQ(gw_.CountEvents("\"ev\": \"business_login\""), 0u);
 
     // A password that is CP936 text logs in, in UTF-8.
-    ZOR::AccountInfo a = Account();
+    ZOR::AccountInfo a = SampleAccount();
     strcpy(a.account_pwd, kNewPasswordAnsi);
     ASSERT_EQ(api_->Login("127.0.0.1", gw_.port(), &a, kTerminal), 0) << api_->GetLastErrorInfo()->errmsg;
     Answer login;
@@ -216,7 +206,7 @@ TEST_F(KeptText, LocatedServerIdThatIsNotUtf8StopsTheLogin) {
     // A lone surrogate escape: the JSON reader makes it ED B0 80.
     ASSERT_TRUE(gw_.Command(
         R"({"cmd":"locate","answers":[{"mode":"raw","json":"[{\"gt_serverid\":\"S\\udc00\",\"gt_sysnodeid\":\"40\",\"asset_prop\":\"0\"}]"}]})"));
-    ZOR::AccountInfo a = Account();
+    ZOR::AccountInfo a = SampleAccount();
     ASSERT_EQ(api_->Login("127.0.0.1", gw_.port(), &a, kTerminal), 0) << api_->GetLastErrorInfo()->errmsg;
     Answer login;
     ASSERT_TRUE(spi_.Login(1, &login));
