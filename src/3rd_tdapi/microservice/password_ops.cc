@@ -49,10 +49,11 @@ void TraderApiImpl::RememberPassword(const std::string& guid, const std::string&
   _pending_passwords.push_back(PendingPassword{guid, ansi, utf8});
 }
 
-bool TraderApiImpl::TakePassword(const std::string& guid, PendingPassword* out) {
+bool TraderApiImpl::TakePassword(const std::string& guid, const std::string* echo, PendingPassword* out) {
   std::lock_guard<std::mutex> lock(_pending_passwords_mutex);
-  auto it = std::find_if(_pending_passwords.begin(), _pending_passwords.end(),
-                         [&guid](const PendingPassword& p) { return p.guid == guid; });
+  auto it = std::find_if(_pending_passwords.begin(), _pending_passwords.end(), [&](const PendingPassword& p) {
+    return (!guid.empty() && p.guid == guid) || (echo != nullptr && p.ansi == *echo);
+  });
   if (it == _pending_passwords.end()) return false;
   *out = std::move(*it);
   _pending_passwords.erase(it);
@@ -98,7 +99,7 @@ int TraderApiImpl::PasswordModify(PasswordModifyReq* req, int request_id) {
   int rc = SendMsReqWithGuid(&_session, ms, microservice::kPasswordModifyRequest, request_id, guid);
   if (rc != 0) {
     PendingPassword unsent;
-    TakePassword(guid, &unsent);
+    TakePassword(guid, nullptr, &unsent);
   }
   return rc;
 }
@@ -109,7 +110,7 @@ void TraderApiImpl::OnPasswordModifyResponse(const zor::Htpp& htpp) {
   ErrorInfo err{};
   // Any answer ends the change it answers, a failed one too.
   PendingPassword sent;
-  const bool known = TakePassword(htpp.msg_guid(), &sent);
+  bool known = TakePassword(htpp.msg_guid(), nullptr, &sent);
   microservice::MicroServiceCommRsp rsp;
   microservice::PasswordModifyResponse list;
   if (ParseMsRsp(htpp, &rsp, &err) == 0 && ParseListFirst(rsp, &list, &err) == 0) {
@@ -124,7 +125,9 @@ void TraderApiImpl::OnPasswordModifyResponse(const zor::Htpp& htpp) {
       ZLOG_ERROR("OnPasswordModifyResponse get new password failed, seqno:{}", htpp.seqno());
     } else if (kind == "5") {
       // The UTF-8 made for the request, never a conversion here: what the
-      // back end took is what every later request carries.
+      // back end took is what every later request carries. An answer
+      // without the request's GUID is matched by the password it echoes.
+      if (!known) known = TakePassword(std::string(), &new_password, &sent);
       if (!known || sent.ansi != new_password) {
         SetErrorInfo(&err, kErrNewPasswordMissing, kUnknownPasswordText);
         ZLOG_ERROR("{}, seqno:{}, msg_guid:{}", kUnknownPasswordText, htpp.seqno(), htpp.msg_guid());

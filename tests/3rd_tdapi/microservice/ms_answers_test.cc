@@ -376,7 +376,7 @@ TEST(MsAnswers, PasswordAnswer) {
     const char* pwd;   // stored password afterwards (UTF-8)
     const char* user;  // stored user code afterwards
     bool no_converter = false;  // the network thread cannot convert the password
-    bool other_guid = false;    // the answer is to no change of this session
+    bool no_guid = false;       // the answer does not carry the request's GUID
   } cases[] = {
       {"type 2", 2, "newpw", "5:newpw", 778899, 0, "newpw", "778899"},
       {"type 1 changes nothing", 1, "newpw", "1:newpw", 778899, 0, "pw1", "UC1"},
@@ -388,7 +388,9 @@ TEST(MsAnswers, PasswordAnswer) {
       {"no converter on the network thread", 2, kAnsi, "5:\xD0\xC2\xC3\xDC\xC2\xEB", 778899, 0,
        "\xE6\x96\xB0\xE5\xAF\x86\xE7\xA0\x81", "778899", true},
       {"an echo that was not sent keeps the old one", 2, "ab", "5:ab?cd", 778899, 14038, "pw1", "UC1"},
-      {"an answer to no change sent keeps the old one", 2, "newpw", "5:newpw", 778899, 14038, "pw1", "UC1", false,
+      {"an answer without the request's GUID, by its echo", 2, "newpw", "5:newpw", 778899, 0, "newpw", "778899",
+       false, true},
+      {"neither the GUID nor the echo of a change sent", 2, "ab", "5:ab?cd", 778899, 14038, "pw1", "UC1", false,
        true},
   };
   for (const Case& c : cases) {
@@ -401,7 +403,7 @@ TEST(MsAnswers, PasswordAnswer) {
     req.password_type = static_cast<int16_t>(c.type);
     ASSERT_EQ(t.api->PasswordModify(&req, 7), 0) << t.api->GetLastErrorInfo()->errmsg;
     ASSERT_EQ(t.link->Sent().size(), 1u);
-    const std::string guid = c.other_guid ? std::string(32, 'f') : t.link->Sent()[0].msg_guid();
+    const std::string guid = c.no_guid ? std::string() : t.link->Sent()[0].msg_guid();
     microservice::PasswordModifyResponse list;
     list.add_responselistfirst()->set_user_code(c.user_code);
     {
