@@ -100,10 +100,14 @@ void SetAnsiCodePageNameForTesting(const char* name) {
     g_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
-bool ConvertCodePage(CodePage from, const char* in, size_t n, std::string* out) {
+namespace {
+
+// The conversion; an exact one stops at the first bad sequence.
+ExactConversion Convert(CodePage from, const char* in, size_t n, std::string* out, bool exact,
+                        size_t* bad_at) {
     out->clear();
     iconv_t cd = t_converters.Get(from);
-    if (cd == Converters::Invalid()) return false;
+    if (cd == Converters::Invalid()) return ExactConversion::kNoConverter;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
 
     // UTF-8 -> CP936 never grows; CP936 -> UTF-8 grows at most 3/2 (plus the
@@ -123,6 +127,11 @@ bool ConvertCodePage(CodePage from, const char* in, size_t n, std::string* out) 
             continue;
         }
         // EILSEQ (invalid or unmappable) or EINVAL (cut off at the end).
+        if (exact) {
+            if (bad_at != nullptr) *bad_at = static_cast<size_t>(src - in);
+            out->clear();
+            return ExactConversion::kUnmappable;
+        }
         const auto* p = reinterpret_cast<const unsigned char*>(src);
         size_t skip =
             from == CodePage::kUtf8 ? BadUtf8Length(p, src_left) : BadAnsiLength(p, src_left);
@@ -134,6 +143,34 @@ bool ConvertCodePage(CodePage from, const char* in, size_t n, std::string* out) 
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     out->resize(used);
+    return ExactConversion::kDone;
+}
+
+}  // namespace
+
+bool ConvertCodePage(CodePage from, const char* in, size_t n, std::string* out) {
+    return Convert(from, in, n, out, false, nullptr) == ExactConversion::kDone;
+}
+
+ExactConversion ConvertCodePageExact(CodePage from, const char* in, size_t n, std::string* out,
+                                     size_t* bad_at) {
+    return Convert(from, in, n, out, true, bad_at);
+}
+
+bool IsValidUtf8(const char* text, size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < n) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        // BadUtf8Length takes a well-formed character whole: anything
+        // shorter than the length its lead byte announces is bad.
+        const size_t need = p[i] >= 0xF0 ? 4 : p[i] >= 0xE0 ? 3 : 2;
+        if (p[i] < 0xC2 || p[i] > 0xF4 || BadUtf8Length(p + i, n - i) != need) return false;
+        i += need;
+    }
     return true;
 }
 

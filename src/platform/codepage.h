@@ -20,6 +20,21 @@ enum class CodePage { kUtf8, kAnsi };
 // converter cannot be opened.
 bool ConvertCodePage(CodePage from, const char* in, size_t n, std::string* out);
 
+// The outcome of an exact conversion.
+enum class ExactConversion { kDone, kNoConverter, kUnmappable };
+
+// Like ConvertCodePage, for text that must not change on the way (a
+// password, an id kept and sent again): a sequence that is invalid, has no
+// form in the other code page or is cut off at the end stops the
+// conversion with kUnmappable and its first byte's offset in *bad_at;
+// *out is then empty, as it is with kNoConverter.
+ExactConversion ConvertCodePageExact(CodePage from, const char* in, size_t n, std::string* out,
+                                     size_t* bad_at);
+
+// True when the n bytes are well-formed UTF-8 (no overlong form, no
+// surrogate, nothing above U+10FFFF, no character cut off at the end).
+bool IsValidUtf8(const char* text, size_t n);
+
 // True when the calling thread can convert both ways, that is when the
 // system's iconv knows CP936 (a system without the glibc gconv modules
 // does not).

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "platform/codepage.h"
 
 namespace {
 
@@ -101,6 +104,72 @@ TEST(EcCodePage, InvalidAnsiInputBecomesQuestionMark) {
         {"0xFF is no character", "x\xFFy", "x?y"},
     };
     for (const Case& c : cases) EXPECT_EQ(ec::AnsiToUtf8(c.in), c.out) << c.name;
+}
+
+// Text that must not change on the way (a password, an id kept and sent
+// again) converts whole or not at all: the first bad byte stops it.
+TEST(EcCodePage, ExactConversionStopsAtTheFirstBadByte) {
+    struct Case {
+        const char* name;
+        std::string in;
+        platform::ExactConversion result;
+        size_t bad_at;
+    };
+    const Case cases[] = {
+        {"CP936 text", "pw\xD6\xD0\x80!", platform::ExactConversion::kDone, 0},
+        {"ASCII", "pw123456", platform::ExactConversion::kDone, 0},
+        {"0xFF is no character", "ab\xFF" "cd", platform::ExactConversion::kUnmappable, 2},
+        {"lead byte at the end", "abc\xB0", platform::ExactConversion::kUnmappable, 3},
+        {"lead byte before a non-trail byte", "\xD6\xD0\xD6 ", platform::ExactConversion::kUnmappable, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "left over";
+        size_t bad_at = 99;
+        EXPECT_EQ(platform::ConvertCodePageExact(platform::CodePage::kAnsi, c.in.data(), c.in.size(), &out, &bad_at),
+                  c.result);
+        if (c.result == platform::ExactConversion::kDone) {
+            EXPECT_EQ(out, IconvToUtf8(c.in));
+        } else {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(bad_at, c.bad_at);
+        }
+    }
+}
+
+// Whether python's strict UTF-8 decoder takes the bytes.
+bool PythonDecodesUtf8(const std::string& bytes) {
+    char path[] = "/tmp/ec_utf8_XXXXXX";
+    int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    std::string cmd = std::string("/usr/bin/python3 -c 'import sys; sys.stdin.buffer.read().decode(\"utf-8\")' < ") +
+                      path + " 2>/dev/null";
+    int rc = system(cmd.c_str());
+    unlink(path);
+    return rc == 0;
+}
+
+TEST(EcCodePage, Utf8CheckAgreesWithAStrictDecoder) {
+    const std::vector<std::pair<std::string, bool>> texts = {
+        {"", true},
+        {"04002001", true},
+        {"S\xE5\xBC\xA0", true},           // 张
+        {"\xF0\x9F\x98\x80", true},        // a four-byte character
+        {"\xF4\x8F\xBF\xBF", true},        // U+10FFFF
+        {"S\xED\xB0\x80", false},           // a lone surrogate ("\udc00" decoded)
+        {"S\xC4\xE3\xBA\xC3", false},      // GBK bytes
+        {"\xC0\xAF", false},                 // overlong '/'
+        {"\xE0\x80\xAF", false},            // overlong, three bytes
+        {"\xF4\x90\x80\x80", false},       // above U+10FFFF
+        {"\xE5\xBC", false},                 // cut off at the end
+        {"\x80", false},                      // a lone continuation byte
+    };
+    for (const auto& t : texts) {
+        EXPECT_EQ(platform::IsValidUtf8(t.first.data(), t.first.size()), t.second) << t.first;
+        EXPECT_EQ(PythonDecodesUtf8(t.first), t.second) << t.first;  // the table agrees with the oracle
+    }
 }
 
 TEST(EcCodePage, PerThreadResultBuffers) {

@@ -58,8 +58,8 @@ void FillOperatorFields(TraderCommonImpl* session, Content* content, More more) 
     content->set_op_site(ip);
     content->set_op_program(mac);
     content->set_user_code(KeptField(b.user_code));
-    content->set_user_token(KeptField(b.user_token));
-    content->set_token_serial_no(KeptField(b.token_serial_no));
+    content->set_user_token(s.user_token);
+    content->set_token_serial_no(s.token_serial_no);
     content->set_terminal_info(s.terminal_info);
     more(s, user);
   });
@@ -98,8 +98,8 @@ int FillCustRiskAssessmentCommon(TraderCommonImpl* session, microservice::QueryC
     std::string mac = GetTerminalInfoValue(s.terminal_info, "MAC", ";", false);
     content->set_op_station(SubstrBetween(mac, "^", ";", false));
     content->set_password(s.account_pwd);
-    content->set_gt_iwm_id(KeptField(b.token_serial_no));
-    content->set_user_token(KeptField(b.user_token));
+    content->set_gt_iwm_id(s.token_serial_no);
+    content->set_user_token(s.user_token);
     content->set_branch_no(Utf8Field(b.cust_branchid));
     content->set_cif_account(KeptField(b.cif_account));
     if (fund_id_out != nullptr)
@@ -121,8 +121,8 @@ int FillQytCommonParam(TraderCommonImpl* session, microservice::QytAdminCommonRe
     param->set_op_station(mac);
     param->set_op_program(ip);
     param->set_user_code(KeptField(b.user_code));
-    param->set_user_token(KeptField(b.user_token));
-    param->set_gt_iwm_id(KeptField(b.token_serial_no));
+    param->set_user_token(s.user_token);
+    param->set_gt_iwm_id(s.token_serial_no);
     param->set_terminalinfo(s.terminal_info);
     param->set_cif_account(KeptField(b.cif_account));
     param->set_client_id(FormatUserCode(KeptField(b.cust_id).c_str()));

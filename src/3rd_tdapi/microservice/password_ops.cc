@@ -1,8 +1,13 @@
 // Password change. The new password travels to the answer handler in
 // inner_param, which the back end echoes ("<PWD_TYPE>:<new password>"); a
 // successful change of the account password (type 2, PWD_TYPE "5") replaces
-// the password, user code and digest the session logs in with.
+// the password, user code and digest the session logs in with. The UTF-8
+// form that the request carried is kept until the answer comes, so the
+// session stores exactly the password the back end took.
+#include <algorithm>
+
 #include "3rd_tdapi/microservice/ms_answers.h"
+#include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/trader/trader_api_impl.h"
 #include "ec/digest.h"
 
@@ -10,20 +15,21 @@ namespace ZOR {
 
 namespace {
 
-// The text of a password change the session cannot take up.
-constexpr const char* kUnconvertedPasswordText =
-    "OnPasswordModifyResponse cannot convert the new password to UTF-8 (no CP936 converter on this "
-    "thread): the session keeps the previous password";
+// Password changes sent and not answered yet that one session remembers;
+// the oldest goes first (its answer then leaves the password unchanged).
+constexpr size_t kMaxPendingPasswords = 16;
 
-// Under the session mutex: the new password and its digest; the user code
-// too when the answer carried one (else the old one stays and makes the
-// digest). False, with nothing changed, when this thread cannot convert the
-// password to the UTF-8 that every later request carries: '?' in place of
-// its characters would be a wrong password in every request.
-bool StoreModifiedPassword(TraderCommonImpl* session, const std::string& new_password, const std::string& user_code) {
-  if (new_password.empty()) return true;
-  std::string utf8;
-  if (!TryUtf8Text(new_password, &utf8)) return false;
+// The text of a password change the session cannot take up.
+constexpr const char* kUnknownPasswordText =
+    "OnPasswordModifyResponse: the answer matches no password change sent by this session: the session keeps "
+    "the previous password";
+
+// Under the session mutex: the new password (as given and in the UTF-8 of
+// the request) and its digest; the user code too when the answer carried
+// one (else the old one stays and makes the digest).
+void StoreModifiedPassword(TraderCommonImpl* session, const std::string& new_password, std::string utf8,
+                           const std::string& user_code) {
+  if (new_password.empty()) return;
   session->UpdateLoginState([&](LoginState& s) {
     LoginRsp& b = s.login_rsp;
     if (!user_code.empty()) CopyText(b.user_code, user_code.c_str());
@@ -33,10 +39,26 @@ bool StoreModifiedPassword(TraderCommonImpl* session, const std::string& new_pas
     std::string digest = ec::PasswordDigest(code.data(), code.size(), new_password.data(), new_password.size());
     CopyText(b.password_digest, digest.c_str());
   });
-  return true;
 }
 
 }  // namespace
+
+void TraderApiImpl::RememberPassword(const std::string& guid, const std::string& ansi, const std::string& utf8) {
+  std::lock_guard<std::mutex> lock(_pending_passwords_mutex);
+  if (_pending_passwords.size() >= kMaxPendingPasswords) _pending_passwords.erase(_pending_passwords.begin());
+  _pending_passwords.push_back(PendingPassword{guid, ansi, utf8});
+}
+
+bool TraderApiImpl::TakePassword(const std::string& guid, const std::string* echo, PendingPassword* out) {
+  std::lock_guard<std::mutex> lock(_pending_passwords_mutex);
+  auto it = std::find_if(_pending_passwords.begin(), _pending_passwords.end(), [&](const PendingPassword& p) {
+    return (!guid.empty() && p.guid == guid) || (echo != nullptr && p.ansi == *echo);
+  });
+  if (it == _pending_passwords.end()) return false;
+  *out = std::move(*it);
+  _pending_passwords.erase(it);
+  return true;
+}
 
 int TraderApiImpl::PasswordModify(PasswordModifyReq* req, int request_id) {
   microservice::MicroServiceCommReq ms;
@@ -51,8 +73,16 @@ int TraderApiImpl::PasswordModify(PasswordModifyReq* req, int request_id) {
   // Both passwords go out whole or not at all: '?' for their characters
   // would make the back end check, or set, a password nobody knows.
   std::string old_utf8, new_utf8;
-  if (!TryUtf8Text(old_password, &old_utf8) || !TryUtf8Text(new_password, &new_utf8))
-    return RaiseError(kErrInitFailed, "PasswordModify refused: no CP936 converter on this thread to convert the passwords to UTF-8");
+  const struct {
+    const char* name;
+    const std::string& text;
+    std::string* utf8;
+  } passwords[] = {{"req.old_password", old_password, &old_utf8}, {"req.new_password", new_password, &new_utf8}};
+  for (const auto& p : passwords) {
+    if (int rc = RequireUtf8Text(p.name, p.text, p.utf8,
+                                 "PasswordModify refused: no CP936 converter on this thread to convert the passwords to UTF-8"))
+      return rc;
+  }
 
   microservice::PasswordModifyRequest content;
   FillPasswordModifyCommon(&_session, req->password_type, &content);
@@ -63,13 +93,24 @@ int TraderApiImpl::PasswordModify(PasswordModifyReq* req, int request_id) {
   if (int rc = PutMsContent(content, ms, FormatString("Serialize requestcontent failed, seqno:%d", request_id)))
     return rc;
   ms.set_inner_param(content.pwd_type() + ":" + new_password);
-  return SendMsReq(&_session, ms, microservice::kPasswordModifyRequest, request_id);
+  // Remembered before the send: the answer may come before it returns.
+  const std::string guid = NewRequestGuid();
+  RememberPassword(guid, new_password, new_utf8);
+  int rc = SendMsReqWithGuid(&_session, ms, microservice::kPasswordModifyRequest, request_id, guid);
+  if (rc != 0) {
+    PendingPassword unsent;
+    TakePassword(guid, nullptr, &unsent);
+  }
+  return rc;
 }
 
 void TraderApiImpl::OnPasswordModifyResponse(const zor::Htpp& htpp) {
   PasswordModifyRsp out;
   ResetAnswer(&_session, &out);
   ErrorInfo err{};
+  // Any answer ends the change it answers, a failed one too.
+  PendingPassword sent;
+  bool known = TakePassword(htpp.msg_guid(), nullptr, &sent);
   microservice::MicroServiceCommRsp rsp;
   microservice::PasswordModifyResponse list;
   if (ParseMsRsp(htpp, &rsp, &err) == 0 && ParseListFirst(rsp, &list, &err) == 0) {
@@ -83,10 +124,17 @@ void TraderApiImpl::OnPasswordModifyResponse(const zor::Htpp& htpp) {
       SetErrorInfo(&err, kErrNewPasswordMissing, "OnPasswordModifyResponse get new password failed");
       ZLOG_ERROR("OnPasswordModifyResponse get new password failed, seqno:{}", htpp.seqno());
     } else if (kind == "5") {
-      int64_t code = list.responselistfirst(0).user_code();
-      if (!StoreModifiedPassword(&_session, new_password, code != 0 ? std::to_string(code) : std::string())) {
-        SetErrorInfo(&err, kErrInitFailed, kUnconvertedPasswordText);
-        ZLOG_ERROR("{}, seqno:{}", kUnconvertedPasswordText, htpp.seqno());
+      // The UTF-8 made for the request, never a conversion here: what the
+      // back end took is what every later request carries. An answer
+      // without the request's GUID is matched by the password it echoes.
+      if (!known) known = TakePassword(std::string(), &new_password, &sent);
+      if (!known || sent.ansi != new_password) {
+        SetErrorInfo(&err, kErrNewPasswordMissing, kUnknownPasswordText);
+        ZLOG_ERROR("{}, seqno:{}, msg_guid:{}", kUnknownPasswordText, htpp.seqno(), htpp.msg_guid());
+      } else {
+        int64_t code = list.responselistfirst(0).user_code();
+        StoreModifiedPassword(&_session, new_password, std::move(sent.utf8),
+                              code != 0 ? std::to_string(code) : std::string());
       }
     }
   }

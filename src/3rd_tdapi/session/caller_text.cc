@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "3rd_tdapi/session/error_info.h"
 #include "3rd_tdapi/transport/logger.h"
 #include "platform/codepage.h"
 
@@ -20,13 +21,27 @@ void ConvertAnsiToUtf8(const char* text, size_t n, std::string* out) {
     ZLOG_ERROR("No CP936 converter on this thread, {} bytes of text sent with '?' for each byte above 0x7F", n);
 }
 
-bool TryUtf8Text(const std::string& text, std::string* out) {
+platform::ExactConversion TryUtf8Text(const std::string& text, std::string* out, size_t* bad_at) {
     for (char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            return platform::ConvertCodePage(platform::CodePage::kAnsi, text.data(), text.size(), out);
+            return platform::ConvertCodePageExact(platform::CodePage::kAnsi, text.data(), text.size(), out, bad_at);
     }
     out->assign(text);
-    return true;
+    return platform::ExactConversion::kDone;
+}
+
+int RequireUtf8Text(const char* name, const std::string& text, std::string* out, const char* no_converter) {
+    size_t bad_at = 0;
+    switch (TryUtf8Text(text, out, &bad_at)) {
+        case platform::ExactConversion::kDone:
+            return 0;
+        case platform::ExactConversion::kUnmappable:
+            return RaiseError(kErrInvalidParam, "Invalid param, %s holds a byte that is not CP936 text (offset %zu)",
+                              name, bad_at);
+        case platform::ExactConversion::kNoConverter:
+            break;
+    }
+    return RaiseError(kErrInitFailed, "%s", no_converter);
 }
 
 size_t Utf8CutLen(const char* utf8, size_t len, size_t max) {

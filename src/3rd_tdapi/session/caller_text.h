@@ -13,9 +13,12 @@
 //     becomes '?'). The converter's presence is checked once, by Login,
 //     which refuses a machine that has none; a thread that still cannot
 //     open one sends '?' for every byte above 0x7F.
-// Text the session keeps from the caller (the password, the system id) is
-// kept in this UTF-8 form too, converted once at login; a buffer that holds
-// such a form is at least Utf8Width of the caller's array wide.
+// Text the session keeps from the caller and sends again (the password, the
+// account, the system id, the terminal text) is checked at login with
+// TryUtf8Text: a byte that is no CP936 text refuses the call instead of
+// going out as '?' in every later request. The session keeps the UTF-8
+// form made there; a buffer that holds such a form is at least Utf8Width
+// of the caller's array wide.
 // RawField gives the caller's bytes unconverted, for checks, lookups and
 // error texts only; it never feeds a string field.
 // Text the session kept from the server's answers (customer id, user code,
@@ -30,6 +33,8 @@
 
 #include <cstddef>
 #include <string>
+
+#include "platform/codepage.h"
 
 namespace ZOR {
 
@@ -49,10 +54,20 @@ constexpr size_t Utf8Width(size_t width) { return 3 * width + 1; }
 // The CP936 -> UTF-8 conversion of text that holds a byte above 0x7F.
 void ConvertAnsiToUtf8(const char* text, size_t n, std::string* out);
 
-// The UTF-8 form of caller text into *out, or false (and *out empty) when
-// this thread cannot open the converter: for text that must not go out
-// with '?' in place of its characters (a new password the session keeps).
-bool TryUtf8Text(const std::string& text, std::string* out);
+// The exact UTF-8 form of caller text that goes out unchanged or not at
+// all, never with '?' in place of a character (a password, the texts the
+// session keeps and sends again): kDone with *out; otherwise *out is empty:
+// kNoConverter when this thread cannot open the converter, kUnmappable when
+// a byte is no CP936 text (an invalid byte, a lead byte cut off at the end;
+// *bad_at its offset).
+platform::ExactConversion TryUtf8Text(const std::string& text, std::string* out, size_t* bad_at);
+
+// The exact UTF-8 form of caller text (TryUtf8Text) into *out, or the call
+// refused: 14001 "Invalid param, <name> holds a byte that is not CP936 text
+// (offset N)", or 14008 with `no_converter` when this thread cannot open
+// the converter; the text goes into the calling thread's ErrorInfo and
+// never shows the bytes (they may be a password).
+int RequireUtf8Text(const char* name, const std::string& text, std::string* out, const char* no_converter);
 
 // The UTF-8 form of n bytes of caller text, written into *out (its storage
 // is reused): ASCII is a plain copy.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "3rd_tdapi/session/caller_text.h"
+#include "platform/codepage.h"
 
 namespace ZOR {
 namespace {
@@ -126,7 +127,12 @@ AccountServerAnswer ParseAccountServerAnswer(const std::string& json) {
     if (const rapidjson::Value* v = StringMember(first, "gt_serverid")) {
         // Sent back in every envelope: cut between characters, never inside one.
         const char* id = v->GetString();
-        out.gt_serverid.assign(id, Utf8CutLen(id, strnlen(id, v->GetStringLength()), 8));
+        const size_t len = strnlen(id, v->GetStringLength());
+        if (platform::IsValidUtf8(id, len)) {
+            out.gt_serverid.assign(id, Utf8CutLen(id, len, 8));
+        } else {
+            out.invalid_text = "gt_serverid";
+        }
     } else {
         miss("gt_serverid");
     }

@@ -33,6 +33,10 @@ struct AccountServerAnswer {
     bool valid = false;       // a non-empty JSON array
     int parse_error = 0;      // the reader's error number, 0 when it parsed
     std::string gt_serverid;  // at most 8 bytes, cut between UTF-8 characters
+    // The key of a text the session would keep and send back that is not
+    // valid UTF-8 after decoding (a "\udc00" escape decodes to ED B0 80);
+    // null when there is none. gt_serverid is then empty.
+    const char* invalid_text = nullptr;
     int32_t gt_sysnodeid = 0;
     char asset = 0;  // first character of asset_prop, 0 when not taken
     char gt_clearchange_flag = ' ';

@@ -128,6 +128,28 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
                           "(CP936) to UTF-8, iconv has no CP936 converter (glibc gconv modules)");
     }
 
+    // The texts the session keeps and sends again go out exactly as given or
+    // the login is refused: '?' in place of a character would be another
+    // password, account or system in every later request.
+    std::string account_id, cust_orgid, cust_branchid, account_pwd, cl_system_id, terminal;
+    const struct {
+        const char* name;
+        std::string text;
+        std::string* utf8;
+    } kept[] = {
+        {"account_info.account_id", RawField(a.account_id), &account_id},
+        {"account_info.account_pwd", RawField(a.account_pwd), &account_pwd},
+        {"account_info.cust_orgid", RawField(a.cust_orgid), &cust_orgid},
+        {"account_info.cust_branchid", RawField(a.cust_branchid), &cust_branchid},
+        {"account_info.cl_system_id", RawField(a.cl_system_id), &cl_system_id},
+        {"terminal_info", terminal_info != nullptr ? terminal_info : "", &terminal},
+    };
+    for (const auto& k : kept) {
+        if (int rc = RequireUtf8Text(k.name, k.text, k.utf8,
+                                     "Login refused: no CP936 converter on this thread to convert the account texts to UTF-8"))
+            return rc;
+    }
+
     // The gateway login carries the identity in UTF-8, in fields wide enough
     // for the longest conversion of the caller's arrays.
     static_assert(sizeof(GatewayLoginInfo::client_system_id) >= Utf8Width(sizeof(a.cl_system_id)),
@@ -136,9 +158,9 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
                       Utf8Width(sizeof(a.cust_orgid)) + Utf8Width(sizeof(a.account_id)),
                   "trade_account_id holds the widest cust_orgid_account_id ('_' and one NUL)");
     GatewayLoginInfo gw{};
-    const std::string trade_account_id = Utf8Field(a.cust_orgid) + "_" + Utf8Field(a.account_id);
+    const std::string trade_account_id = cust_orgid + "_" + account_id;
     CopyText(gw.trade_account_id, trade_account_id.c_str());
-    CopyText(gw.client_system_id, Utf8Field(a.cl_system_id).c_str());
+    CopyText(gw.client_system_id, cl_system_id.c_str());
     CopyText(gw.client_version, kClientVersion);
 
     // The identity goes into the login block before the link starts: the
@@ -146,14 +168,14 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
     {
         std::lock_guard<std::mutex> lock(_mutex);
         const LoginStateChange change(this);
-        _state.account_pwd = Utf8Field(a.account_pwd);
+        _state.account_pwd = std::move(account_pwd);
         _state.account_pwd_ansi = RawField(a.account_pwd);
         LoginRsp& b = _state.login_rsp;
         b.account_type = a.account_type;
         CopyText(b.account_id, RawField(a.account_id).c_str());
         CopyText(b.cust_orgid, RawField(a.cust_orgid).c_str());
         CopyText(b.cust_branchid, RawField(a.cust_branchid).c_str());
-        _state.terminal_info = Utf8Arg(terminal_info);
+        _state.terminal_info = std::move(terminal);
     }
 
     int rc = link_->Start(ip, port, &gw, false);
@@ -351,6 +373,16 @@ void TraderCommonImpl::OnQueryAccountServerId(const zor::Htpp& htpp,
                 "OnQueryAccountServerId, Parse error:{} or document is invalid json array, "
                 "response_list_first:{}",
                 ans.parse_error, json);
+        } else if (ans.invalid_text != nullptr) {
+            // Sent back in every envelope, such a text would make a strict
+            // peer refuse every later request: the login stops here.
+            ErrorInfo err{};
+            FormatErrorInfo(&err, kErrServerAnswerInvalid,
+                            "OnQueryAccountServerId: %s of the answer is not valid UTF-8, login stopped",
+                            ans.invalid_text);
+            ZLOG_ERROR("{}, response_list_first:{}", err.errmsg, json);
+            cb->on_login(&block, &err);
+            return;
         } else {
             for (int i = 0; i < ans.missing_count; ++i) {
                 ZLOG_INFO(
@@ -457,9 +489,11 @@ void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
     std::string operway = link_->GetOperway();
     if (!operway.empty()) block.operway = operway[0];
 
-    UpdateLoginState([&block, &cust_name](LoginState& s) {
+    UpdateLoginState([&block, &cust_name, &rsp](LoginState& s) {
         s.login_rsp = block;
         s.cust_name_utf8 = std::move(cust_name);
+        s.user_token = rsp.user_token();
+        s.token_serial_no = rsp.token_serial_no();
     });
     // The application's copy carries only the first list; GetSecuids has both.
     for (SecurityAccount& e : block.ext_accounts) e = SecurityAccount{};

@@ -89,6 +89,11 @@ struct LoginState {
   // The customer name as the login answer carried it (UTF-8), sent back as
   // it came; login_rsp.cust_name holds it in ANSI for the application.
   std::string cust_name_utf8;
+  // The login answer's token and token serial number whole, as every
+  // micro-service request carries them; login_rsp holds the application's
+  // copies, cut to their arrays.
+  std::string user_token;
+  std::string token_serial_no;
   // msg_guids of the account-server queries sent and not answered yet (the
   // newest last, at most kMaxPendingQueries); emptied by the answer used.
   std::vector<std::string> query_guids;

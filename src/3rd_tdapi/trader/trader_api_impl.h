@@ -24,7 +24,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "3rd_tdapi/session/trader_common_impl.h"
 #include "3rd_tdapi/trader/pending_guid_map.h"

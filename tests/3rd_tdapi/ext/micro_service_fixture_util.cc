@@ -42,6 +42,8 @@ MsSession::MsSession() {
     CopyText(b.accounts[2].market, "SHHK");
     CopyText(b.accounts[2].secuid, "H000005");
     s.account_pwd = "pw1";
+    s.user_token = "TOKEN";
+    s.token_serial_no = "TSN";
     s.terminal_info = "MAC:00E04C680001^PC1;IIP:1.2.3.4";
   });
 }

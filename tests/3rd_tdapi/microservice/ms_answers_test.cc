@@ -3,6 +3,7 @@
 // paging sequence.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -360,52 +361,72 @@ std::string AccountPwd(TraderApiImpl* api) {
   return api->session().WithLoginState([](const LoginState& s) { return s.account_pwd; });
 }
 
+// Each case sends a change, then hands its answer to the session: the
+// session stores the UTF-8 that the request carried, and only for the
+// change that it sent.
 TEST(MsAnswers, PasswordAnswer) {
+  constexpr const char* kAnsi = "\xD0\xC2\xC3\xDC\xC2\xEB";  // "新密码" in CP936
   struct Case {
     const char* name;
+    int type;          // password_type of the change sent
+    const char* sent;  // its new password
     const char* inner;
     int64_t user_code;
     int code;
-    const char* pwd;   // stored password afterwards
+    const char* pwd;   // stored password afterwards (UTF-8)
     const char* user;  // stored user code afterwards
     bool no_converter = false;  // the network thread cannot convert the password
+    bool no_guid = false;       // the answer does not carry the request's GUID
   } cases[] = {
-      {"type 2", "5:newpw", 778899, 0, "newpw", "778899"},
-      {"type 1 changes nothing", "1:newpw", 778899, 0, "pw1", "UC1"},
-      {"a password with ':' is stored whole", "5:a:b:", 778899, 0, "a:b:", "778899"},
-      {"no user code keeps the old one", "5:newpw", 0, 0, "newpw", "UC1"},
-      {"no password echoed", "5:", 778899, 14038, "pw1", "UC1"},
-      {"no tag at all", "", 778899, 14038, "pw1", "UC1"},
-      // "新密码" in CP936: without a converter it would go out as "??????".
-      {"unconvertible password keeps the old one", "5:\xD0\xC2\xC3\xDC\xC2\xEB", 778899, 14008, "pw1", "UC1", true},
+      {"type 2", 2, "newpw", "5:newpw", 778899, 0, "newpw", "778899"},
+      {"type 1 changes nothing", 1, "newpw", "1:newpw", 778899, 0, "pw1", "UC1"},
+      {"a password with ':' is stored whole", 2, "a:b:", "5:a:b:", 778899, 0, "a:b:", "778899"},
+      {"no user code keeps the old one", 2, "newpw", "5:newpw", 0, 0, "newpw", "UC1"},
+      {"no password echoed", 2, "newpw", "5:", 778899, 14038, "pw1", "UC1"},
+      {"no tag at all", 2, "newpw", "", 778899, 14038, "pw1", "UC1"},
+      // Not converted again: the request's UTF-8 is stored.
+      {"no converter on the network thread", 2, kAnsi, "5:\xD0\xC2\xC3\xDC\xC2\xEB", 778899, 0,
+       "\xE6\x96\xB0\xE5\xAF\x86\xE7\xA0\x81", "778899", true},
+      {"an echo that was not sent keeps the old one", 2, "ab", "5:ab?cd", 778899, 14038, "pw1", "UC1"},
+      {"an answer without the request's GUID, by its echo", 2, "newpw", "5:newpw", 778899, 0, "newpw", "778899",
+       false, true},
+      {"neither the GUID nor the echo of a change sent", 2, "ab", "5:ab?cd", 778899, 14038, "pw1", "UC1", false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ApiUnderTest t;
     const std::string old_digest = Digest(t.api);
+    PasswordModifyReq req{};
+    strcpy(req.old_password, "pw1");
+    strcpy(req.new_password, c.sent);
+    req.password_type = static_cast<int16_t>(c.type);
+    ASSERT_EQ(t.api->PasswordModify(&req, 7), 0) << t.api->GetLastErrorInfo()->errmsg;
+    ASSERT_EQ(t.link->Sent().size(), 1u);
+    const std::string guid = c.no_guid ? std::string() : t.link->Sent()[0].msg_guid();
     microservice::PasswordModifyResponse list;
     list.add_responselistfirst()->set_user_code(c.user_code);
     {
       std::unique_ptr<test_support::NoAnsiConverter> none;
       if (c.no_converter) none = std::make_unique<test_support::NoAnsiConverter>();
-      t.Deliver(MsAnswer(910041, 7, MsRsp(list, c.inner)));
+      t.Deliver(MsAnswer(910041, 7, MsRsp(list, c.inner), guid));
     }
     std::vector<Call> calls = t.spi.Named("OnPasswordModifyRsp");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].errcode, c.code);
-    if (c.code == 14038) {
+    EXPECT_EQ(calls[0].errcode, c.code) << calls[0].errmsg;
+    if (c.code == 14038 && strlen(c.inner) > 2) {
+      EXPECT_EQ(calls[0].errmsg,
+                "OnPasswordModifyResponse: the answer matches no password change sent by this session: the session "
+                "keeps the previous password");
+    } else if (c.code == 14038) {
       EXPECT_EQ(calls[0].errmsg, "OnPasswordModifyResponse get new password failed");
-    }
-    if (c.no_converter) {
-      EXPECT_NE(calls[0].errmsg.find("the session keeps the previous password"), std::string::npos)
-          << calls[0].errmsg;
     }
     EXPECT_EQ(AccountPwd(t.api), c.pwd);
     EXPECT_EQ(UserCode(t.api), c.user);
     if (std::string(c.pwd) == "pw1") {
       EXPECT_EQ(Digest(t.api), old_digest);
     } else {
-      EXPECT_EQ(Digest(t.api), OpensslPasswordDigest(c.user, c.pwd));
+      EXPECT_EQ(Digest(t.api), OpensslPasswordDigest(c.user, c.sent));  // of the password as given
     }
   }
 }

@@ -264,6 +264,8 @@ ApiUnderTest::ApiUnderTest() {
     CopyText(b.accounts[1].market, "SZ");
     CopyText(b.accounts[1].secuid, "0000002");
     s.account_pwd = "pw1";
+    s.user_token = "TOKEN";
+    s.token_serial_no = "TSN";
     s.terminal_info = "MAC:00E04C680001^PC1;IIP:1.2.3.4";
   });
 }

@@ -94,23 +94,32 @@ TEST(AccountServerAnswer, KeysMissingOrOfTheWrongKind) {
 
 // The server id goes back in every envelope: its 8 bytes end between two
 // UTF-8 characters, never inside one (a cut character would make every
-// envelope unreadable), and a NUL escaped in the text ends it.
+// envelope unreadable), and a NUL escaped in the text ends it. A text that
+// is not UTF-8 once decoded (raw bytes, a lone surrogate's escape) is not
+// kept but named, also when the bad bytes lie beyond the cut.
 TEST(AccountServerAnswer, ServerIdIsCutBetweenCharacters) {
     struct {
-        const char* id;    // as the JSON text holds it
-        const char* kept;  // what the session keeps
+        const char* id;       // as the JSON text holds it
+        const char* kept;     // what the session keeps
+        const char* invalid;  // the key named as not UTF-8
     } const rows[] = {
-        {"04002123", "04002123"},
-        {"040021234", "04002123"},
-        {"服务01", "服务01"},         // 8 bytes: whole
-        {"服务器01", "服务"},         // 器 takes bytes 7 to 9
-        {"0服务器", "0服务"},         // 器 takes bytes 8 to 10
-        {"01服务器", "01服务"},       // the cut falls between 务 and 器
-        {"a\\u0000b", "a"},
+        {"04002123", "04002123", nullptr},
+        {"040021234", "04002123", nullptr},
+        {"服务01", "服务01", nullptr},         // 8 bytes: whole
+        {"服务器01", "服务", nullptr},         // 器 takes bytes 7 to 9
+        {"0服务器", "0服务", nullptr},         // 器 takes bytes 8 to 10
+        {"01服务器", "01服务", nullptr},       // the cut falls between 务 and 器
+        {"a\\u0000b", "a", nullptr},
+        {"S\\ud83d\\ude00", "S\xF0\x9F\x98\x80", nullptr},  // a surrogate pair: one character
+        {"S\\udc00", "", "gt_serverid"},                      // decodes to ED B0 80
+        {"S\xC4\xE3\xBA\xC3", "", "gt_serverid"},           // GBK bytes
+        {"04002123\xFF", "", "gt_serverid"},
     };
     for (const auto& r : rows) {
         AccountServerAnswer a = ParseAccountServerAnswer(std::string("[{\"gt_serverid\":\"") + r.id + "\"}]");
         EXPECT_EQ(a.gt_serverid, r.kept) << r.id;
+        EXPECT_STREQ(a.invalid_text, r.invalid) << r.id;
+        EXPECT_TRUE(a.valid) << r.id;
     }
 }
 

@@ -63,12 +63,29 @@ public:
     }
 
     // Event lines seen so far that contain `text`.
-    size_t CountEvents(const std::string& text) {
+    size_t CountEvents(const std::string& text) { return Events(text).size(); }
+    std::vector<std::string> Events(const std::string& text) {
         std::lock_guard<std::mutex> lock(mu_);
-        size_t n = 0;
+        std::vector<std::string> out;
         for (const std::string& e : events_)
-            if (e.find(text) != std::string::npos) ++n;
-        return n;
+            if (e.find(text) != std::string::npos) out.push_back(e);
+        return out;
+    }
+    // Waits (at most 5 s) for an event line that contains `text` and `also`;
+    // the last such line, or "" when none came.
+    std::string WaitEvent(const std::string& text, const std::string& also = "") {
+        std::unique_lock<std::mutex> lock(mu_);
+        std::string found;
+        cv_.wait_for(lock, std::chrono::seconds(5), [&] {
+            for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
+                if (it->find(text) != std::string::npos && it->find(also) != std::string::npos) {
+                    found = *it;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
     }
 
 private:

@@ -23,6 +23,7 @@
 
 #include "3rd_tdapi/session/order_desk_process.h"  // test tool: runs the stand-in
 #include "TraderApi.h"
+#include "sample_account.h"
 #include "support/stderr_to_file.h"
 
 namespace {
@@ -62,17 +63,6 @@ bool AnswerLogins(OrderDeskProcess& desk) {
                Hex(located) + "\"}}") &&
            desk.Command(
                "{\"cmd\":\"answer\",\"msgtype\":900002,\"reply\":{\"msgtype\":900003,\"data\":\"\"}}");
-}
-
-ZOR::AccountInfo Account() {
-    ZOR::AccountInfo a{};
-    strcpy(a.account_id, "8001");
-    a.account_type = 1;
-    strcpy(a.account_pwd, "pw123456");
-    strcpy(a.cust_orgid, "12");
-    strcpy(a.cust_branchid, "0101");
-    strcpy(a.cl_system_id, "SYS1");
-    return a;
 }
 
 class LinkSpi : public ZOR::TraderSpi {
@@ -128,7 +118,7 @@ TEST(TraderApiLink, LoginFromACallbackDuringReleaseNeitherHangsNorBlocksOthers) 
     OrderDeskProcess desk;
     ASSERT_GT(desk.port(), 0);
     ASSERT_TRUE(AnswerLogins(desk));
-    ZOR::AccountInfo account = Account();
+    ZOR::AccountInfo account = SampleAccount();
 
     TraderApi* api = TraderApi::CreateTraderApi();
     LinkSpi spi;
@@ -194,7 +184,7 @@ TEST(TraderApiLink, LoginWithAnotherAddressMovesAnOpenLink) {
     ASSERT_GT(second.port(), 0);
     ASSERT_TRUE(AnswerLogins(first));
     ASSERT_TRUE(AnswerLogins(second));
-    ZOR::AccountInfo account = Account();
+    ZOR::AccountInfo account = SampleAccount();
     ZOR::OrderReq order = Order();
 
     TraderApi* api = TraderApi::CreateTraderApi();
@@ -253,7 +243,7 @@ std::string HostMessagesScenario(const std::string& dir) {
     // The order's answer carries invalid UTF-8: the library's parse on its
     // network thread makes the runtime complain.
     if (!desk.Command("{\"cmd\":\"corrupt\",\"msgtype\":900005,\"how\":\"utf8\"}")) return "no corrupt";
-    ZOR::AccountInfo account = Account();
+    ZOR::AccountInfo account = SampleAccount();
     ZOR::OrderReq order = Order();
     LinkSpi spi;
     {

@@ -20,6 +20,7 @@
 
 #include "3rd_tdapi/session/order_desk_process.h"  // test tool: runs the stand-in
 #include "TraderApi.h"
+#include "sample_account.h"
 
 namespace {
 
@@ -86,17 +87,6 @@ bool AnswerLogins(OrderDeskProcess& desk) {
                "{\"cmd\":\"answer\",\"msgtype\":900002,\"reply\":{\"msgtype\":900003,\"data\":\"\"}}");
 }
 
-ZOR::AccountInfo Account() {
-    ZOR::AccountInfo a{};
-    strcpy(a.account_id, "8001");
-    a.account_type = 1;
-    strcpy(a.account_pwd, "pw123456");
-    strcpy(a.cust_orgid, "12");
-    strcpy(a.cust_branchid, "0101");
-    strcpy(a.cl_system_id, "SYS1");
-    return a;
-}
-
 class PinSpi : public ZOR::TraderSpi {
 public:
     std::mutex mu;
@@ -141,7 +131,7 @@ protected:
     // The stand-in presents the certificate of rsa2048.der.
     OrderDeskProcess desk_{"order_desk.py",
                            {"--cert", kData + "rsa2048.der", "--key", kData + "rsa2048.key.pem"}};
-    ZOR::AccountInfo account_ = Account();
+    ZOR::AccountInfo account_ = SampleAccount();
 };
 
 // A pin file that is there but cannot be used must not turn into no pin at
