@@ -13,19 +13,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "3rd_tdapi/session/order_desk_process.h"  // test tool: runs the stand-in
 #include "TraderApi.h"
 #include "support/protoc_decode.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -36,6 +35,7 @@ using ZOR::TraderApi;
 using ZOR::test_support::ProtocDecode;
 using ZOR::test_support::ProtocField;
 using ZOR::test_support::RunWithInput;
+using ZOR::test_support::WaitUntil;
 
 const char kEmoji[] = "\xF0\x9F\x98\x80";  // U+1F600: no GBK form
 
@@ -46,15 +46,6 @@ std::string Repeat(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
     return out;
-}
-
-bool WaitUntil(const std::function<bool()>& pred, int timeout_ms = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return pred();
 }
 
 // The server's texts (UTF-8) as the back end sends them.
