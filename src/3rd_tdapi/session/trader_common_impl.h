@@ -169,7 +169,8 @@ class TraderCommonImpl : public HtppClient {
   // 0 and the last shareholder account of that market in the first list, or 14020.
   int GetSecuid(int market, std::string* secuid);
   // Copies the occupied leading entries of the first list (and, unless
-  // first_list_only, of the second); 14031 when *count is below 10 (20).
+  // first_list_only, of the second), their server texts in ANSI
+  // (server_text.h); 14031 when *count is below 10 (20).
   int GetSecuids(SecurityAccount* secuids, int* count, bool first_list_only);
   int GetLocalAddr(LocalAddr* local_addr);
 
