@@ -155,7 +155,7 @@ protected:
         return data.size() > before ? data[before] : "";
     }
 
-    const ServerTexts server_;
+    const ServerTexts server_{};
     const std::string record_ = "/tmp/zor_server_text_" + std::to_string(getpid()) + ".jsonl";
     ZOR::testing_support::OrderDeskProcess desk_{"trading_backend.py", {"--record", record_}};
     LoginSpi spi_;
