@@ -57,10 +57,14 @@
 //    caller's char array only up to its declared width and writes every text
 //    cut to the array size minus one. CombOrder writes a NUL into the last
 //    byte of the caller's cl_order_id (ids are at most 32 characters).
-//  - Every text the library sends goes out in UTF-8, converted from CP936
-//    by the system's iconv (the glibc gconv modules). On a machine without
-//    that converter Login fails with 14008 and a text saying so, even for
-//    ASCII-only identities, and nothing is sent.
+//  - Every text the library sends goes out in UTF-8. The application's
+//    text is converted from CP936 by the system's iconv (the glibc gconv
+//    modules); the server's texts that the session keeps from the login
+//    answer (customer id, user code, token, server id, shareholder
+//    accounts) go back as the server sent them, also when the application
+//    passes back the copy it got of one (see ZorTraderCommon.h). On a
+//    machine without that converter Login fails with 14008 and a text
+//    saying so, even for ASCII-only identities, and nothing is sent.
 //  - Instruments are "MARKET.CODE" ("SHOP.10004321"); market names compare in
 //    any letter case.
 //  - List answers: one callback per record, is_last on the last one; an empty

@@ -63,10 +63,14 @@
 //  - Text in the structs is NUL-terminated ANSI (GBK). The library reads a
 //    caller's char array only up to its declared width and writes every text
 //    cut to the array size minus one.
-//  - Every text the library sends goes out in UTF-8, converted from CP936
-//    by the system's iconv (the glibc gconv modules). On a machine without
-//    that converter Login fails with 14008 and a text saying so, even for
-//    ASCII-only identities, and nothing is sent.
+//  - Every text the library sends goes out in UTF-8. The application's
+//    text is converted from CP936 by the system's iconv (the glibc gconv
+//    modules); the server's texts that the session keeps from the login
+//    answer (customer id, user code, token, server id, shareholder
+//    accounts) go back as the server sent them, also when the application
+//    passes back the copy it got of one (see ZorTraderCommon.h). On a
+//    machine without that converter Login fails with 14008 and a text
+//    saying so, even for ASCII-only identities, and nothing is sent.
 //  - List answers: one callback per record; is_last marks the last one; an
 //    empty or finished list is closed by a call with code 14020.
 //  - Memory: each request is framed in a buffer that is kept for reuse once

@@ -4,8 +4,15 @@
 // Conventions:
 //  - char arrays hold NUL-terminated text in the ANSI code page (GBK);
 //    everything the library writes into them is cut to the array size minus
-//    one and ends with a NUL. Arrays the application fills are read only up
-//    to their declared width, so a missing NUL is never over-read.
+//    one, before a double-byte character that would not fit whole, and ends
+//    with a NUL. Arrays the application fills are read only up to their
+//    declared width, so a missing NUL is never over-read.
+//  - The server's texts in LoginRsp and in the shareholder accounts
+//    (GetSecuids, GetAllSecuids) arrive in UTF-8 and are handed out in GBK;
+//    a character that has no GBK form is '?' in the application's copy.
+//    Such a copy passed back unchanged in a request (a secuid or cust_id
+//    from these structs) goes out as the server's original text, that
+//    character included.
 //  - Answer and push structs passed to callbacks live only during the
 //    callback; copy what you keep.
 //  - Most answer structs open with the account head (account_id,

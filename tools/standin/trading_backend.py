@@ -28,7 +28,10 @@ Extra commands (besides those of gateway.py):
     {"cmd": "business_login", "answers": [B, ...]}   likewise for 900002:
         {"mode": "ok", "accounts": n (default 2), "ext_accounts": m (default 1),
          "cust_name_at": i (index of the first account with a name; default 0),
-         "user_code": "UC1", "cust_id": "CUST1"}
+         "user_code": "UC1", "cust_id": "CUST1", "user_token", "token_serial_no",
+         "cif_account", "branch_no", "cust_name",
+         "secuids": [...], "fund_ids": [...] (the first accounts' texts; the
+         others get A000, F0, ...)}
         {"mode": "refuse", "ret_code": 1025, "ret_msg": "..."}
         {"mode": "silent"}
 
@@ -52,6 +55,10 @@ DEFAULT_ENTRY = {
     'gt_tradechange_flag': 'N',
 }
 MARKETS = [1, 2]  # SH, SZ alternately
+
+
+def _nth(texts, i, default):
+    return texts[i] if texts and i < len(texts) else default
 
 
 class TradingBackend(gateway.Gateway):
@@ -158,8 +165,8 @@ class TradingBackend(gateway.Gateway):
         for i in range(ans.get('accounts', 2)):
             a = rsp.accounts.add()
             a.market = MARKETS[i % 2]
-            a.secuid = 'A%03d' % i
-            a.fund_id = 'F%d' % i
+            a.secuid = _nth(ans.get('secuids'), i, 'A%03d' % i)
+            a.fund_id = _nth(ans.get('fund_ids'), i, 'F%d' % i)
             a.asset_prop = '0'
             a.stkholder_status = '0'
             a.gt_secucls = 'b'

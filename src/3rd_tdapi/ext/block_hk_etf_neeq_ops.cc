@@ -29,6 +29,11 @@ RequestEnv SessionEnv(TraderCommonImpl* session) {
         return secuid;
     };
     env.new_uuid = [] { return NewDashedUuid(); };
+    env.passed_back = [session](const char* text, size_t n) {
+        std::string utf8;
+        session->AssignPassedBack(&utf8, text, n);
+        return utf8;
+    };
     return env;
 }
 

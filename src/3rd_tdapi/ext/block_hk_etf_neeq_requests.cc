@@ -15,6 +15,12 @@ namespace ZOR {
 
 namespace {
 
+// A request's secuid: the kept original for a copy the library handed out.
+template <size_t N>
+std::string SecuidText(const RequestEnv& env, const char (&field)[N]) {
+    return env.passed_back(field, FieldLen(field));
+}
+
 // Side values of biz_common.OrderSide the checks name.
 constexpr int kSideAhfptBid = 28;
 constexpr int kSideAhfptAsk = 29;
@@ -93,7 +99,7 @@ void FillNeeqDetail(const Req& req, const RequestEnv& env,
     detail->set_cl_order_id(Utf8Field(req.cl_order_id));
     detail->set_order_uuid(env.new_uuid());
     if (req.secuid[0] != '\0') {
-        detail->set_secuid(Utf8Field(req.secuid));
+        detail->set_secuid(SecuidText(env, req.secuid));
     } else {
         detail->set_secuid(env.secuid_of(detail->market()));
     }
@@ -406,13 +412,13 @@ int BuildQueryTenderOfferInfo(QueryTenderOfferInfoReq* req,
 
 int BuildQueryTransferSharesInvestorLimitedStock(
     QueryTransferSharesInvestorLimitedStockReq* req,
-    biz_adapter_boost::QueryTransferSharesInvestorLimitedStockRequest* msg, const RequestEnv&) {
+    biz_adapter_boost::QueryTransferSharesInvestorLimitedStockRequest* msg, const RequestEnv& env) {
     if (int rc = CheckMarketField(req->market, true)) return rc;
     msg->set_market(MarketCodeOf(req->market));
     msg->set_stk_code(Utf8Field(req->stk_code));
     msg->set_pos_str(Utf8Field(req->pos_str));
     msg->set_return_num(req->return_num);
-    msg->set_secuid(Utf8Field(req->secuid));
+    msg->set_secuid(SecuidText(env, req->secuid));
     return 0;
 }
 
@@ -466,7 +472,7 @@ int BuildNEEQTenderOfferOrder(NEEQTenderOfferOrderReq* req,
 
 int BuildQueryNEEQSharesDetail(QueryNEEQSharesDetailReq* req,
                                biz_adapter_boost::QueryNEEQSharesDetailRequest* msg,
-                               const RequestEnv&) {
+                               const RequestEnv& env) {
     std::vector<std::string> parts;
     if (int rc = CheckSymbolField(req->symbol, &parts, false)) return rc;
     if (int rc = CheckQryDirect(req->qry_flag)) return rc;
@@ -477,14 +483,14 @@ int BuildQueryNEEQSharesDetail(QueryNEEQSharesDetailReq* req,
     msg->set_share_nature(req->share_nature);
     msg->set_qry_flag(req->qry_flag == '1' ? 1 : 0);
     msg->set_pos_str(Utf8Field(req->pos_str));
-    msg->set_secuid(Utf8Field(req->secuid));
+    msg->set_secuid(SecuidText(env, req->secuid));
     msg->set_return_num(req->return_num);
     return 0;
 }
 
 int BuildQueryNEEQSubscriptionResultsOfIPO(
     QueryNEEQSubscriptionResultsOfIPOReq* req,
-    biz_adapter_boost::QueryNEEQSubscriptionResultsOfIPORequest* msg, const RequestEnv&) {
+    biz_adapter_boost::QueryNEEQSubscriptionResultsOfIPORequest* msg, const RequestEnv& env) {
     if (int rc = CheckMarketField(req->market, true)) return rc;
     if (int rc = CheckQueryNum(req->return_num, kMaxQueryNum)) return rc;
     if (int rc = CheckQryDirect(req->qry_flag)) return rc;
@@ -494,7 +500,7 @@ int BuildQueryNEEQSubscriptionResultsOfIPO(
     msg->set_order_date(static_cast<int64_t>(req->order_date));
     msg->set_pos_str(Utf8Field(req->pos_str));
     msg->set_return_num(req->return_num);
-    msg->set_secuid(Utf8Field(req->secuid));
+    msg->set_secuid(SecuidText(env, req->secuid));
     msg->set_qry_flag(req->qry_flag == '1' ? 1 : 0);
     return 0;
 }

@@ -45,6 +45,9 @@ namespace ZOR {
 struct RequestEnv {
     std::function<std::string(int market)> secuid_of;  // "" when none
     std::function<std::string()> new_uuid;             // 36-character form
+    // The UTF-8 of a caller's secuid, which may be a copy the library
+    // handed out (TraderCommonImpl::AssignPassedBack).
+    std::function<std::string(const char* text, size_t n)> passed_back;
 };
 
 // Block-trade order check, one instance per block order struct

@@ -27,6 +27,11 @@ RequestContext ContextOf(TraderCommonImpl* session) {
             if (session->GetSecuid(market, &secuid) != 0) secuid.clear();
             ClearLastError();
             return secuid;
+        },
+        [session](const char* text, size_t n) {
+            std::string utf8;
+            session->AssignPassedBack(&utf8, text, n);
+            return utf8;
         }};
 }
 

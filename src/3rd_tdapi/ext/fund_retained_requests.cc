@@ -173,7 +173,7 @@ int BuildFundSetBonusType(const FundSetBonusTypeReq& req, const RequestContext&,
     return 0;
 }
 
-int BuildCreatFundAccount(const CreatFundAccountReq& req, const RequestContext&,
+int BuildCreatFundAccount(const CreatFundAccountReq& req, const RequestContext& ctx,
                           biz_adapter_boost::CreatFundAccountRequest* msg) {
     msg->set_ta_code(req.ta_code);
     msg->set_ta_account(Utf8Field(req.ta_account));
@@ -187,8 +187,8 @@ int BuildCreatFundAccount(const CreatFundAccountReq& req, const RequestContext&,
     msg->set_deputy_name(Utf8Field(req.deputy_name));
     msg->set_deputy_id_type(req.deputy_id_type);
     msg->set_deputy_id_no(Utf8Field(req.deputy_id_no));
-    msg->set_sh_secu_id(Utf8Field(req.sh_secu_id));
-    msg->set_sz_secu_id(Utf8Field(req.sz_secu_id));
+    msg->set_sh_secu_id(ctx.passed_back(req.sh_secu_id, FieldLen(req.sh_secu_id)));
+    msg->set_sz_secu_id(ctx.passed_back(req.sz_secu_id, FieldLen(req.sz_secu_id)));
     msg->set_birth_day(req.birth_day);
     msg->set_addr(Utf8Field(req.addr));
     msg->set_post_id(Utf8Field(req.post_id));

@@ -42,6 +42,9 @@ struct RequestContext {
     // The session's shareholder account for a market number, "" when the
     // login holds none (not a failure).
     std::function<std::string(int32_t market)> secuid;
+    // The UTF-8 of a caller's shareholder account, which may be a copy the
+    // library handed out (TraderCommonImpl::AssignPassedBack).
+    std::function<std::string(const char* text, size_t n)> passed_back;
 };
 
 // ---- fund orders and settings ----

@@ -172,7 +172,7 @@ int FillLotQuery(TraderCommonImpl* session, Req* req, Content* content) {
   content->set_queryindex(req->queryindex);
   content->set_querynum(req->query_num);
   content->set_stkcode(Utf8Field(req->stkcode));
-  content->set_secuid(Utf8Field(req->secuid));
+  content->set_secuid(session->PassedBackField(req->secuid));
   content->set_begindate(req->begin_date);
   content->set_enddate(req->end_date);
   content->set_qrydirect(Utf8Char(req->qry_direct));
@@ -225,7 +225,7 @@ int TraderApiImpl::QueryHKHisOrderList(QueryHKHisOrderListReq* req, int request_
   content.set_startdate(req->begin_date);
   content.set_enddate(req->end_date);
   content.set_market(Markets(market));
-  content.set_secuid(Utf8Field(req->secuid));
+  content.set_secuid(_session.PassedBackField(req->secuid));
   content.set_stkcode(Utf8Field(req->stkcode));
   content.set_ordersno(Utf8Field(req->ordersno));
   content.set_bankcode(Utf8Field(req->bankcode));

@@ -52,6 +52,20 @@ size_t Utf8CutLen(const char* utf8, size_t len, size_t max) {
     return n;
 }
 
+size_t AnsiCutLen(const char* ansi, size_t len, size_t max) {
+    if (len <= max) return len;
+    size_t n = 0;
+    while (n < max) {
+        const auto c = static_cast<unsigned char>(ansi[n]);
+        // 0x81..0xFE leads a two-byte character; 0x80 (the euro sign) and
+        // ASCII stand alone.
+        const size_t width = c >= 0x81 && c <= 0xFE ? 2 : 1;
+        if (n + width > max) break;
+        n += width;
+    }
+    return n;
+}
+
 void CopyServerText(char* dst, size_t width, const std::string& utf8) {
     if (width == 0) return;
     // A NUL ends the text, as in every copy into a char array.

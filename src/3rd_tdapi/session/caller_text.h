@@ -23,7 +23,10 @@
 // error texts only; it never feeds a string field.
 // Text the session kept from the server's answers (customer id, user code,
 // token, server id, shareholder accounts) is already UTF-8: it goes back
-// byte for byte through KeptField / AssignKept, never converted again.
+// byte for byte through KeptField / AssignKept, never converted again. The
+// application gets those texts in ANSI (server_text.h); a request array that
+// may hold such a copy handed back goes through the session's
+// PassedBackField, which sends the kept original for it.
 //
 //   msg.set_cl_order_id(Utf8Field(req->cl_order_id));
 //   msg.set_code(Utf8Text(parts[1]));
@@ -69,16 +72,22 @@ platform::ExactConversion TryUtf8Text(const std::string& text, std::string* out,
 // never shows the bytes (they may be a password).
 int RequireUtf8Text(const char* name, const std::string& text, std::string* out, const char* no_converter);
 
+// True when none of the n bytes is above 0x7F.
+inline bool IsAscii(const char* text, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
 // The UTF-8 form of n bytes of caller text, written into *out (its storage
 // is reused): ASCII is a plain copy.
 inline void AssignUtf8(std::string* out, const char* text, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80) {
-            ConvertAnsiToUtf8(text, n, out);
-            return;
-        }
+    if (IsAscii(text, n)) {
+        out->assign(text, n);
+    } else {
+        ConvertAnsiToUtf8(text, n, out);
     }
-    out->assign(text, n);
 }
 
 // A caller's char array into a string field (*out keeps its storage).
@@ -140,5 +149,12 @@ inline void CopyServerText(char (&dst)[N], const std::string& utf8) {
 // character that would not fit whole (at most 3 bytes go: no character is
 // longer).
 size_t Utf8CutLen(const char* utf8, size_t len, size_t max);
+
+// The length of `len` bytes of ANSI (CP936) text cut to at most `max` bytes,
+// before a double-byte character that would not fit whole, so that no lone
+// lead byte ends it. A trail byte can look like a lead byte, so the
+// characters are counted from the start; only a text longer than `max` is
+// read.
+size_t AnsiCutLen(const char* ansi, size_t len, size_t max);
 
 }  // namespace ZOR

@@ -129,16 +129,38 @@ void CopyText(char* dst, size_t size, const char* src) {
     dst[n] = '\0';
 }
 
+void CopyAnsiText(char* dst, size_t size, const char* ansi) {
+    if (size == 0) return;
+    // One byte past the room tells whether the last character fits whole.
+    const size_t len = ansi != nullptr ? strnlen(ansi, size) : 0;
+    const size_t n = AnsiCutLen(ansi, len, size - 1);
+    if (n > 0) memcpy(dst, ansi, n);
+    dst[n] = '\0';
+}
+
 void SetErrorInfo(ErrorInfo* err, int code, const char* text) {
     err->errcode = code;
-    CopyText(err->errmsg, text);
+    CopyAnsiText(err->errmsg, text);
 }
+
+namespace {
+
+// The formatted text into errmsg, cut as CopyAnsiText cuts: formatted with
+// one byte more than errmsg holds, which shows whether its last character
+// fits whole.
+void FormatErrorText(ErrorInfo* err, const char* fmt, va_list ap) {
+    char text[sizeof(err->errmsg) + 1];
+    vsnprintf(text, sizeof(text), fmt, ap);
+    CopyAnsiText(err->errmsg, text);
+}
+
+}  // namespace
 
 void FormatErrorInfo(ErrorInfo* err, int code, const char* fmt, ...) {
     err->errcode = code;
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(err->errmsg, sizeof(err->errmsg), fmt, ap);
+    FormatErrorText(err, fmt, ap);
     va_end(ap);
 }
 
@@ -147,7 +169,7 @@ int RaiseError(int code, const char* fmt, ...) {
     err->errcode = code;
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(err->errmsg, sizeof(err->errmsg), fmt, ap);
+    FormatErrorText(err, fmt, ap);
     va_end(ap);
     ZLOG_ERROR("{}", err->errmsg);
     return code;

@@ -64,16 +64,16 @@ ErrorInfo* GetLastErrorInfo();
 // Sets the calling thread's record to {0, ""}.
 void ClearLastError();
 
-// Writes code and printf-formatted text (cut to 256 characters) into the
-// calling thread's record, logs the text at error level when the logger
+// Writes code and printf-formatted text (cut to 256 bytes as CopyAnsiText
+// cuts) into the calling thread's record, logs the text at error level when the logger
 // exists, and returns code.
 int RaiseError(int code, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
-// Writes code and text (cut to 256 bytes, NUL-terminated; null reads as "")
-// into `err`. No log line.
+// Writes code and ANSI text (cut to 256 bytes as CopyAnsiText cuts,
+// NUL-terminated; null reads as "") into `err`. No log line.
 void SetErrorInfo(ErrorInfo* err, int code, const char* text);
 
-// Same with a printf format.
+// Same with a printf format (the text cut the same way).
 void FormatErrorInfo(ErrorInfo* err, int code, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 
@@ -84,6 +84,15 @@ void CopyText(char* dst, size_t size, const char* src);
 template <size_t N>
 inline void CopyText(char (&dst)[N], const char* src) {
     CopyText(dst, N, src);
+}
+
+// CopyText for ANSI (CP936) text that the application reads: cut before a
+// double-byte character that would not fit whole, never after half of it.
+void CopyAnsiText(char* dst, size_t size, const char* ansi);
+
+template <size_t N>
+inline void CopyAnsiText(char (&dst)[N], const char* ansi) {
+    CopyAnsiText(dst, N, ansi);
 }
 
 }  // namespace ZOR

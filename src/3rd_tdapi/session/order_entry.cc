@@ -185,8 +185,9 @@ int TraderCommonImpl::BatchCancelAll(BatchCancelAllReq* req, int request_id) {
     if (req == nullptr) return RaiseError(kErrInvalidParam, "Invalid param, cancels is null");
     if (int rc = CheckSession(this, request_id)) return rc;
     biz_adapter::BatchCancelAllRequest msg;
-    msg.set_cust_id(Utf8Field(req->cust_id));
-    msg.set_secu_id(Utf8Field(req->secu_id));
+    // Ids the application may hand back as the login answer gave them.
+    msg.set_cust_id(PassedBackField(req->cust_id));
+    msg.set_secu_id(PassedBackField(req->secu_id));
     msg.set_market(req->market);
     const std::string symbol = RawField(req->symbol);
     if (!symbol.empty()) {

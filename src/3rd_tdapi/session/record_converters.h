@@ -9,7 +9,8 @@
 //   FillOrderDetail(rsp.details(i), &out);
 //
 // Conversions: texts are cut to the array size minus one and end with NUL;
-// free texts (names, messages) go from UTF-8 to the ANSI code page, ids are
+// free texts (names, messages) go from UTF-8 to the ANSI code page (cut
+// before a double-byte character that would not fit whole), ids are
 // copied byte for byte; an instrument is "<market name>.<code>" (an unknown
 // market number gives ".<code>"); int16 fields take the low 16 bits of their
 // source; the back end's int64 times are divided by 1000 toward zero.
@@ -39,10 +40,11 @@ inline void FormatSymbol(char (&dst)[N], int market, const std::string& code) {
     FormatSymbol(dst, N, market, code);
 }
 
-// A UTF-8 text converted to the ANSI code page, cut to the array.
+// A UTF-8 text converted to the ANSI code page, cut to the array before a
+// double-byte character that would not fit whole.
 template <size_t N>
 inline void CopyAnsi(char (&dst)[N], const std::string& utf8) {
-    CopyText(dst, ec::Utf8ToAnsiCStr(utf8.c_str()));
+    CopyAnsiText(dst, ec::Utf8ToAnsiCStr(utf8.c_str()));
 }
 
 // A time of the back end (milliseconds in its own clock form) in the int32

@@ -12,6 +12,7 @@
 #include "3rd_tdapi/session/login_mapping.h"
 #include "3rd_tdapi/session/process_settings.h"
 #include "3rd_tdapi/session/request_guid.h"
+#include "3rd_tdapi/session/server_text.h"
 #include "3rd_tdapi/session/session_templates.h"
 #include "3rd_tdapi/session/session_timing.h"
 #include "3rd_tdapi/session/trader_common_impl.h"
@@ -69,6 +70,13 @@ void FillSecurityAccount(const biz_adapter::SecurityAccount& in, SecurityAccount
         AssetPropToAccountType(in.asset_prop().empty() ? 0 : in.asset_prop()[0]));
     out->stkholder_status = in.stkholder_status().empty() ? ' ' : in.stkholder_status()[0];
     out->gt_secucls = in.gt_secucls().empty() ? ' ' : in.gt_secucls()[0];
+}
+
+// Hands a login block to OnLogin as the application reads it: the server's
+// texts in ANSI (the session's block keeps them as the server sent them).
+void DeliverLogin(const CommonCallbacks& cb, LoginRsp block, ErrorInfo* err) {
+    ShowServerTextInAnsi(&block);
+    cb.on_login(&block, err);
 }
 
 std::string EnvelopeKeys(const zor::Htpp& h) {
@@ -415,7 +423,7 @@ void TraderCommonImpl::OnQueryAccountServerId(const zor::Htpp& htpp,
         ErrorInfo err{};
         FormatErrorInfo(&err, c, "Send LoginRequest failed:%s", ErrorText(c));
         ZLOG_ERROR("{}", err.errmsg);
-        cb->on_login(&block, &err);
+        DeliverLogin(*cb, block, &err);
     }
 }
 
@@ -439,7 +447,7 @@ void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
         ZLOG_ERROR("Decode LoginResponse failed, htpp: {}", htpp.ShortDebugString());
         ErrorInfo err{};
         SetErrorInfo(&err, kErrBadPacket, ErrorText(kErrBadPacket));
-        cb->on_login(&block, &err);
+        DeliverLogin(*cb, block, &err);
         return;
     }
     // No password reaches the log.
@@ -451,7 +459,7 @@ void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
         ZLOG_ERROR("LoginResponse failed, loginRsp: {}", rsp.ShortDebugString());
         ErrorInfo err{};
         SetErrorInfo(&err, fix->ret_code(), ec::Utf8ToAnsiCStr(fix->ret_msg().c_str()));
-        cb->on_login(&block, &err);
+        DeliverLogin(*cb, block, &err);
         if (IsFinalRefusal(fix->ret_code(), fix->ret_msg())) _login_fatal = true;
         return;
     }
@@ -481,7 +489,7 @@ void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
         if (i < 10) FillSecurityAccount(in, &block.accounts[i]);
         if (!in.cust_name().empty() && cust_name.empty()) {
             cust_name.assign(in.cust_name().c_str());
-            CopyText(block.cust_name, ec::Utf8ToAnsiCStr(cust_name.c_str()));
+            CopyAnsiText(block.cust_name, ec::Utf8ToAnsiCStr(cust_name.c_str()));
         }
     }
     for (int i = 0; i < rsp.ext_accounts_size() && i < 10; ++i)
@@ -502,7 +510,7 @@ void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
               htpp.seqno(), htpp.cid(), htpp.msg_guid(), htpp.route().user_key(),
               rsp.ShortDebugString());
     ErrorInfo ok{};
-    cb->on_login(&block, &ok);
+    DeliverLogin(*cb, block, &ok);
 }
 
 // ---------------------------------------------------------------- retry

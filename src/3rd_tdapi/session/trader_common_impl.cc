@@ -4,6 +4,7 @@
 
 #include "3rd_tdapi/session/error_info.h"
 #include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/session/server_text.h"
 #include "3rd_tdapi/session/session_envelopes.h"
 #include "3rd_tdapi/session/validators.h"
 #include "3rd_tdapi/transport/logger.h"
@@ -147,8 +148,21 @@ int TraderCommonImpl::GetSecuids(SecurityAccount* secuids, int* count, bool firs
   }
   int n = CopyLeading(_state.login_rsp.accounts, secuids);
   if (!first_list_only) n += CopyLeading(_state.login_rsp.ext_accounts, secuids + n);
+  lock.unlock();
+  // The application's copies hold the server's texts in ANSI.
+  for (int i = 0; i < n; ++i) ShowServerTextInAnsi(&secuids[i]);
   *count = n;
   return 0;
+}
+
+void TraderCommonImpl::AssignPassedBack(std::string* out, const char* text, size_t n) const {
+  if (IsAscii(text, n)) {
+    out->assign(text, n);
+    return;
+  }
+  LoginRsp kept;
+  WithLoginState([&kept](const LoginState& s) { kept = s.login_rsp; });
+  if (!FindKeptOriginal(kept, text, n, out)) ConvertAnsiToUtf8(text, n, out);
 }
 
 int TraderCommonImpl::GetLocalAddr(LocalAddr* local_addr) {

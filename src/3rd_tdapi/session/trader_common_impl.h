@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "3rd_tdapi/session/batch_rsp_map.h"
+#include "3rd_tdapi/session/caller_text.h"
 #include "3rd_tdapi/session/delivery_gate.h"
 #include "3rd_tdapi/session/session_link.h"
 #include "3rd_tdapi/transport/htpp_client.h"
@@ -78,7 +79,8 @@ struct MicroServiceReq;
 struct LoginState {
   // The login block: the caller's ids as given to Login (ANSI, converted
   // when sent), the server's texts as its answers carried them (UTF-8, sent
-  // back byte for byte; see caller_text.h).
+  // back byte for byte; see caller_text.h). The application gets a copy
+  // with the server's texts in ANSI (server_text.h).
   LoginRsp login_rsp;
   // The account password: in UTF-8 as every request carries it, and as
   // given to Login (ANSI), which GetAccountInfo hands back and the password
@@ -173,9 +175,25 @@ class TraderCommonImpl : public HtppClient {
   // 0 and the last shareholder account of that market in the first list, or 14020.
   int GetSecuid(int market, std::string* secuid);
   // Copies the occupied leading entries of the first list (and, unless
-  // first_list_only, of the second); 14031 when *count is below 10 (20).
+  // first_list_only, of the second), their server texts in ANSI
+  // (server_text.h); 14031 when *count is below 10 (20).
   int GetSecuids(SecurityAccount* secuids, int* count, bool first_list_only);
   int GetLocalAddr(LocalAddr* local_addr);
+
+  // The UTF-8 text for a string field of a caller's char array that may
+  // hold a server text as the library handed it out (a secuid or customer
+  // id from OnLogin or GetSecuids): the server's original bytes when the
+  // array holds exactly such a copy (also one with '?' for a character
+  // that has no ANSI form), else the array converted as any caller text.
+  // Takes the session mutex only for text that is more than ASCII.
+  template <size_t N>
+  std::string PassedBackField(const char (&field)[N]) const {
+    std::string out;
+    AssignPassedBack(&out, field, FieldLen(field));
+    return out;
+  }
+  // The same for caller text already read within its width.
+  void AssignPassedBack(std::string* out, const char* text, size_t n) const;
 
   // ---- link callbacks (network thread) ----
   void OnRecvMsg(const HtppMsg& msg) override;

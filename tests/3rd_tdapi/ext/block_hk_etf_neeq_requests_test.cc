@@ -70,6 +70,7 @@ protected:
             snprintf(buf, sizeof(buf), "00000000-0000-4000-8000-%012d", ++uuids_);
             return std::string(buf);
         };
+        env_.passed_back = [](const char* text, size_t n) { return Utf8Text(std::string(text, n)); };
     }
 
     RequestEnv env_;

@@ -49,7 +49,8 @@ protected:
                         [this](int32_t market) {
                             secuid_markets_.push_back(market);
                             return market == 1 ? std::string("A100") : std::string();
-                        }};
+                        },
+                        [](const char* text, size_t n) { return Utf8Text(std::string(text, n)); }};
 };
 
 // ---------------- refusals ----------------

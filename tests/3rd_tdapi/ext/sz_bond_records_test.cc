@@ -41,6 +41,21 @@ std::string Bounded(const char (&field)[N]) {
 
 std::string Cut(const std::string& text, size_t width) { return text.substr(0, width - 1); }
 
+// The GBK form of the most whole characters of a UTF-8 text that fit the
+// array: a character is never split.
+std::string GbkCut(const std::string& utf8, size_t width) {
+    std::string fits;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t n = 1;
+        while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
+        const std::string longer = Gbk(utf8.substr(0, i + n));
+        if (longer.size() > width - 1) break;
+        fits = longer;
+        i += n;
+    }
+    return fits;
+}
+
 enum class Rule { Byte, Ansi, Int, Low16, Div1000, Symbol, PosStr, Operway };
 
 template <typename S>
@@ -86,7 +101,7 @@ std::string Expected(const pb::Message& rec, const std::string& pos_str, const M
         case Rule::Byte:
             return Cut(r->GetString(rec, f), m.width);
         case Rule::Ansi:
-            return Cut(Gbk(r->GetString(rec, f)), m.width);
+            return GbkCut(r->GetString(rec, f), m.width);
         case Rule::Symbol: {
             const pb::FieldDescriptor* market = rec.GetDescriptor()->FindFieldByName("market");
             return Cut(std::string(GetMarketName(r->GetInt32(rec, market))) + "." +

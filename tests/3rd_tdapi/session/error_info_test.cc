@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "3rd_tdapi/session/process_settings.h"
+#include "3rd_tdapi/session/record_converters.h"
 #include "session_fixture.h"
 
 namespace ZOR {
@@ -119,6 +123,89 @@ TEST(ErrorInfoRecord, LongTextsAreCutTo256Characters) {
     EXPECT_EQ(std::string(e.errmsg), std::string(256, 'x'));
     SetErrorInfo(&e, 8, nullptr);
     EXPECT_STREQ(e.errmsg, "");
+}
+
+// ANSI text that the library writes into the application's structs (error
+// texts, an answer's message and name) is cut before a double-byte character
+// that does not fit whole: never a lone lead byte at the end. The texts are
+// UTF-8 (as from the server) or already ANSI (as given to the error writers);
+// iconv gives the expected ANSI of the characters that fit.
+TEST(AnsiText, CutBeforeADoubleByteCharacterThatDoesNotFit) {
+    {
+        std::lock_guard<std::mutex> lock(SessionProcess().login_mutex);
+        MarketCodeTable();  // for the record converters' instruments
+    }
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    auto ansi = [](const std::string& utf8) {
+        int status = -1;
+        std::string out = RunCommand("iconv -f UTF-8 -t CP936", utf8, &status);
+        EXPECT_EQ(status, 0) << utf8;
+        return out;
+    };
+    struct Writer {
+        const char* name;
+        size_t room;  // bytes of text the array holds
+        // Writes a UTF-8 text the way the library writes it; gives the array.
+        std::function<std::string(const std::string& utf8)> write;
+    };
+    const Writer writers[] = {
+        {"SetErrorInfo", 256,
+         [&](const std::string& utf8) {
+             ErrorInfo e{};
+             SetErrorInfo(&e, 1, ansi(utf8).c_str());
+             return std::string(e.errmsg);
+         }},
+        {"FormatErrorInfo", 256,
+         [&](const std::string& utf8) {
+             ErrorInfo e{};
+             FormatErrorInfo(&e, 1, "%s", ansi(utf8).c_str());
+             return std::string(e.errmsg);
+         }},
+        {"RaiseError", 256,
+         [&](const std::string& utf8) {
+             RaiseError(1, "%s", ansi(utf8).c_str());
+             return std::string(GetLastErrorInfo()->errmsg);
+         }},
+        {"OrderDetail.msg", sizeof(OrderDetail::msg) - 1,
+         [](const std::string& utf8) {
+             biz_adapter::OrderStatusDetail in;
+             in.set_msg(utf8);
+             OrderDetail out{};
+             FillOrderDetail(in, &out);
+             return std::string(out.msg);
+         }},
+        {"TradeDetail.name", sizeof(TradeDetail::name) - 1,
+         [](const std::string& utf8) {
+             biz_adapter::MatchPushDetail in;
+             in.set_name(utf8);
+             TradeDetail out{};
+             FillTradeDetail(in, &out);
+             return std::string(out.name);
+         }},
+    };
+    for (const Writer& w : writers) {
+        const int fit = static_cast<int>(w.room) / 2;  // double-byte characters that fit
+        // {text, what must be kept of it}
+        const std::pair<std::string, std::string> cases[] = {
+            // One byte more: the last character would straddle the end.
+            {"a" + repeat("张", fit), "a" + repeat("张", fit - 1)},
+            // The euro sign is one byte in CP936: counted from the start, the
+            // characters after it are still found whole.
+            {"€" + repeat("张", fit), "€" + repeat("张", fit - 1)},
+            {"€€" + repeat("张", fit), "€€" + repeat("张", fit - 1)},
+            // Exactly full, and longer by whole characters: nothing is split.
+            {repeat("张", fit), repeat("张", fit)},
+            {repeat("张", fit + 3), repeat("张", fit)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + " of " + std::to_string(c.first.size()) + " bytes");
+            EXPECT_EQ(w.write(c.first), ansi(c.second));
+        }
+    }
 }
 
 TEST(CallerText, UnterminatedArraysAreReadWithinTheirWidth) {
