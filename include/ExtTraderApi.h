@@ -68,6 +68,10 @@
 //    passes back the copy it got of one (see ZorTraderCommon.h). On a
 //    machine without that converter Login fails with 14008 and a text
 //    saying so, even for ASCII-only identities, and nothing is sent.
+//    Text the session keeps and sends again (Login's account, password,
+//    organisation, branch, system id and terminal text; the passwords of
+//    PasswordModify) must convert exactly: a byte that is no CP936 text
+//    refuses the call with 14001 naming the field, and nothing is sent.
 //  - Objects end through Release only; the destructor is not public.
 #pragma once
 

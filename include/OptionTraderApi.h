@@ -65,6 +65,10 @@
 //    passes back the copy it got of one (see ZorTraderCommon.h). On a
 //    machine without that converter Login fails with 14008 and a text
 //    saying so, even for ASCII-only identities, and nothing is sent.
+//    Text the session keeps and sends again (Login's account, password,
+//    organisation, branch, system id and terminal text) must convert
+//    exactly: a byte that is no CP936 text
+//    refuses the call with 14001 naming the field, and nothing is sent.
 //  - Instruments are "MARKET.CODE" ("SHOP.10004321"); market names compare in
 //    any letter case.
 //  - List answers: one callback per record, is_last on the last one; an empty

@@ -71,6 +71,10 @@
 //    passes back the copy it got of one (see ZorTraderCommon.h). On a
 //    machine without that converter Login fails with 14008 and a text
 //    saying so, even for ASCII-only identities, and nothing is sent.
+//    Text the session keeps and sends again (Login's account, password,
+//    organisation, branch, system id and terminal text; the passwords of
+//    PasswordModify) must convert exactly: a byte that is no CP936 text
+//    refuses the call with 14001 naming the field, and nothing is sent.
 //  - List answers: one callback per record; is_last marks the last one; an
 //    empty or finished list is closed by a call with code 14020.
 //  - Memory: each request is framed in a buffer that is kept for reuse once
