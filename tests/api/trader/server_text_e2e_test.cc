@@ -25,6 +25,7 @@
 #include "TraderApi.h"
 #include "support/protoc_decode.h"
 #include "support/wait_until.h"
+#include "sample_account.h"
 
 namespace {
 
@@ -128,13 +129,7 @@ protected:
         api_ = TraderApi::CreateTraderApi();
         ASSERT_NE(api_, nullptr);
         api_->RegisterSpi(&spi_);
-        ZOR::AccountInfo a{};
-        strcpy(a.account_id, "8001");
-        a.account_type = 1;
-        strcpy(a.account_pwd, "pw123456");
-        strcpy(a.cust_orgid, "12");
-        strcpy(a.cust_branchid, "0101");
-        strcpy(a.cl_system_id, "SYS1");
+        ZOR::AccountInfo a = SampleAccount();
         ASSERT_EQ(api_->Login("127.0.0.1", desk_.port(), &a, "terminal"), 0) << api_->GetLastErrorInfo()->errmsg;
         ASSERT_TRUE(WaitUntil([&] { return spi_.LoggedIn(); }));
     }

@@ -23,6 +23,7 @@
 #include "TraderApi.h"
 #include "api/option/option_example_support.h"  // test tools: the stand-in, hand-written wire bytes
 #include "support/call_log.h"
+#include "sample_account.h"
 
 namespace {
 
@@ -106,13 +107,7 @@ public:
     TraderApi* LoggedIn(ListSpi* spi) {
         TraderApi* api = TraderApi::CreateTraderApi();
         api->RegisterSpi(spi);
-        ZOR::AccountInfo account{};
-        strcpy(account.account_id, "8001");
-        account.account_type = 1;
-        strcpy(account.account_pwd, "pw123456");
-        strcpy(account.cust_orgid, "12");
-        strcpy(account.cust_branchid, "0101");
-        strcpy(account.cl_system_id, "SYS1");
+        ZOR::AccountInfo account = SampleAccount();
         EXPECT_EQ(api->Login("127.0.0.1", desk.port(), &account, "terminal"), 0)
             << api->GetLastErrorInfo()->errmsg;
         EXPECT_TRUE(WaitUntil([&] { return spi->logins.load() > 0; })) << "no login";
