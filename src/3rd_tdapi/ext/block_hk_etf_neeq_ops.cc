@@ -29,11 +29,7 @@ RequestEnv SessionEnv(TraderCommonImpl* session) {
         return secuid;
     };
     env.new_uuid = [] { return NewDashedUuid(); };
-    env.passed_back = [session](const char* text, size_t n) {
-        std::string utf8;
-        session->AssignPassedBack(&utf8, text, n);
-        return utf8;
-    };
+    env.passed_back = [session](const char* text, size_t n) { return session->PassedBackText(text, n); };
     return env;
 }
 

@@ -46,7 +46,7 @@ struct RequestEnv {
     std::function<std::string(int market)> secuid_of;  // "" when none
     std::function<std::string()> new_uuid;             // 36-character form
     // The UTF-8 of a caller's secuid, which may be a copy the library
-    // handed out (TraderCommonImpl::AssignPassedBack).
+    // handed out (TraderCommonImpl::PassedBackText).
     std::function<std::string(const char* text, size_t n)> passed_back;
 };
 

@@ -28,11 +28,7 @@ RequestContext ContextOf(TraderCommonImpl* session) {
             ClearLastError();
             return secuid;
         },
-        [session](const char* text, size_t n) {
-            std::string utf8;
-            session->AssignPassedBack(&utf8, text, n);
-            return utf8;
-        }};
+        [session](const char* text, size_t n) { return session->PassedBackText(text, n); }};
 }
 
 template <typename Row, typename Req, typename Build>

@@ -43,7 +43,7 @@ struct RequestContext {
     // login holds none (not a failure).
     std::function<std::string(int32_t market)> secuid;
     // The UTF-8 of a caller's shareholder account, which may be a copy the
-    // library handed out (TraderCommonImpl::AssignPassedBack).
+    // library handed out (TraderCommonImpl::PassedBackText).
     std::function<std::string(const char* text, size_t n)> passed_back;
 };
 

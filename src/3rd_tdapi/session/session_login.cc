@@ -389,7 +389,7 @@ void TraderCommonImpl::OnQueryAccountServerId(const zor::Htpp& htpp,
                             "OnQueryAccountServerId: %s of the answer is not valid UTF-8, login stopped",
                             ans.invalid_text);
             ZLOG_ERROR("{}, response_list_first:{}", err.errmsg, json);
-            cb->on_login(&block, &err);
+            DeliverLogin(*cb, block, &err);
             return;
         } else {
             for (int i = 0; i < ans.missing_count; ++i) {

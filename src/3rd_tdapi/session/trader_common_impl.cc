@@ -155,14 +155,16 @@ int TraderCommonImpl::GetSecuids(SecurityAccount* secuids, int* count, bool firs
   return 0;
 }
 
-void TraderCommonImpl::AssignPassedBack(std::string* out, const char* text, size_t n) const {
+std::string TraderCommonImpl::PassedBackText(const char* text, size_t n) const {
+  std::string out;
   if (IsAscii(text, n)) {
-    out->assign(text, n);
-    return;
+    out.assign(text, n);
+    return out;
   }
   LoginRsp kept;
   WithLoginState([&kept](const LoginState& s) { kept = s.login_rsp; });
-  if (!FindKeptOriginal(kept, text, n, out)) ConvertAnsiToUtf8(text, n, out);
+  if (!FindKeptOriginal(kept, text, n, &out)) ConvertAnsiToUtf8(text, n, &out);
+  return out;
 }
 
 int TraderCommonImpl::GetLocalAddr(LocalAddr* local_addr) {

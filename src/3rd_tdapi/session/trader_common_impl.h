@@ -188,12 +188,10 @@ class TraderCommonImpl : public HtppClient {
   // Takes the session mutex only for text that is more than ASCII.
   template <size_t N>
   std::string PassedBackField(const char (&field)[N]) const {
-    std::string out;
-    AssignPassedBack(&out, field, FieldLen(field));
-    return out;
+    return PassedBackText(field, FieldLen(field));
   }
   // The same for caller text already read within its width.
-  void AssignPassedBack(std::string* out, const char* text, size_t n) const;
+  std::string PassedBackText(const char* text, size_t n) const;
 
   // ---- link callbacks (network thread) ----
   void OnRecvMsg(const HtppMsg& msg) override;
