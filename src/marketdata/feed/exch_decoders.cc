@@ -667,14 +667,16 @@ void cTacSzDecoder::CheckSequence(const uint8_t* p, bool order) {
     int64_t n = LoadBe<int64_t>(p + 2);
     int64_t& s = last_seq_[channel];
     const char* tag = order ? "ZW" : "ZC";
-    if (s == 0 || n == s + 1) {
+    // The number is the feed's: the next one wraps rather than overflows.
+    const int64_t expected = static_cast<int64_t>(static_cast<uint64_t>(s) + 1);
+    if (s == 0 || n == expected) {
         s = n;
     } else if (n <= s) {
         std::printf("%s----[Channel]:%d,编号回退%lld,期望收到编号%lld\n", tag, channel,
-                    static_cast<long long>(n), static_cast<long long>(s + 1));
+                    static_cast<long long>(n), static_cast<long long>(expected));
     } else {
         std::printf("%s----[Channel]:%d,编号跳号%lld,期望收到编号%lld\n", tag, channel,
-                    static_cast<long long>(n), static_cast<long long>(s + 1));
+                    static_cast<long long>(n), static_cast<long long>(expected));
         s = n;
     }
 }
