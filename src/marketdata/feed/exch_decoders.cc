@@ -667,11 +667,14 @@ void cTacSzDecoder::CheckSequence(const uint8_t* p, bool order) {
     int64_t n = LoadBe<int64_t>(p + 2);
     int64_t& s = last_seq_[channel];
     const char* tag = order ? "ZW" : "ZC";
-    // The number is the feed's: the next one wraps rather than overflows.
+    // The number is the feed's and wraps past the largest: whether n lies ahead of s
+    // or behind it is the sign of their difference taken around the wrap, so that a
+    // gap across the wrap is a gap.
     const int64_t expected = static_cast<int64_t>(static_cast<uint64_t>(s) + 1);
+    const int64_t ahead = static_cast<int64_t>(static_cast<uint64_t>(n) - static_cast<uint64_t>(s));
     if (s == 0 || n == expected) {
         s = n;
-    } else if (n <= s) {
+    } else if (ahead <= 0) {
         std::printf("%s----[Channel]:%d,编号回退%lld,期望收到编号%lld\n", tag, channel,
                     static_cast<long long>(n), static_cast<long long>(expected));
     } else {

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "feed_test_util.h"
 
@@ -127,29 +130,53 @@ TEST(TacSz, SequenceChecksPrintAndStillDeliver) {
     struct Step {
         int64_t seq;
         const char* printed;  // substring of the line, or "" for none
-    } steps[] = {{10, ""},
-                 {11, ""},
-                 {11, "编号回退11,期望收到编号12"},
-                 {5, "编号回退5,期望收到编号12"},
-                 {14, "编号跳号14,期望收到编号12"},
-                 {15, ""}};
+    };
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    // Each channel's own run of numbers. Across the wrap (the largest number, then
+    // the smallest) a gap is a gap and the check goes on from the new number.
+    const struct Run {
+        uint16_t channel;
+        std::vector<Step> steps;
+    } runs[] = {
+        {7,
+         {{10, ""},
+          {11, ""},
+          {11, "编号回退11,期望收到编号12"},
+          {5, "编号回退5,期望收到编号12"},
+          {14, "编号跳号14,期望收到编号12"},
+          {15, ""}}},
+        {8,
+         {{kMax - 1, ""},
+          {kMax, ""},
+          {kMin + 1, "编号跳号-9223372036854775807,期望收到编号-9223372036854775808"},
+          {kMin + 2, ""},
+          {kMin + 2, "编号回退-9223372036854775806,期望收到编号-9223372036854775805"},
+          {kMax, "编号回退9223372036854775807,期望收到编号-9223372036854775805"},
+          {kMin + 3, ""}}},
+        {9, {{kMax, ""}, {kMin, ""}, {kMin + 1, ""}}},
+    };
     mcb::t_mcbfilter all = feedtest::MakeFilter({{"*", "*"}});
     Collector col;
     mcb::cTacSzDecoder dec;
     dec.SetCallback(&Collector::Callback, &col);
-    for (const Step& s : steps) {
-        Bytes d = TacSzOrder(7, s.seq);
-        testing::internal::CaptureStdout();
-        dec.OnData(d.data(), d.size(), &all);
-        std::string out = testing::internal::GetCapturedStdout();
-        if (s.printed[0] == '\0') {
-            EXPECT_EQ(out, "") << s.seq;
-        } else {
-            EXPECT_NE(out.find(std::string("ZW----[Channel]:7,") + s.printed), std::string::npos)
-                << out;
+    size_t sent = 0;
+    for (const Run& r : runs) {
+        const std::string head = "ZW----[Channel]:" + std::to_string(r.channel) + ",";
+        for (const Step& s : r.steps) {
+            Bytes d = TacSzOrder(r.channel, s.seq);
+            testing::internal::CaptureStdout();
+            dec.OnData(d.data(), d.size(), &all);
+            std::string out = testing::internal::GetCapturedStdout();
+            ++sent;
+            if (s.printed[0] == '\0') {
+                EXPECT_EQ(out, "") << r.channel << " " << s.seq;
+            } else {
+                EXPECT_NE(out.find(head + s.printed), std::string::npos) << out;
+            }
         }
     }
-    EXPECT_EQ(col.Size(), sizeof(steps) / sizeof(steps[0]));
+    EXPECT_EQ(col.Size(), sent);
     // Channels above 3000 are not checked.
     Bytes d = TacSzOrder(3001, 1);
     testing::internal::CaptureStdout();
