@@ -151,6 +151,13 @@ int CUiCls::Login(const char* host, uint16_t port, const char* user, const char*
                   int mode) {
     if (!host || !*host || port == 0) return ZAV::kRcErrArgs;
     std::lock_guard<std::mutex> g(login_lock_);
+    // Under the login lock, so no other login starts a connect in between. Resizing
+    // (emptying) the ring now would drop the records received and the connection's
+    // own events.
+    if (IsConnected() || ConnectUnderWay()) {
+        Log(30, "login left as it is: the connection is up or being made.");
+        return kRcLoginUnderWay;
+    }
     ResizeRing(mode == kModeLNK ? kRingLnk : kRingOther);
     BuildRequest(user, password, mode);
     mode_ = mode;

@@ -65,6 +65,9 @@ constexpr int kModeMDGWMCB = 7;
 constexpr int kRcOk = 0;
 constexpr int kRcVersion = 120;  // IXOE_VERSION: unknown login answer type
 constexpr int kRcIniFile = 157;  // multicast INI file not readable / host text malformed
+// Login: the connection is up or being made and was left as it is (internal: the
+// owner logs it; never an application's result).
+constexpr int kRcLoginUnderWay = -2;
 
 // Message types.
 constexpr uint16_t kMsgConnEvent = 1;
@@ -92,8 +95,11 @@ public:
     ~CUiCls() override;
 
     // Starts an asynchronous login: 0 queued, 150 host null/empty or port 0, 157 a
-    // multicast mode's host text or INI file is unusable. Any thread but the
-    // session's own, or the event thread from a connection event.
+    // multicast mode's host text or INI file is unusable, kRcLoginUnderWay the
+    // connection is up or being made: nothing changes (its event ring, with what it
+    // received, is kept; the outcome of a connect being made still comes as its
+    // event). Any thread but the session's own, or the event thread from a
+    // connection event.
     int Login(const char* host, uint16_t port, const char* user, const char* password, int mode);
     // Stops the multicast workers, closes the file log and the connection; no event is
     // passed. Not from the session's own threads.

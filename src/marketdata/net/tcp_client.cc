@@ -317,8 +317,10 @@ uint8_t* CTcpC::ReceiveSpace(size_t* room) {
 void CTcpC::SetSocketOptions(int sock) { platform::SetTcpKeepAlive(sock, 30000, 1000); }
 
 int CTcpC::Connect(const char* host, uint16_t port, int timeout_s, bool async) {
-    ring_.Reset();  // pending events are dropped
-    if (sock_.load() >= 0) return 0;
+    // A connection that is up or being made is left as it is: emptying the ring would
+    // drop the messages it received, or the request or outcome of the connect.
+    if (sock_.load() >= 0 || connecting_.load()) return 0;
+    ring_.Reset();  // pending events of an earlier connection are dropped
     {
         std::lock_guard<std::mutex> g(params_mu_);
         if (host && *host) {
@@ -330,6 +332,7 @@ int CTcpC::Connect(const char* host, uint16_t port, int timeout_s, bool async) {
     }
     if (!event_thread_.Running()) event_thread_.Start(&ring_.Event(), &CTcpC::EventJob, this);
     if (async) {
+        connecting_.store(true);
         ring_.StoreOverwrite(kEvConnectRequest, nullptr, 0);
         return 0;
     }
@@ -411,6 +414,7 @@ long CTcpC::SendRaw(const void* data, size_t length) {
 void CTcpC::StopThreads() {
     event_thread_.Stop();
     ring_.Reset();
+    connecting_.store(false);  // a request still queued is gone with the ring
     recv_thread_.Stop();
 }
 
@@ -466,6 +470,9 @@ bool CTcpC::EventJob(void* arg) {
         if (e->type == kEvConnectRequest) {
             int rc = self->ConnectNow(true);
             if (rc != 0) self->ring_.StoreOverwrite(kEvConnectFailed, &rc, sizeof rc);
+            // After the socket is open or the failure is stored: a Connect asked
+            // meanwhile finds the connection up, or may start anew.
+            self->connecting_.store(false);
             continue;
         }
         self->OnEvent(*e);

@@ -230,7 +230,8 @@ public:
     CTcpC(const CTcpC&) = delete;
     CTcpC& operator=(const CTcpC&) = delete;
 
-    // 0 success (or queued when async, or already connected); 2 connect failed; any
+    // 0 success (or queued when async, or already connected, or an asynchronous
+    // connect already under way: nothing changes then); 2 connect failed; any
     // non-zero result of Handshake. A null/empty host, port 0 or time-out 0 keeps the
     // stored value.
     int Connect(const char* host, uint16_t port, int timeout_s, bool async);
@@ -243,6 +244,11 @@ public:
     void PostText(const char* text);
     bool ResizeRing(uint32_t capacity) { return ring_.Resize(capacity); }
     bool IsConnected() const { return sock_.load() >= 0; }
+    // True from an asynchronous Connect until the event thread has made the attempt
+    // (the socket is then open, or the failure's entries are in the ring), or until
+    // the threads are stopped. With IsConnected() it tells whether the connection is
+    // up or being made.
+    bool ConnectUnderWay() const { return connecting_.load(); }
     uint32_t RingCapacity() { return ring_.Capacity(); }
     // True on the client's event thread (the one that hands received messages on).
     bool OnEventThread() const { return event_thread_.IsCurrent(); }
@@ -288,6 +294,7 @@ private:
     uint16_t port_ = 0;
     int timeout_s_ = 4;
     std::atomic<int> sock_{-1};
+    std::atomic<bool> connecting_{false};  // see ConnectUnderWay()
     int pending_close_ = -1;  // shut down, closed once its reader is gone (socket lock)
     std::atomic<bool> drain_first_{false};
     RingEntry* popped_ = nullptr;  // the event thread's entry being handled

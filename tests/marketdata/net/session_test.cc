@@ -484,6 +484,104 @@ TEST_F(SessionTest, AfterTheServerClosesTheSessionLogsInAndSubscribesAgain) {
     rec.SetHook(nullptr, nullptr);
 }
 
+// A login asked while the connection is up, with batches received and waiting in the
+// event ring, or while it is being made (the login answer outstanding): the session
+// leaves the connection as it is and says so. Nothing it received is dropped, the
+// server sees no second login, and the connection goes on (or its attempt ends with
+// its own events).
+TEST_F(SessionTest, LoginWhileTheConnectionIsUpOrBeingMadeLeavesItAsItIs) {
+    // Exposes how many entries wait in the event ring.
+    class ProbedSession : public md::CUiCls {
+    public:
+        using md::CUiCls::CUiCls;
+        uint32_t Queued() { return Ring().Used(); }
+    };
+    // Holds the event thread in the first batch until opened.
+    struct Holder {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool held = false;
+        bool open = false;
+        static void Hook(const Msg& m, void* arg) {
+            auto* self = static_cast<Holder*>(arg);
+            if (m.type != md::kMsgBatch) return;
+            std::unique_lock<std::mutex> g(self->mu);
+            self->held = true;
+            self->cv.notify_all();
+            self->cv.wait(g, [&] { return self->open; });
+        }
+        bool WaitHeld() {
+            std::unique_lock<std::mutex> g(mu);
+            return cv.wait_for(g, std::chrono::seconds(10), [&] { return held; });
+        }
+        void Open() {
+            std::lock_guard<std::mutex> g(mu);
+            open = true;
+            cv.notify_all();
+        }
+    };
+    session.reset();
+    auto owned = std::make_unique<ProbedSession>(&mdtest::Recorder::Callback, &rec);
+    ProbedSession* probed = owned.get();
+    session = std::move(owned);
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "connection up, batches waiting" : "connection being made");
+        if (up) {
+            Holder holder;
+            rec.SetHook(&Holder::Hook, &holder);
+            // Also when an assertion below ends the test: no hook is left on the holder.
+            struct Unhook {
+                mdtest::Recorder& rec;
+                Holder& holder;
+                ~Unhook() {
+                    holder.Open();
+                    rec.SetHook(nullptr, nullptr);
+                }
+            } unhook{rec, holder};
+            LoginOk();
+            std::vector<uint32_t> crcs;
+            crcs.push_back(Push("10014 1 600000"));
+            ASSERT_TRUE(holder.WaitHeld());
+            for (int i = 1; i <= 8; ++i) crcs.push_back(Push("10014 1 " + std::to_string(600000 + i)));
+            bool queued = false;
+            for (int i = 0; i < 2500 && !queued; ++i) {
+                queued = probed->Queued() >= 8;
+                if (!queued) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            ASSERT_TRUE(queued);
+            EXPECT_EQ(Login(), md::kRcLoginUnderWay);
+            holder.Open();
+            for (uint32_t crc : crcs) {
+                Msg m;
+                ASSERT_TRUE(rec.Next(md::kMsgBatch, &m, 5000));
+                EXPECT_EQ(CrcAfterType(m), crc);
+            }
+            EXPECT_TRUE(session->IsConnected());
+            EXPECT_EQ(session->SendSubscribe("SH.600000.L2", false), 0);
+            EXPECT_NE(server.WaitLine("SUB SH.600000.L2 all=0"), "");
+        } else {
+            ZAV::Timing().handshake_recv_ms = 600;
+            ASSERT_TRUE(server.Cmd("reply none"));
+            ASSERT_EQ(Login(), 0);
+            ASSERT_NE(server.WaitLine("LOGIN ok"), "");  // the answer is awaited now
+            while (server.HasLine("ACCEPT")) server.WaitLine("ACCEPT");
+            EXPECT_EQ(Login(), md::kRcLoginUnderWay);
+            ASSERT_TRUE(server.Cmd("reply 10002 0"));
+            // The attempt ends with its own two events, and no other attempt follows.
+            std::string text;
+            EXPECT_EQ(NextEvent(), 7);
+            EXPECT_EQ(NextEvent(&text), 16);
+            EXPECT_EQ(text, "IXOE_TCPIOERR");
+            EXPECT_EQ(server.WaitLine("ACCEPT", 1000), "");
+            EXPECT_FALSE(session->IsConnected());
+            // A login once the attempt has ended is made.
+            LoginOk();
+        }
+        session->Disconnect();
+        ASSERT_NE(server.WaitLine("CLOSED"), "");
+    }
+}
+
 TEST_F(SessionTest, ServerNotListeningGivesConnectFailure) {
     ASSERT_TRUE(server.Cmd("unlisten"));
     ASSERT_EQ(Login(), 0);
