@@ -28,7 +28,10 @@
 // again on a started object (after a 7, or from another thread): a logged-in server
 // is left as it is (no new login), a login on its way is waited for, and only a
 // server that is not connected is logged in anew; Start returns 0 at once when every
-// started server is logged in.
+// started server is logged in. A lost connection's re-login is settled before
+// OnDisconnect is called: a Start made meanwhile on another thread (e.g. while
+// OnDisconnect runs) waits for that re-login, or makes it in its place, so a server
+// gets one login per loss. A login never drops records already received.
 // The file log of the multicast modes writes its last lines at Release, or at exit
 // for an object that was never released.
 //
@@ -36,8 +39,9 @@
 // - Init, Start, Stop, Release and the subscription operations are called by the
 //   application. Start, Stop and Release of one object take turns: called from two
 //   application threads at once, one waits until the other has returned. Release may
-//   be called while other application threads are inside Start or Stop of the object:
-//   it waits until they have returned, and only then frees the object. A Stop or
+//   be called while other application threads are in Start or Stop of the object:
+//   Release waits for the Start and Stop calls of other threads that are already
+//   waiting for their turn or running, and only then frees the object. A Stop or
 //   Release that finds a Start waiting for its logins ends that wait (Start then
 //   returns 7) rather than waiting it out; a Start that begins after a Stop has
 //   returned is not affected by it.

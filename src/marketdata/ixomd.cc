@@ -162,9 +162,17 @@ int cIxomd::Init(const char* text) {
     return IXO_OK;
 }
 
-// Issues server i's login; mu_ held.
-int cIxomd::IssueLogin(int server) {
-    return md::LoginSession(handle_[server], host_[server], port_[server], user_, password_, mode_);
+// Issues server i's login and marks it as on its way when it was issued, or when the
+// session found its connection up or being made and left it as it is (its outcome
+// comes as its event, or it is in already); mu_ held. *left is set in that case: the
+// caller logs it once it has let go of mu_.
+int cIxomd::IssueLogin(int server, bool* left) {
+    login_issued_[server] = true;
+    int rc = md::LoginSession(handle_[server], host_[server], port_[server], user_, password_, mode_);
+    *left = rc == md::kRcLoginUnderWay;
+    if (*left) rc = 0;
+    login_issued_[server] = rc == 0;
+    return rc;
 }
 
 int cIxomd::Start() {
@@ -185,6 +193,7 @@ int cIxomd::Start() {
     accepting_.store(true, std::memory_order_release);
     int result = 0;
     bool any = false;
+    bool left[2] = {false, false};
     {
         std::lock_guard<std::mutex> g(mu_);
         if (!relogin_thread_.joinable()) {
@@ -195,17 +204,21 @@ int cIxomd::Start() {
             if (!host_[i][0]) continue;
             any = true;
             // A started object: a logged-in server stays as it is, and a login on
-            // its way is waited for; a new login would only reset its state.
+            // its way (also the library's re-login after a loss that is being
+            // reported) is waited for; a new login would only reset its state. A
+            // re-login that is due but not made yet is made here in its place.
             if (state_[i].load() == 1 || login_issued_[i]) continue;
             // State first: a fast login's event must find the login issued.
             state_[i].store(0);
             started_[i].store(true);
             relogin_due_[i] = false;
             relogin_failures_[i] = 0;
-            int rc = IssueLogin(i);
-            login_issued_[i] = rc == 0;
+            int rc = IssueLogin(i, &left[i]);
             if (rc != 0) result = rc;
         }
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (left[i]) Log(30, addr_[i], "login left as it is: the connection is up or being made");
     }
     if (result != 0) return result;
     if (!any) return IXO_OK;
@@ -320,16 +333,29 @@ void cIxomd::OnConnectionEvent(int server, int code, const char* text) {
     switch (code) {
         case IXOE_DISCONNECT:
         case IXOE_CONSVRFAIL: {
-            state_[server].store(2);
-            Clock::time_point now = Clock::now();
-            auto gap = std::chrono::milliseconds(MsFrom(md::ApiTiming().disconnect_notice_ms));
-            if (!noticed_[server] || now - last_notice_[server] > gap) {
-                noticed_[server] = true;
-                last_notice_[server] = now;
+            // The state and the re-login are settled before the application hears of
+            // the loss: a Start it makes meanwhile (from another thread) finds the
+            // re-login on its way and waits for it, or makes it in its place.
+            bool notice = false;
+            {
+                std::lock_guard<std::mutex> g(mu_);
+                state_[server].store(2);
+                Clock::time_point now = Clock::now();
+                auto gap = std::chrono::milliseconds(MsFrom(md::ApiTiming().disconnect_notice_ms));
+                if (!noticed_[server] || now - last_notice_[server] > gap) {
+                    noticed_[server] = true;
+                    last_notice_[server] = now;
+                    notice = true;
+                }
+                ScheduleReloginLocked(server);
+            }
+            cv_.notify_all();
+            // Without any of the object's locks: the application may call Start from
+            // another thread now, and wait for it here.
+            if (notice) {
                 Notify(10, addr_[server], text);
                 if (spi_) spi_->OnDisconnect(server);
             }
-            ScheduleRelogin(server);
             break;
         }
         case IXOE_ASYNCONNECTOK: {
@@ -358,36 +384,32 @@ void cIxomd::OnConnectionEvent(int server, int code, const char* text) {
     }
 }
 
-void cIxomd::ScheduleRelogin(int server) {
-    {
-        std::lock_guard<std::mutex> g(mu_);
-        // A failed login's event (or a lost connection's): no login is on its way.
-        login_issued_[server] = false;
-        if (!started_[server].load()) return;
-        // The first attempt after a loss goes out at once; repeated failures
-        // wait min_ms and then doubling up to max_ms. A server that drops every
-        // connection soon after the login gets one immediate attempt per max_ms.
-        int min_ms = MsFrom(md::ApiTiming().relogin_min_ms);
-        int max_ms = MsFrom(md::ApiTiming().relogin_max_ms);
-        Clock::time_point now = Clock::now();
-        bool at_once = relogin_failures_[server] == 0 &&
-                       (!relogin_at_once_[server] ||
-                        now - last_at_once_[server] >= std::chrono::milliseconds(max_ms));
-        long long delay = 0;
-        if (at_once) {
-            relogin_at_once_[server] = true;
-            last_at_once_[server] = now;
-        } else {
-            delay = min_ms;
-            for (int k = 1; k < relogin_failures_[server] && delay < max_ms; ++k) delay *= 2;
-            if (delay > max_ms) delay = max_ms;
-            if (delay < min_ms) delay = min_ms;
-        }
-        ++relogin_failures_[server];
-        relogin_at_[server] = now + std::chrono::milliseconds(delay);
-        relogin_due_[server] = true;
+void cIxomd::ScheduleReloginLocked(int server) {
+    // A failed login's event (or a lost connection's): no login is on its way.
+    login_issued_[server] = false;
+    if (!started_[server].load()) return;
+    // The first attempt after a loss goes out at once; repeated failures wait min_ms
+    // and then doubling up to max_ms. A server that drops every connection soon after
+    // the login gets one immediate attempt per max_ms.
+    int min_ms = MsFrom(md::ApiTiming().relogin_min_ms);
+    int max_ms = MsFrom(md::ApiTiming().relogin_max_ms);
+    Clock::time_point now = Clock::now();
+    bool at_once = relogin_failures_[server] == 0 &&
+                   (!relogin_at_once_[server] ||
+                    now - last_at_once_[server] >= std::chrono::milliseconds(max_ms));
+    long long delay = 0;
+    if (at_once) {
+        relogin_at_once_[server] = true;
+        last_at_once_[server] = now;
+    } else {
+        delay = min_ms;
+        for (int k = 1; k < relogin_failures_[server] && delay < max_ms; ++k) delay *= 2;
+        if (delay > max_ms) delay = max_ms;
+        if (delay < min_ms) delay = min_ms;
     }
-    cv_.notify_all();
+    ++relogin_failures_[server];
+    relogin_at_[server] = now + std::chrono::milliseconds(delay);
+    relogin_due_[server] = true;
 }
 
 void cIxomd::ReloginLoop() {
@@ -410,10 +432,18 @@ void cIxomd::ReloginLoop() {
             continue;
         }
         relogin_due_[next] = false;
+        // A server logged in meanwhile, or whose login is on its way (a Start's), is
+        // left as it is: a second login would empty its session's event ring.
+        if (state_[next].load() == 1 || login_issued_[next]) continue;
         // Under mu_: Stop clears the started flags under it, so no login is issued
         // once Stop has passed that point.
-        int rc = IssueLogin(next);
-        login_issued_[next] = rc == 0;
+        bool left = false;
+        int rc = IssueLogin(next, &left);
+        if (left) {
+            lk.unlock();
+            Log(30, addr_[next], "login left as it is: the connection is up or being made");
+            lk.lock();
+        }
         if (rc != 0) {
             lk.unlock();
             Log(10, addr_[next], "login failed: %d", rc);

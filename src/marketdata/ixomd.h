@@ -21,19 +21,24 @@
 // threads that run callbacks (or would free the object under the running call), and
 // a Start there would restart what Stop is ending, or wait for the lifecycle lock
 // that the thread waiting for the callback holds.
-// Locks: life_mu_ is held by Start, Stop and Release for their whole run on the
-// application's thread, so that they never overlap; never by a callback (they are
-// refused there before it is taken), so no thread that Stop waits for waits for it.
-// It comes before every other lock. Letting go of it is the last thing Start and Stop
-// do with the object: they are counted as waiting for their turn only until they hold
-// it, and a Release lets the calls that wait go first and then frees the object.
+// Locks: life_mu_ is held by Start and Stop for their whole run on the application's
+// thread, and by Release for all of its work, so that they never overlap; never by a
+// callback (they are refused there before it is taken), so no thread that Stop waits
+// for waits for it. It comes before every other lock. Letting go of it is the last
+// thing Start and Stop do with the object: they are counted as waiting for their turn
+// only until they hold it. Release takes it and then lets go of it while it waits
+// (turn_cv_) until no call is counted, so that the counted calls go first; it stops
+// and frees the sessions holding it again, and frees the object after letting go. A
+// Start or Stop that has begun but is not counted yet is not waited for.
 // sub_mu_ orders the subscription sends of the application's calls and of the
 // re-subscription after a login, so that a key subscribed at the moment a login
 // succeeds is sent once, by one of the two; mu_ guards the login states' waits, the
-// logins on their way and the re-login schedule. Both come before a
-// session's login lock. The subscription list's own lock is held only to change or
-// copy it, never while sending. Callbacks run without any of the object's locks held,
-// except life_mu_ on the application's thread inside Start, Stop and Release.
+// logins on their way and the re-login schedule (a lost connection's state and
+// re-login are settled under it before the application hears of the loss). Both come
+// before a session's login lock. The subscription list's own lock is held only to
+// change or copy it, never while sending. Callbacks run without any of the object's
+// locks held, except life_mu_ on the application's thread inside Start, Stop and
+// Release.
 #pragma once
 
 #include <atomic>
@@ -132,9 +137,11 @@ private:
 
     void OnConnectionEvent(int server, int code, const char* text);
     void OnSubscribeReply(int server, const uint8_t* msg, size_t length);
-    void ScheduleRelogin(int server);
+    // Clears the login on its way and schedules the re-login of a started server; mu_
+    // held.
+    void ScheduleReloginLocked(int server);
     void ReloginLoop();
-    int IssueLogin(int server);
+    int IssueLogin(int server, bool* left);
 
     void Log(int level, const char* tag, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
     void Notify(int level, const char* tag, const char* text);
@@ -146,8 +153,9 @@ private:
 
     // Start, Stop and Release: one at a time (see the top of the file).
     std::mutex life_mu_;
-    // Start and Stop calls on their way to life_mu_; Release waits (with life_mu_) until
-    // none is left, since they wait for the lock that is freed with the object.
+    // Start and Stop calls on their way to life_mu_; Release waits on turn_cv_ (letting
+    // go of life_mu_ meanwhile) until none is left, since they wait for the lock that
+    // is freed with the object.
     std::atomic<int> waiting_{0};
     std::condition_variable turn_cv_;
     // Stop and Release calls on their way to life_mu_ (a Release also while it lets

@@ -230,6 +230,7 @@ protected:
         t.start_wait_ms.store(12000);
         t.relogin_min_ms.store(1000);
         t.relogin_max_ms.store(4000);
+        t.disconnect_notice_ms.store(12000);
         t.subscribe_wait_ms.store(500);
         t.queue_wait_ms.store(100);
         t.queue_capacity.store(0);
@@ -638,6 +639,111 @@ TEST_F(IxomdReentry, StartOnAStartedObjectLeavesItLoggedIn) {
         EXPECT_EQ(s.Lines("LOGIN ok").size(), 1u);  // printed before the SUB line
         ASSERT_TRUE(s.Cmd("stamped 1 0"));
         EXPECT_TRUE(spi.WaitCalls(1, 5000));
+        EXPECT_EQ(md->Stop(), 0);
+        md->Release();
+    }
+}
+
+// A lost connection whose OnDisconnect takes a while (about 50 ms) and an application
+// thread that calls Start meanwhile, as one that restarts on a lost connection does:
+// Start finds the library's re-login on its way and waits for it, or makes it in its
+// place. Either way the server sees one login per connection, and none of the
+// sequence-numbered records it sends right after each login (taken slowly, so that
+// they queue up) is lost. Rows: the first loss, whose re-login goes out at once, and
+// a loss soon after another, whose re-login waits for the pause. Start returns 0, and
+// a subscription made afterwards reaches the server.
+TEST_F(IxomdReentry, StartDuringTheOnDisconnectOfALostConnectionLogsInOnceAndLosesNoRecord) {
+    class HoldingSpi : public RecordingSpi {
+    public:
+        void OnL2Snapshot(int m, const char* c, const char* b) override {
+            RecordingSpi::OnL2Snapshot(m, c, b);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        void OnDisconnect(int server) override {
+            RecordingSpi::OnDisconnect(server);
+            if (!armed.exchange(false)) return;
+            {
+                std::lock_guard<std::mutex> g(mu);
+                lost = true;
+            }
+            cv.notify_all();
+            // Held until the Start of the other thread has made its login or sleeps
+            // waiting for one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            held_for_start.store(Eventually([&] {
+                const pid_t tid = starter_tid.load();
+                return in_start.load() && tid != 0 && ThreadState(tid) == 'S';
+            }));
+        }
+        bool WaitLost() {
+            std::unique_lock<std::mutex> g(mu);
+            return cv.wait_for(g, std::chrono::seconds(10), [&] { return lost; });
+        }
+        std::atomic<bool> armed{false};
+        std::atomic<pid_t> starter_tid{0};
+        std::atomic<bool> in_start{false};
+        std::atomic<bool> held_for_start{false};
+        std::mutex mu;
+        std::condition_variable cv;
+        bool lost = false;
+    };
+    struct Row {
+        const char* name;
+        int losses_before;  // losses handled by the library alone before the held one
+    };
+    const Row rows[] = {
+        {"first loss: the re-login goes out at once", 0},
+        {"a loss soon after another: the re-login waits for the pause", 1},
+    };
+    constexpr int kRecords = 500;  // sent after each login
+    const char* const codes[] = {"600036"};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        md::ApiTiming().disconnect_notice_ms.store(0);
+        md::ApiTiming().relogin_min_ms.store(30);
+        md::ApiTiming().relogin_max_ms.store(60000);  // a second loss waits the pause
+        md::ApiTiming().start_wait_ms.store(5000);
+        StandIn s;
+        ASSERT_NE(s.Port(), 0);
+        ASSERT_TRUE(s.Cmd("loginstamped " + std::to_string(kRecords)));
+        HoldingSpi spi;
+        api::cIxomd* md = static_cast<api::cIxomd*>(api::CIxoMdApi::Register(&spi));
+        ASSERT_EQ(md->Init(InitText(s.Port()).c_str()), 0);
+        ASSERT_EQ(md->Start(), 0);
+        size_t logins = 1;
+        ASSERT_TRUE(spi.WaitCalls(kRecords, 5000));
+        for (int k = 0; k < r.losses_before; ++k) {
+            ASSERT_TRUE(s.Cmd("close"));
+            ++logins;
+            ASSERT_TRUE(spi.WaitCalls(logins * kRecords, 5000));
+        }
+        std::atomic<int> start_rc{-100};
+        std::thread starter([&] {
+            spi.starter_tid.store(static_cast<pid_t>(syscall(SYS_gettid)));
+            if (!spi.WaitLost()) return;
+            spi.in_start.store(true);
+            start_rc.store(md->Start());
+        });
+        spi.armed.store(true);
+        ASSERT_TRUE(s.Cmd("close"));
+        starter.join();
+        ++logins;
+        EXPECT_TRUE(spi.held_for_start.load());
+        EXPECT_EQ(start_rc.load(), 0);
+        EXPECT_TRUE(spi.WaitCalls(logins * kRecords, 5000));
+        EXPECT_EQ(md->LoginState(0), 1);
+        EXPECT_EQ(md->SubscribeL2(api::IXO_MKT_SH, codes, 1), 0);
+        EXPECT_NE(s.WaitLine("SUB SH.600036.L2 all=0", 5000), "");
+        // Every record of every connection, in order: 1..kRecords after each login.
+        const std::vector<mdapitest::DataCall> calls = spi.Calls();
+        EXPECT_EQ(calls.size(), logins * kRecords);
+        size_t out_of_place = 0;
+        for (size_t i = 0; i < calls.size(); ++i)
+            out_of_place += calls[i].first != static_cast<int32_t>(i % kRecords + 1);
+        EXPECT_EQ(out_of_place, 0u);
+        EXPECT_EQ(s.Lines("ACCEPT").size(), logins);
+        EXPECT_EQ(s.Lines("LOGIN ok").size(), logins);
+        EXPECT_EQ(spi.Disconnects().size(), logins - 1);
         EXPECT_EQ(md->Stop(), 0);
         md->Release();
     }

@@ -21,6 +21,10 @@ Extra commands:
                                            0) of one type-1007 record SH.<i>.FK and
                                            SNAPSHOTS L2 records (type 1004) of keys
                                            SH.600000.L2 onwards, total volume i+1
+  loginstamped COUNT [KEY]                 after every accepted login, COUNT batches as
+                                           "stamped COUNT 0" builds them, sent on that
+                                           connection right after the login answer
+                                           (COUNT 0: none)
 Events printed: PUSHED type=T count=N; STAMPED count=N; MIXED count=N.
 """
 
@@ -40,10 +44,31 @@ def record(rtype, key, body):
     return key.encode()[:35].ljust(36, b"\0") + struct.pack("<HH", rtype, len(body)) + bytes(body)
 
 
+def stamped_batch(i, key):
+    body = bytearray(276)
+    struct.pack_into("<i", body, 0, i + 1)
+    struct.pack_into("<q", body, 192, i + 1)
+    struct.pack_into("<q", body, 200, time.monotonic_ns())
+    rec = record(1004, key, body)
+    return struct.pack("<HHI", 10014, 8 + len(rec), 1) + rec
+
+
 class RecordServer(md_server.Server):
     def __init__(self, port):
         super().__init__(port)
         self.pending = []
+        self.login_stamped = (0, "SH.600000.L2")
+
+    def on_login(self, c, seq, plain):
+        super().on_login(c, seq, plain)
+        # Only after an accepted answer: the client reads records once logged in.
+        count, key = self.login_stamped
+        if count == 0 or self.reply[0] is None or self.reply[1] != 0:
+            return
+        for i in range(count):
+            if not self.send([self.frame(stamped_batch(i, key))], c):
+                return
+        md_server.emit("STAMPED count=%d" % count)
 
     def command(self, line):
         words = line.split()
@@ -69,13 +94,7 @@ class RecordServer(md_server.Server):
             count, interval = int(args[0]), int(args[1]) / 1e6
             key = args[2] if len(args) > 2 else "SH.600000.L2"
             for i in range(count):
-                body = bytearray(276)
-                struct.pack_into("<i", body, 0, i + 1)
-                struct.pack_into("<q", body, 192, i + 1)
-                struct.pack_into("<q", body, 200, time.monotonic_ns())
-                rec = record(1004, key, body)
-                batch = struct.pack("<HHI", 10014, 8 + len(rec), 1) + rec
-                if not self.send([self.frame(batch)]):
+                if not self.send([self.frame(stamped_batch(i, key))]):
                     raise RuntimeError("no connection")
                 if interval > 0:
                     time.sleep(interval)
@@ -94,6 +113,8 @@ class RecordServer(md_server.Server):
                 if not self.send([self.frame(batch)]):
                     raise RuntimeError("no connection")
             md_server.emit("MIXED count=%d" % count)
+        elif cmd == "loginstamped":
+            self.login_stamped = (int(args[0]), args[1] if len(args) > 1 else "SH.600000.L2")
         else:
             super().command(line)
 
