@@ -168,7 +168,8 @@ int cIxomd::Init(const char* text) {
 // caller logs it once it has let go of mu_.
 int cIxomd::IssueLogin(int server, bool* left) {
     login_issued_[server] = true;
-    int rc = md::LoginSession(handle_[server], host_[server], port_[server], user_, password_, mode_);
+    int rc =
+        md::LoginSession(handle_[server], host_[server], port_[server], user_, password_, mode_);
     *left = rc == md::kRcLoginUnderWay;
     if (*left) rc = 0;
     login_issued_[server] = rc == 0;

@@ -542,7 +542,8 @@ TEST_F(SessionTest, LoginWhileTheConnectionIsUpOrBeingMadeLeavesItAsItIs) {
             std::vector<uint32_t> crcs;
             crcs.push_back(Push("10014 1 600000"));
             ASSERT_TRUE(holder.WaitHeld());
-            for (int i = 1; i <= 8; ++i) crcs.push_back(Push("10014 1 " + std::to_string(600000 + i)));
+            for (int i = 1; i <= 8; ++i)
+                crcs.push_back(Push("10014 1 " + std::to_string(600000 + i)));
             bool queued = false;
             for (int i = 0; i < 2500 && !queued; ++i) {
                 queued = probed->Queued() >= 8;
