@@ -30,8 +30,9 @@
 // server that is not connected is logged in anew; Start returns 0 at once when every
 // started server is logged in. A lost connection's re-login is settled before
 // OnDisconnect is called: a Start made meanwhile on another thread (e.g. while
-// OnDisconnect runs) waits for that re-login, or makes it in its place, so a server
-// gets one login per loss. A login never drops records already received.
+// OnDisconnect runs) waits for that re-login or makes it in its place, so a server
+// never gets a second login while one is on its way or it is logged in. A login
+// never drops records already received.
 // The file log of the multicast modes writes its last lines at Release, or at exit
 // for an object that was never released.
 //
