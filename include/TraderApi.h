@@ -67,8 +67,11 @@
 //    text is converted from CP936 by the system's iconv (the glibc gconv
 //    modules); the server's texts that the session keeps from the login
 //    answer (customer id, user code, token, server id, shareholder
-//    accounts) go back as the server sent them, also when the application
-//    passes back the copy it got of one (see ZorTraderCommon.h). On a
+//    accounts) go back as the server sent them, cut to their arrays in
+//    UTF-8 between characters (the token and its serial number whole), also
+//    when the application passes back the copy it got of one; a copy that
+//    stands for several shareholder accounts that differ is refused with
+//    14001 naming the field, and nothing is sent (see ZorTraderCommon.h). On a
 //    machine without that converter Login fails with 14008 and a text
 //    saying so, even for ASCII-only identities, and nothing is sent.
 //    Text the session keeps and sends again (Login's account, password,

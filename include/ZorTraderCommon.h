@@ -8,11 +8,23 @@
 //    with a NUL. Arrays the application fills are read only up to their
 //    declared width, so a missing NUL is never over-read.
 //  - The server's texts in LoginRsp and in the shareholder accounts
-//    (GetSecuids, GetAllSecuids) arrive in UTF-8 and are handed out in GBK;
-//    a character that has no GBK form is '?' in the application's copy.
-//    Such a copy passed back unchanged in a request (a secuid or cust_id
-//    from these structs) goes out as the server's original text, that
-//    character included.
+//    (GetSecuids, GetAllSecuids) arrive in UTF-8. The session keeps each of
+//    them in its array as the server sent it, cut there in UTF-8 before a
+//    character that would not fit whole; only the token and its serial
+//    number (user_token, token_serial_no) are also kept whole, and requests
+//    send those whole. Everything else goes back as it is kept. cust_name
+//    is converted first and cut in GBK.
+//  - The application's copies hold the kept texts in GBK; a character that
+//    has no GBK form is '?'. Such a copy passed back unchanged in a request
+//    (a secuid or cust_id from these structs) goes out as the kept text it
+//    is the copy of, that character included, also when the copy is pure
+//    ASCII ("A?"). A secuid is looked up among the shareholder accounts of
+//    both lists, a cust_id as the customer id; a text that is no such copy
+//    goes out converted as the application's own. When kept texts that
+//    differ have that same copy (two shareholder accounts that differ only
+//    in characters without a GBK form), the request is refused with 14001
+//    and a text naming the field, and nothing is sent: the copy cannot tell
+//    which account is meant.
 //  - Answer and push structs passed to callbacks live only during the
 //    callback; copy what you keep.
 //  - Most answer structs open with the account head (account_id,

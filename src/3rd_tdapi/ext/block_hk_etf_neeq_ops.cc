@@ -29,7 +29,9 @@ RequestEnv SessionEnv(TraderCommonImpl* session) {
         return secuid;
     };
     env.new_uuid = [] { return NewDashedUuid(); };
-    env.passed_back = [session](const char* text, size_t n) { return session->PassedBackText(text, n); };
+    env.passed_back = [session](const char* name, const char* text, size_t n, std::string* out) {
+        return session->PassedBackText(KeptKind::kSecuid, name, text, n, out);
+    };
     return env;
 }
 

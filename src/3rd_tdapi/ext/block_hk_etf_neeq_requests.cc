@@ -15,10 +15,11 @@ namespace ZOR {
 
 namespace {
 
-// A request's secuid: the kept original for a copy the library handed out.
+// A request's secuid into *out: the kept original for a copy the library
+// handed out; 14001 when that copy stands for several accounts.
 template <size_t N>
-std::string SecuidText(const RequestEnv& env, const char (&field)[N]) {
-    return env.passed_back(field, FieldLen(field));
+int SecuidText(const RequestEnv& env, const char (&field)[N], std::string* out) {
+    return env.passed_back("secuid", field, FieldLen(field), out);
 }
 
 // Side values of biz_common.OrderSide the checks name.
@@ -85,10 +86,11 @@ void FillBlockFields(const Req& req, Msg* msg) {
     msg->set_contactor_info(Utf8Field(req.contactor_info));
 }
 
-// The detail of a NEEQ order, after a passed CheckOrderItem.
+// The detail of a NEEQ order, after a passed CheckOrderItem; 0 or the
+// refusal of the caller's secuid.
 template <typename Req>
-void FillNeeqDetail(const Req& req, const RequestEnv& env,
-                    biz_adapter_boost::NEEQOrderDetailReq* detail) {
+int FillNeeqDetail(const Req& req, const RequestEnv& env,
+                   biz_adapter_boost::NEEQOrderDetailReq* detail) {
     std::vector<std::string> parts;
     ec::SplitString(RawField(req.symbol), '.', parts);
     SetInstrument(detail, parts);
@@ -99,18 +101,18 @@ void FillNeeqDetail(const Req& req, const RequestEnv& env,
     detail->set_cl_order_id(Utf8Field(req.cl_order_id));
     detail->set_order_uuid(env.new_uuid());
     if (req.secuid[0] != '\0') {
-        detail->set_secuid(SecuidText(env, req.secuid));
+        if (int rc = SecuidText(env, req.secuid, detail->mutable_secuid())) return rc;
     } else {
         detail->set_secuid(env.secuid_of(detail->market()));
     }
     detail->set_policy_id(req.policy_id);
+    return 0;
 }
 
 template <typename Req, typename Msg>
 int BuildNeeqOrder(Req* req, Msg* msg, const RequestEnv& env) {
     if (int rc = CheckOrderItem(req, 0)) return rc;
-    FillNeeqDetail(*req, env, msg->mutable_detail());
-    return 0;
+    return FillNeeqDetail(*req, env, msg->mutable_detail());
 }
 
 template <typename Req, typename Msg>
@@ -418,7 +420,7 @@ int BuildQueryTransferSharesInvestorLimitedStock(
     msg->set_stk_code(Utf8Field(req->stk_code));
     msg->set_pos_str(Utf8Field(req->pos_str));
     msg->set_return_num(req->return_num);
-    msg->set_secuid(SecuidText(env, req->secuid));
+    if (int rc = SecuidText(env, req->secuid, msg->mutable_secuid())) return rc;
     return 0;
 }
 
@@ -483,7 +485,7 @@ int BuildQueryNEEQSharesDetail(QueryNEEQSharesDetailReq* req,
     msg->set_share_nature(req->share_nature);
     msg->set_qry_flag(req->qry_flag == '1' ? 1 : 0);
     msg->set_pos_str(Utf8Field(req->pos_str));
-    msg->set_secuid(SecuidText(env, req->secuid));
+    if (int rc = SecuidText(env, req->secuid, msg->mutable_secuid())) return rc;
     msg->set_return_num(req->return_num);
     return 0;
 }
@@ -500,7 +502,7 @@ int BuildQueryNEEQSubscriptionResultsOfIPO(
     msg->set_order_date(static_cast<int64_t>(req->order_date));
     msg->set_pos_str(Utf8Field(req->pos_str));
     msg->set_return_num(req->return_num);
-    msg->set_secuid(SecuidText(env, req->secuid));
+    if (int rc = SecuidText(env, req->secuid, msg->mutable_secuid())) return rc;
     msg->set_qry_flag(req->qry_flag == '1' ? 1 : 0);
     return 0;
 }

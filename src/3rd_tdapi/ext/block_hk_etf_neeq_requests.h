@@ -45,9 +45,10 @@ namespace ZOR {
 struct RequestEnv {
     std::function<std::string(int market)> secuid_of;  // "" when none
     std::function<std::string()> new_uuid;             // 36-character form
-    // The UTF-8 of a caller's secuid, which may be a copy the library
-    // handed out (TraderCommonImpl::PassedBackText).
-    std::function<std::string(const char* text, size_t n)> passed_back;
+    // The UTF-8 of a caller's secuid `name`, which may be a copy the library
+    // handed out, into *out: 0, or 14001 when the copy stands for several
+    // shareholder accounts (TraderCommonImpl::PassedBackText).
+    std::function<int(const char* name, const char* text, size_t n, std::string* out)> passed_back;
 };
 
 // Block-trade order check, one instance per block order struct

@@ -28,7 +28,9 @@ RequestContext ContextOf(TraderCommonImpl* session) {
             ClearLastError();
             return secuid;
         },
-        [session](const char* text, size_t n) { return session->PassedBackText(text, n); }};
+        [session](const char* name, const char* text, size_t n, std::string* out) {
+            return session->PassedBackText(KeptKind::kSecuid, name, text, n, out);
+        }};
 }
 
 template <typename Row, typename Req, typename Build>

@@ -187,8 +187,12 @@ int BuildCreatFundAccount(const CreatFundAccountReq& req, const RequestContext& 
     msg->set_deputy_name(Utf8Field(req.deputy_name));
     msg->set_deputy_id_type(req.deputy_id_type);
     msg->set_deputy_id_no(Utf8Field(req.deputy_id_no));
-    msg->set_sh_secu_id(ctx.passed_back(req.sh_secu_id, FieldLen(req.sh_secu_id)));
-    msg->set_sz_secu_id(ctx.passed_back(req.sz_secu_id, FieldLen(req.sz_secu_id)));
+    if (int rc = ctx.passed_back("sh_secu_id", req.sh_secu_id, FieldLen(req.sh_secu_id),
+                                 msg->mutable_sh_secu_id()))
+        return rc;
+    if (int rc = ctx.passed_back("sz_secu_id", req.sz_secu_id, FieldLen(req.sz_secu_id),
+                                 msg->mutable_sz_secu_id()))
+        return rc;
     msg->set_birth_day(req.birth_day);
     msg->set_addr(Utf8Field(req.addr));
     msg->set_post_id(Utf8Field(req.post_id));

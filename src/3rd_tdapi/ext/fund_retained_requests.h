@@ -42,9 +42,11 @@ struct RequestContext {
     // The session's shareholder account for a market number, "" when the
     // login holds none (not a failure).
     std::function<std::string(int32_t market)> secuid;
-    // The UTF-8 of a caller's shareholder account, which may be a copy the
-    // library handed out (TraderCommonImpl::PassedBackText).
-    std::function<std::string(const char* text, size_t n)> passed_back;
+    // The UTF-8 of a caller's shareholder account `name`, which may be a
+    // copy the library handed out, into *out: 0, or 14001 when the copy
+    // stands for several shareholder accounts
+    // (TraderCommonImpl::PassedBackText).
+    std::function<int(const char* name, const char* text, size_t n, std::string* out)> passed_back;
 };
 
 // ---- fund orders and settings ----

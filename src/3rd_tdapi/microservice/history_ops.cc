@@ -172,7 +172,8 @@ int FillLotQuery(TraderCommonImpl* session, Req* req, Content* content) {
   content->set_queryindex(req->queryindex);
   content->set_querynum(req->query_num);
   content->set_stkcode(Utf8Field(req->stkcode));
-  content->set_secuid(session->PassedBackField(req->secuid));
+  if (int rc = session->PassedBackField(KeptKind::kSecuid, "secuid", req->secuid, content->mutable_secuid()))
+    return rc;
   content->set_begindate(req->begin_date);
   content->set_enddate(req->end_date);
   content->set_qrydirect(Utf8Char(req->qry_direct));
@@ -201,7 +202,7 @@ int TraderApiImpl::QueryZQXX(QueryZQXXReq* req, int request_id) {
   if (int rc = CheckDateRange(req->begin_date, req->end_date)) return rc;
   if (int rc = CheckQryDirect(req->qry_direct)) return rc;
   if (int rc = CheckJzqsMultiMarketList(market.c_str(), false, ',')) return rc;
-  FillLotQuery(&_session, req, &content);
+  if (int rc = FillLotQuery(&_session, req, &content)) return rc;
   content.set_market(Markets(market));
   return FinishHistory(&_session, ms, content, FormatString("Serialize failed, seqno:%d", request_id), {true, false},
                        microservice::kQueryZQXXRequest, request_id);
@@ -225,7 +226,8 @@ int TraderApiImpl::QueryHKHisOrderList(QueryHKHisOrderListReq* req, int request_
   content.set_startdate(req->begin_date);
   content.set_enddate(req->end_date);
   content.set_market(Markets(market));
-  content.set_secuid(_session.PassedBackField(req->secuid));
+  if (int rc = _session.PassedBackField(KeptKind::kSecuid, "secuid", req->secuid, content.mutable_secuid()))
+    return rc;
   content.set_stkcode(Utf8Field(req->stkcode));
   content.set_ordersno(Utf8Field(req->ordersno));
   content.set_bankcode(Utf8Field(req->bankcode));

@@ -162,7 +162,8 @@ int TraderApiImpl::QueryOnlineAvailableVotingNum(QueryOnlineAvailableVotingNumRe
   content.set_querynum(100);
   content.set_market(MarketNameToMsCode(parts[0].c_str()));
   content.set_stkcode(Utf8Text(parts[1]));
-  content.set_secuid(_session.PassedBackField(req->secuid));
+  if (int rc = _session.PassedBackField(KeptKind::kSecuid, "secuid", req->secuid, content.mutable_secuid()))
+    return rc;
   content.set_votestkcode(Utf8Text(vote_code));
   content.set_regdate(std::to_string(req->reg_date));
   if (int rc = PutMsContent(content, ms, FormatString("Serialize failed, seqno:%d", request_id))) return rc;

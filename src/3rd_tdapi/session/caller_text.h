@@ -26,7 +26,8 @@
 // byte for byte through KeptField / AssignKept, never converted again. The
 // application gets those texts in ANSI (server_text.h); a request array that
 // may hold such a copy handed back goes through the session's
-// PassedBackField, which sends the kept original for it.
+// PassedBackField, which sends the kept original for it (or refuses a copy
+// that stands for several kept texts that differ).
 //
 //   msg.set_cl_order_id(Utf8Field(req->cl_order_id));
 //   msg.set_code(Utf8Text(parts[1]));

@@ -186,8 +186,10 @@ int TraderCommonImpl::BatchCancelAll(BatchCancelAllReq* req, int request_id) {
     if (int rc = CheckSession(this, request_id)) return rc;
     biz_adapter::BatchCancelAllRequest msg;
     // Ids the application may hand back as the login answer gave them.
-    msg.set_cust_id(PassedBackField(req->cust_id));
-    msg.set_secu_id(PassedBackField(req->secu_id));
+    if (int rc = PassedBackField(KeptKind::kCustId, "cust_id", req->cust_id, msg.mutable_cust_id()))
+        return rc;
+    if (int rc = PassedBackField(KeptKind::kSecuid, "secu_id", req->secu_id, msg.mutable_secu_id()))
+        return rc;
     msg.set_market(req->market);
     const std::string symbol = RawField(req->symbol);
     if (!symbol.empty()) {

@@ -64,19 +64,40 @@ void ShowServerTextInAnsi(LoginRsp* block) { ForEachServerText(*block, ShowInAns
 
 void ShowServerTextInAnsi(SecurityAccount* account) { ForEachAccountText(*account, ShowInAnsi); }
 
-bool FindKeptOriginal(const LoginRsp& kept, const char* ansi, size_t n, std::string* utf8) {
-    bool found = false;
-    ForEachServerText(kept, [&](const char* field, size_t width) {
-        if (found) return;
+KeptMatch FindKeptOriginal(const LoginRsp& kept, KeptKind kind, const char* ansi, size_t n,
+                           std::string* utf8) {
+    const char* found = nullptr;
+    size_t found_len = 0;
+    bool several = false;
+    auto visit = [&](const char* field, size_t width) {
+        if (several) return;
         const size_t len = strnlen(field, width);
-        if (IsAscii(field, len)) return;
-        const std::string copy = AnsiCopy(field, len, width);
-        if (copy.size() == n && memcmp(copy.data(), ansi, n) == 0) {
-            utf8->assign(field, len);
-            found = true;
+        if (len == 0) return;  // a free entry
+        bool same;
+        if (IsAscii(field, len)) {
+            same = len == n && memcmp(field, ansi, n) == 0;
+        } else {
+            const std::string copy = AnsiCopy(field, len, width);
+            same = copy.size() == n && memcmp(copy.data(), ansi, n) == 0;
         }
-    });
-    return found;
+        if (!same) return;
+        if (found == nullptr) {
+            found = field;
+            found_len = len;
+        } else if (found_len != len || memcmp(found, field, len) != 0) {
+            several = true;
+        }
+    };
+    if (kind == KeptKind::kCustId) {
+        visit(kept.cust_id, sizeof(kept.cust_id));
+    } else {
+        for (const SecurityAccount& a : kept.accounts) visit(a.secuid, sizeof(a.secuid));
+        for (const SecurityAccount& a : kept.ext_accounts) visit(a.secuid, sizeof(a.secuid));
+    }
+    if (several) return KeptMatch::kSeveral;
+    if (found == nullptr) return KeptMatch::kNone;
+    utf8->assign(found, found_len);
+    return KeptMatch::kOne;
 }
 
 }  // namespace ZOR

@@ -155,16 +155,38 @@ int TraderCommonImpl::GetSecuids(SecurityAccount* secuids, int* count, bool firs
   return 0;
 }
 
-std::string TraderCommonImpl::PassedBackText(const char* text, size_t n) const {
-  std::string out;
-  if (IsAscii(text, n)) {
-    out.assign(text, n);
-    return out;
+int TraderCommonImpl::PassedBackText(KeptKind kind, const char* name, const char* text, size_t n,
+                                     std::string* out) const {
+  // One pass: a copy of a server text is more than ASCII or holds '?'.
+  bool ascii = true;
+  bool question = false;
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) ascii = false;
+    if (c == '?') question = true;
+  }
+  if (ascii && !question) {
+    out->assign(text, n);
+    return 0;
   }
   LoginRsp kept;
   WithLoginState([&kept](const LoginState& s) { kept = s.login_rsp; });
-  if (!FindKeptOriginal(kept, text, n, &out)) ConvertAnsiToUtf8(text, n, &out);
-  return out;
+  switch (FindKeptOriginal(kept, kind, text, n, out)) {
+    case KeptMatch::kOne:
+      return 0;
+    case KeptMatch::kSeveral:
+      return RaiseError(kErrInvalidParam,
+                        "Invalid param, %s is the copy of several %s that differ, cannot tell which one",
+                        name, kind == KeptKind::kSecuid ? "shareholder accounts" : "customer ids");
+    case KeptMatch::kNone:
+      break;
+  }
+  if (ascii) {
+    out->assign(text, n);
+  } else {
+    ConvertAnsiToUtf8(text, n, out);
+  }
+  return 0;
 }
 
 int TraderCommonImpl::GetLocalAddr(LocalAddr* local_addr) {

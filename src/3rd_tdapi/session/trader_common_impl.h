@@ -54,6 +54,7 @@
 #include "3rd_tdapi/session/batch_rsp_map.h"
 #include "3rd_tdapi/session/caller_text.h"
 #include "3rd_tdapi/session/delivery_gate.h"
+#include "3rd_tdapi/session/server_text.h"
 #include "3rd_tdapi/session/session_link.h"
 #include "3rd_tdapi/transport/htpp_client.h"
 #include "ZorTraderCommon.h"
@@ -181,17 +182,21 @@ class TraderCommonImpl : public HtppClient {
   int GetLocalAddr(LocalAddr* local_addr);
 
   // The UTF-8 text for a string field of a caller's char array that may
-  // hold a server text as the library handed it out (a secuid or customer
-  // id from OnLogin or GetSecuids): the server's original bytes when the
-  // array holds exactly such a copy (also one with '?' for a character
-  // that has no ANSI form), else the array converted as any caller text.
-  // Takes the session mutex only for text that is more than ASCII.
+  // hold a server text of that kind as the library handed it out (a secuid
+  // or customer id from OnLogin or GetSecuids), into *out: the server's
+  // original bytes when the array holds exactly the copy of one kept text
+  // (also one with '?' for a character that has no ANSI form, ASCII or
+  // not), else the array converted as any caller text; 0. When kept texts
+  // that differ share that copy, 14001 naming the field `name` (calling
+  // thread's ErrorInfo): sending one of them could act on another account.
+  // ASCII without '?' is copied at once; anything else takes the session
+  // mutex for the look-up.
   template <size_t N>
-  std::string PassedBackField(const char (&field)[N]) const {
-    return PassedBackText(field, FieldLen(field));
+  int PassedBackField(KeptKind kind, const char* name, const char (&field)[N], std::string* out) const {
+    return PassedBackText(kind, name, field, FieldLen(field), out);
   }
   // The same for caller text already read within its width.
-  std::string PassedBackText(const char* text, size_t n) const;
+  int PassedBackText(KeptKind kind, const char* name, const char* text, size_t n, std::string* out) const;
 
   // ---- link callbacks (network thread) ----
   void OnRecvMsg(const HtppMsg& msg) override;

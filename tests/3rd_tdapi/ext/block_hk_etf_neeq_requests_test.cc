@@ -70,7 +70,10 @@ protected:
             snprintf(buf, sizeof(buf), "00000000-0000-4000-8000-%012d", ++uuids_);
             return std::string(buf);
         };
-        env_.passed_back = [](const char* text, size_t n) { return Utf8Text(std::string(text, n)); };
+        env_.passed_back = [](const char*, const char* text, size_t n, std::string* out) {
+            *out = Utf8Text(std::string(text, n));
+            return 0;
+        };
     }
 
     RequestEnv env_;
@@ -782,6 +785,53 @@ TEST_F(ExtRequests, NeeqOrdersTakeTheSessionAccountOnlyWhenTheyNameNone) {
     biz_adapter_boost::NEEQTenderOfferOrderRequest nm;
     ASSERT_EQ(Build(BuildNEEQTenderOfferOrder, n, env_, &nm), 0);
     EXPECT_EQ(nm.share_nature(), 7);
+}
+
+// A secuid the session refuses (a copy that stands for several shareholder
+// accounts) stops the build with the session's code and text; the caller
+// then sends nothing.
+TEST_F(ExtRequests, ARefusedSecuidStopsTheBuild) {
+    std::vector<std::string> asked;
+    env_.passed_back = [&asked](const char* name, const char* text, size_t n, std::string*) {
+        asked.push_back(std::string(name) + "=" + std::string(text, n));
+        return RaiseError(kErrInvalidParam, "Invalid param, %s refused", name);
+    };
+    auto with_secuid = [](auto req) {
+        Set(req.secuid, "S?");
+        return req;
+    };
+    QueryTransferSharesInvestorLimitedStockReq limited{};
+    Set(limited.market, "SH");
+    QueryNEEQSharesDetailReq shares{};
+    shares.qry_flag = '1';
+    QueryNEEQSubscriptionResultsOfIPOReq ipo{};
+    Set(ipo.market, "SH");
+    ipo.return_num = 10;
+    ipo.qry_flag = '1';
+    const std::vector<std::pair<const char*, std::function<int(const RequestEnv&)>>> rows = {
+        {"NEEQOrder", [&](const RequestEnv& e) { return Build(BuildNEEQOrder, with_secuid(NeeqOrder<NEEQOrderReq>()), e); }},
+        {"NEEQTransactionOrder",
+         [&](const RequestEnv& e) {
+             return Build(BuildNEEQTransactionOrder, with_secuid(NeeqOrder<NEEQTransactionOrderReq>()), e);
+         }},
+        {"NEEQTenderOfferOrder",
+         [&](const RequestEnv& e) {
+             return Build(BuildNEEQTenderOfferOrder, with_secuid(NeeqOrder<NEEQTenderOfferOrderReq>()), e);
+         }},
+        {"QueryTransferSharesInvestorLimitedStock",
+         [&](const RequestEnv& e) { return Build(BuildQueryTransferSharesInvestorLimitedStock, with_secuid(limited), e); }},
+        {"QueryNEEQSharesDetail",
+         [&](const RequestEnv& e) { return Build(BuildQueryNEEQSharesDetail, with_secuid(shares), e); }},
+        {"QueryNEEQSubscriptionResultsOfIPO",
+         [&](const RequestEnv& e) { return Build(BuildQueryNEEQSubscriptionResultsOfIPO, with_secuid(ipo), e); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.first);
+        asked.clear();
+        EXPECT_EQ(r.second(env_), kErrInvalidParam);
+        EXPECT_STREQ(GetLastErrorInfo()->errmsg, "Invalid param, secuid refused");
+        EXPECT_EQ(asked, std::vector<std::string>{"secuid=S?"});
+    }
 }
 
 TEST_F(ExtRequests, TenderOrderAndQueries) {

@@ -50,8 +50,34 @@ protected:
                             secuid_markets_.push_back(market);
                             return market == 1 ? std::string("A100") : std::string();
                         },
-                        [](const char* text, size_t n) { return Utf8Text(std::string(text, n)); }};
+                        [](const char*, const char* text, size_t n, std::string* out) {
+                            *out = Utf8Text(std::string(text, n));
+                            return 0;
+                        }};
 };
+
+// A shareholder account the session refuses (a copy that stands for several
+// accounts) stops the account opening with the session's code and text.
+TEST_F(FundRetainedRequests, ARefusedShareholderAccountStopsTheBuild) {
+    for (const char* field : {"sh_secu_id", "sz_secu_id"}) {
+        SCOPED_TRACE(field);
+        RequestContext ctx = ctx_;
+        ctx.passed_back = [field](const char* name, const char* text, size_t n, std::string* out) {
+            if (strcmp(name, field) != 0) {
+                out->assign(text, n);
+                return 0;
+            }
+            return RaiseError(kErrInvalidParam, "Invalid param, %s refused", name);
+        };
+        CreatFundAccountReq a{};
+        Put(a.sh_secu_id, "A?");
+        Put(a.sz_secu_id, "B?");
+        pb::CreatFundAccountRequest am;
+        ClearLastError();
+        EXPECT_EQ(BuildCreatFundAccount(a, ctx, &am), kErrInvalidParam);
+        EXPECT_EQ(std::string(GetLastErrorInfo()->errmsg), std::string("Invalid param, ") + field + " refused");
+    }
+}
 
 // ---------------- refusals ----------------
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cstring>
 #include <string>
 
+#include "3rd_tdapi/session/server_text.h"
 #include "session_fixture.h"
 
 namespace ZOR {
@@ -174,6 +176,69 @@ TEST(LoginMapping, AssetAndNodeTables) {
     for (const auto& r : rows)
         EXPECT_EQ(TradeSystemTypeFromNode(r.node, r.asset, r.server), r.type)
             << r.node << " " << r.asset;
+}
+
+// ---- a server text passed back: its kept original by the application's copy ----
+
+const char kNoGbkForm[] = "\xF0\x9F\x98\x80";   // U+1F600: no GBK form
+const char kNoGbkForm2[] = "\xF0\x9F\x98\x81";  // U+1F601: none either
+
+std::string GbkOf(const std::string& utf8) {
+    int status = -1;
+    std::string out = RunCommand("iconv -f UTF-8 -t CP936", utf8, &status);
+    EXPECT_EQ(status, 0) << utf8;
+    return out;
+}
+
+template <size_t N>
+void PutKept(char (&dst)[N], const std::string& text) {
+    ASSERT_LT(text.size(), N);
+    memcpy(dst, text.c_str(), text.size() + 1);
+}
+
+// A login block as the session keeps it: the server's texts in UTF-8.
+LoginRsp KeptBlock() {
+    LoginRsp b{};
+    PutKept(b.cust_id, std::string("客") + kNoGbkForm);
+    PutKept(b.accounts[0].secuid, std::string("A") + kNoGbkForm);
+    PutKept(b.accounts[1].secuid, std::string("股") + kNoGbkForm);
+    PutKept(b.accounts[2].secuid, std::string("股") + kNoGbkForm2);
+    PutKept(b.accounts[3].secuid, "B?");
+    PutKept(b.accounts[4].secuid, "C?");
+    // accounts[5] is free: the lists are searched past it.
+    PutKept(b.accounts[6].secuid, std::string("D") + kNoGbkForm);
+    PutKept(b.ext_accounts[0].secuid, std::string("C") + kNoGbkForm);
+    PutKept(b.ext_accounts[1].secuid, std::string("D") + kNoGbkForm);
+    PutKept(b.ext_accounts[2].secuid, std::string("客") + kNoGbkForm2);
+    PutKept(b.accounts[0].fund_id, std::string("E") + kNoGbkForm);
+    return b;
+}
+
+TEST(FindKeptOriginal, ACopyNamesTheOneKeptTextOfItsKind) {
+    const LoginRsp kept = KeptBlock();
+    const struct {
+        const char* name;
+        KeptKind kind;
+        std::string copy;
+        KeptMatch want;
+        std::string original;  // when kOne
+    } rows[] = {
+        {"pure ASCII copy", KeptKind::kSecuid, "A?", KeptMatch::kOne, std::string("A") + kNoGbkForm},
+        {"two accounts share the copy", KeptKind::kSecuid, GbkOf("股") + "?", KeptMatch::kSeveral, ""},
+        {"an ASCII account is its own copy", KeptKind::kSecuid, "B?", KeptMatch::kOne, "B?"},
+        {"ASCII account and another's copy", KeptKind::kSecuid, "C?", KeptMatch::kSeveral, ""},
+        {"the same account in both lists", KeptKind::kSecuid, "D?", KeptMatch::kOne, std::string("D") + kNoGbkForm},
+        {"a fund id is no secuid", KeptKind::kSecuid, "E?", KeptMatch::kNone, ""},
+        {"a copy of nothing kept", KeptKind::kSecuid, GbkOf("股乙"), KeptMatch::kNone, ""},
+        {"a copy cut short", KeptKind::kSecuid, "A", KeptMatch::kNone, ""},
+        {"the customer id, not a secuid with its copy", KeptKind::kCustId, GbkOf("客") + "?", KeptMatch::kOne, std::string("客") + kNoGbkForm},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string out = "untouched";
+        EXPECT_EQ(FindKeptOriginal(kept, r.kind, r.copy.data(), r.copy.size(), &out), r.want);
+        EXPECT_EQ(out, r.want == KeptMatch::kOne ? r.original : "untouched");
+    }
 }
 
 }  // namespace
