@@ -341,10 +341,12 @@ void TraderCommonImpl::OnMicroServiceResponse(const zor::Htpp& htpp) {
     MicroServiceRsp out{};
     FillAccount(this, &out);
     if (parsed) {
+        // The server's UTF-8, as the two lists are: cut before a character
+        // that does not fit whole.
         out.call_status = rsp.call_status();
-        CopyText(out.error_code, rsp.error_code().c_str());
-        CopyText(out.error_info, rsp.error_info().c_str());
-        CopyText(out.error_extra, rsp.error_extra().c_str());
+        CopyServerText(out.error_code, rsp.error_code());
+        CopyServerText(out.error_info, rsp.error_info());
+        CopyServerText(out.error_extra, rsp.error_extra());
         out.response_list_first = rsp.response_list_first().data();
         out.response_list_first_len = static_cast<int32_t>(rsp.response_list_first().size());
         out.response_list_second = rsp.response_list_second().data();
