@@ -385,12 +385,16 @@ void TraderCommonImpl::OnQueryAccountServerId(const zor::Htpp& htpp,
                 ans.parse_error, json);
         } else if (ans.invalid_text != nullptr) {
             // Sent back in every envelope, such a text would make a strict
-            // peer refuse every later request: the login stops here.
+            // peer refuse every later request: the login stops here, and
+            // for good, as after a final refusal: asked again, the server
+            // would locate the account the same way. Marked before the
+            // callback, so that a Login made inside it starts afresh.
             ErrorInfo err{};
             FormatErrorInfo(&err, kErrServerAnswerInvalid,
                             "OnQueryAccountServerId: %s of the answer is not valid UTF-8, login stopped",
                             ans.invalid_text);
             ZLOG_ERROR("{}, response_list_first:{}", err.errmsg, json);
+            _login_fatal = true;
             DeliverLogin(*cb, block, &err);
             return;
         } else {
