@@ -176,6 +176,7 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
     {
         std::lock_guard<std::mutex> lock(_mutex);
         const LoginStateChange change(this);
+        ++_state.login_serial;
         _state.account_pwd = std::move(account_pwd);
         _state.account_pwd_ansi = RawField(a.account_pwd);
         LoginRsp& b = _state.login_rsp;
