@@ -2,7 +2,8 @@
 // ExtTraderApi, OptionTraderApi) share with the application.
 //
 // Conventions:
-//  - char arrays hold NUL-terminated text in the ANSI code page (GBK);
+//  - char arrays hold NUL-terminated text in the ANSI code page (GBK), but
+//    for the three error texts of MicroServiceRsp (UTF-8, see there);
 //    everything the library writes into them is cut to the array size minus
 //    one, before a double-byte character that would not fit whole, and ends
 //    with a NUL. Arrays the application fills are read only up to their
@@ -254,6 +255,10 @@ struct FailBackNotify {
 
 // Answer to an application's micro-service call. The two list pointers
 // point into the received answer and are valid only during the callback.
+// error_code, error_info and error_extra hold the server's texts as they
+// came, in UTF-8 like the two lists (not GBK), each cut before a character
+// that would not fit whole; when the answer could not be read, error_code
+// is the library's code in decimal and error_info its text.
 struct MicroServiceRsp {
     char account_id[17];
     int16_t account_type;

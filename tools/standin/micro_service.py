@@ -34,12 +34,17 @@ Commands (besides those of gateway.py):
                                          {"data": "text"}; QC {"code": 1, "msg": "",
                                          "total": 150, "data": [{...}]},
          "mode": "silent" | "drop" | "garbage"  (no answer / close the link /
-                                                 undecodable data)}
+                                                 undecodable data),
+         "hold": true                    the answer is built but kept until
+                                         "ms_release" sends it}
     {"cmd": "ms_bank", "fundbal": n, "status": "2", "operdate": d}
         the bank chain (on by default): 910012 and 910014 are answered with one
         new serial number each; 910016 with the day's transfer of the serial
         number asked for (operdate today unless given), inner_param echoed.
-    {"cmd": "ms_reset"}   forget the scripts and the recorded requests.
+    {"cmd": "ms_release"}  send the answers kept by "hold", in order, on the
+        latest connection.
+    {"cmd": "ms_reset"}   forget the scripts, the recorded requests and the
+        answers kept.
 A script of ms_answer takes precedence over the bank chain. A script the
 responder cannot build (an unknown field, a value of the wrong type) is
 reported as {"ev": "ms_bad_script", "msgtype": T, "seqno": s, "text": ...}
@@ -107,6 +112,7 @@ class MicroServiceResponder:
         self.sno = itertools.count(1001)
         self.book = {}
         self.bank = {'fundbal': 500000, 'status': '2', 'operdate': None}
+        self.held = []  # answers kept by "hold", oldest first
 
     # -- decoding -----------------------------------------------------------
 
@@ -209,7 +215,12 @@ class MicroServiceResponder:
         except Exception as e:  # noqa: BLE001 - a bad script is reported, the link goes on
             self.gw.emit(ev='ms_bad_script', msgtype=env.msgtype, seqno=env.seqno, text=str(e))
             return []
-        return self.reply(env, rsp.SerializeToString())
+        out = self.reply(env, rsp.SerializeToString())
+        if ans.get('hold'):
+            with self.lock:
+                self.held.extend(out)
+            return []
+        return out
 
     def bank_chain(self, env, req, info):
         c = info['content']
@@ -268,10 +279,20 @@ class MicroServiceResponder:
                 if k in cmd:
                     self.bank[k] = cmd[k]
             return True, ''
+        if name == 'ms_release':
+            with self.lock:
+                held, self.held = self.held, []
+            conn = gw.conn_for({})
+            if conn is None:
+                return False, 'no connection'
+            for env in held:
+                conn.send_env(env)
+            return True, ''
         if name == 'ms_reset':
             with self.lock:
                 self.scripts.clear()
                 self.requests = []
+                self.held = []
             return True, ''
         return None
 

@@ -25,6 +25,13 @@ Extra commands (besides those of gateway.py):
         {"mode": "call_failed", "error_code": "E1", "error_info": "..."}
         {"mode": "raw", "json": "any text"}     broken lists: "[{", "[]", "{}"
         {"mode": "silent"}
+    {"cmd": "app_call", "answers": [C, ...]}   how to answer the application's
+        own micro-service calls (900182 without internal_req), likewise:
+        C is {"call_status": false, "error_code": "...", "error_info": "...",
+        "error_extra": "...", "response_list_first": "...",
+        "response_list_second": "..."} (each key optional; texts go out in
+        UTF-8).  Without this command such a call takes the scripted
+        answers of gateway.py, if any.
     {"cmd": "business_login", "answers": [B, ...]}   likewise for 900002:
         {"mode": "ok", "accounts": n (default 2), "ext_accounts": m (default 1),
          "cust_name_at": i (index of the first account with a name; default 0),
@@ -70,6 +77,8 @@ class TradingBackend(gateway.Gateway):
         self.locate_count = 0
         self.login_answers_biz = [{'mode': 'ok'}]
         self.biz_login_count = 0
+        self.app_answers = None
+        self.app_count = 0
         self.handlers[900182] = self.on_micro_service
         self.handlers[900002] = self.on_business_login
 
@@ -102,7 +111,7 @@ class TradingBackend(gateway.Gateway):
             self.emit(ev='bad_request', conn=conn.id, msgtype=900182, text=str(e))
             return []
         if not req.internal_req:
-            return None  # an application's call: scripted answers, if any
+            return self._app_call(env)
         self.emit(ev='locate_query', conn=conn.id, body=req.request_content, msg_id=req.msg_id,
                   function_id=req.function_id, tar_sys=req.tar_sys, req_ip=req.req_ip)
         with self.lock:
@@ -129,6 +138,20 @@ class TradingBackend(gateway.Gateway):
                     entry[k] = v
             rsp.call_status = True
             rsp.response_list_first = json.dumps([entry])
+        return [self._reply_env(env, 900183, rsp)]
+
+    def _app_call(self, env):
+        with self.lock:
+            if not self.app_answers:
+                return None  # the gateway's scripted answers, if any
+            ans = self._next(self.app_answers, self.app_count)
+            self.app_count += 1
+        rsp = self.biz.MicroServiceResponse()
+        rsp.call_status = ans.get('call_status', True)
+        for key in ('error_code', 'error_info', 'error_extra', 'response_list_first',
+                    'response_list_second'):
+            if key in ans:
+                setattr(rsp, key, ans[key])
         return [self._reply_env(env, 900183, rsp)]
 
     # -- 900002 ---------------------------------------------------------------
@@ -186,6 +209,10 @@ class TradingBackend(gateway.Gateway):
             with self.lock:
                 self.locate_answers = list(cmd.get('answers') or [{'mode': 'ok'}])
                 self.locate_count = 0
+        elif name == 'app_call':
+            with self.lock:
+                self.app_answers = list(cmd.get('answers') or [])
+                self.app_count = 0
         elif name == 'business_login':
             with self.lock:
                 self.login_answers_biz = list(cmd.get('answers') or [{'mode': 'ok'}])

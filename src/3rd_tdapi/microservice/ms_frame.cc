@@ -67,9 +67,11 @@ void FillOperatorFields(TraderCommonImpl* session, Content* content, More more) 
 
 }  // namespace
 
-int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::PasswordModifyRequest* content) {
+int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::PasswordModifyRequest* content,
+                             uint64_t* login_serial) {
   FillOperatorFields(session, content, [&](const LoginState& s, const std::string& user) {
     const LoginRsp& b = s.login_rsp;
+    if (login_serial != nullptr) *login_serial = s.login_serial;
     if (kind == 1) {
       content->set_acct_type("1");
       content->set_acct_code(Utf8Text(FormatFundId(RawField(b.account_id).c_str(), RawField(b.cust_orgid).c_str())));

@@ -82,7 +82,10 @@ int FillMsCommon(TraderCommonImpl* session, Content* content, std::string* branc
   return 0;
 }
 
-int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::PasswordModifyRequest* content);
+// *login_serial (when given): the login the fields were read from, under the
+// same lock (LoginState::login_serial).
+int FillPasswordModifyCommon(TraderCommonImpl* session, int kind, microservice::PasswordModifyRequest* content,
+                             uint64_t* login_serial = nullptr);
 int FillTotalAssetDetailCommon(TraderCommonImpl* session, microservice::QueryTotalAssetDetailRequest* content);
 int FillCustRiskAssessmentCommon(TraderCommonImpl* session, microservice::QueryCustRiskAssessmentInfoRequest* content,
                                  std::string* fund_id_out);

@@ -3,7 +3,9 @@
 // successful change of the account password (type 2, PWD_TYPE "5") replaces
 // the password, user code and digest the session logs in with. The UTF-8
 // form that the request carried is kept until the answer comes, so the
-// session stores exactly the password the back end took.
+// session stores exactly the password the back end took. A change belongs to
+// the login it was sent under: once Login took another identity, its answer
+// stores nothing and is reported as one that matches no change.
 #include <algorithm>
 
 #include "3rd_tdapi/microservice/ms_answers.h"
@@ -26,11 +28,15 @@ constexpr const char* kUnknownPasswordText =
 
 // Under the session mutex: the new password (as given and in the UTF-8 of
 // the request) and its digest; the user code too when the answer carried
-// one (else the old one stays and makes the digest).
-void StoreModifiedPassword(TraderCommonImpl* session, const std::string& new_password, std::string utf8,
-                           const std::string& user_code) {
-  if (new_password.empty()) return;
-  session->UpdateLoginState([&](LoginState& s) {
+// one (else the old one stays and makes the digest). Nothing, and false, when
+// the session no longer runs the login the change was sent under: checked
+// under the same lock as the store, so a Login on another thread either
+// comes after the store (and replaces it) or makes it a no-op.
+bool StoreModifiedPassword(TraderCommonImpl* session, uint64_t login_serial, const std::string& new_password,
+                           std::string utf8, const std::string& user_code) {
+  if (new_password.empty()) return false;
+  return session->UpdateLoginState([&](LoginState& s) {
+    if (s.login_serial != login_serial) return false;
     LoginRsp& b = s.login_rsp;
     if (!user_code.empty()) CopyText(b.user_code, user_code.c_str());
     std::string code = RawField(b.user_code);
@@ -38,21 +44,38 @@ void StoreModifiedPassword(TraderCommonImpl* session, const std::string& new_pas
     s.account_pwd = std::move(utf8);
     std::string digest = ec::PasswordDigest(code.data(), code.size(), new_password.data(), new_password.size());
     CopyText(b.password_digest, digest.c_str());
+    return true;
   });
 }
 
 }  // namespace
 
-void TraderApiImpl::RememberPassword(const std::string& guid, const std::string& ansi, const std::string& utf8) {
+void TraderApiImpl::RememberPassword(const std::string& guid, const std::string& ansi, const std::string& utf8,
+                                     uint64_t login_serial) {
   std::lock_guard<std::mutex> lock(_pending_passwords_mutex);
   if (_pending_passwords.size() >= kMaxPendingPasswords) _pending_passwords.erase(_pending_passwords.begin());
-  _pending_passwords.push_back(PendingPassword{guid, ansi, utf8});
+  _pending_passwords.push_back(PendingPassword{guid, ansi, utf8, login_serial});
+}
+
+void TraderApiImpl::ForgetEarlierPasswordChanges() {
+  // Read first and let go: the session mutex is never taken inside this
+  // list's. Only earlier logins' changes go; one that a still later Login
+  // (another thread) sent in between stays. A forgotten change keeps its
+  // GUID (and its place among the 16): its answer, found by the GUID, must
+  // not be taken by its echo for a change of the current login.
+  const uint64_t current = _session.WithLoginState([](const LoginState& s) { return s.login_serial; });
+  std::lock_guard<std::mutex> lock(_pending_passwords_mutex);
+  for (PendingPassword& p : _pending_passwords) {
+    if (p.login_serial >= current) continue;
+    p.ansi.clear();
+    p.utf8.clear();
+  }
 }
 
 bool TraderApiImpl::TakePassword(const std::string& guid, const std::string* echo, PendingPassword* out) {
   std::lock_guard<std::mutex> lock(_pending_passwords_mutex);
   auto it = std::find_if(_pending_passwords.begin(), _pending_passwords.end(), [&](const PendingPassword& p) {
-    return (!guid.empty() && p.guid == guid) || (echo != nullptr && p.ansi == *echo);
+    return (!guid.empty() && p.guid == guid) || (echo != nullptr && !p.ansi.empty() && p.ansi == *echo);
   });
   if (it == _pending_passwords.end()) return false;
   *out = std::move(*it);
@@ -85,7 +108,8 @@ int TraderApiImpl::PasswordModify(PasswordModifyReq* req, int request_id) {
   }
 
   microservice::PasswordModifyRequest content;
-  FillPasswordModifyCommon(&_session, req->password_type, &content);
+  uint64_t login_serial = 0;
+  FillPasswordModifyCommon(&_session, req->password_type, &content, &login_serial);
   content.set_func_id("W12101002");
   content.set_password(old_utf8);
   content.set_new_password(new_utf8);
@@ -95,7 +119,7 @@ int TraderApiImpl::PasswordModify(PasswordModifyReq* req, int request_id) {
   ms.set_inner_param(content.pwd_type() + ":" + new_password);
   // Remembered before the send: the answer may come before it returns.
   const std::string guid = NewRequestGuid();
-  RememberPassword(guid, new_password, new_utf8);
+  RememberPassword(guid, new_password, new_utf8, login_serial);
   int rc = SendMsReqWithGuid(&_session, ms, microservice::kPasswordModifyRequest, request_id, guid);
   if (rc != 0) {
     PendingPassword unsent;
@@ -127,14 +151,19 @@ void TraderApiImpl::OnPasswordModifyResponse(const zor::Htpp& htpp) {
       // The UTF-8 made for the request, never a conversion here: what the
       // back end took is what every later request carries. An answer
       // without the request's GUID is matched by the password it echoes.
+      // A change of an earlier login (a Login came between) stores nothing:
+      // forgotten, it has no password left to match; still pending in the
+      // session's eyes, the store refuses it.
       if (!known) known = TakePassword(std::string(), &new_password, &sent);
-      if (!known || sent.ansi != new_password) {
+      bool stored = false;
+      if (known && sent.ansi == new_password) {
+        int64_t code = list.responselistfirst(0).user_code();
+        stored = StoreModifiedPassword(&_session, sent.login_serial, new_password, std::move(sent.utf8),
+                                       code != 0 ? std::to_string(code) : std::string());
+      }
+      if (!stored) {
         SetErrorInfo(&err, kErrNewPasswordMissing, kUnknownPasswordText);
         ZLOG_ERROR("{}, seqno:{}, msg_guid:{}", kUnknownPasswordText, htpp.seqno(), htpp.msg_guid());
-      } else {
-        int64_t code = list.responselistfirst(0).user_code();
-        StoreModifiedPassword(&_session, new_password, std::move(sent.utf8),
-                              code != 0 ? std::to_string(code) : std::string());
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "3rd_tdapi/session/caller_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "3rd_tdapi/session/error_info.h"
@@ -68,8 +69,10 @@ size_t AnsiCutLen(const char* ansi, size_t len, size_t max) {
 
 void CopyServerText(char* dst, size_t width, const std::string& utf8) {
     if (width == 0) return;
-    // A NUL ends the text, as in every copy into a char array.
-    const size_t len = strnlen(utf8.c_str(), utf8.size());
+    // A NUL ends the text, as in every copy into a char array. One byte past
+    // the room tells whether the last character fits whole: nothing further
+    // is read, however long the text.
+    const size_t len = strnlen(utf8.c_str(), std::min(utf8.size(), width));
     const size_t n = Utf8CutLen(utf8.data(), len, width - 1);
     memcpy(dst, utf8.data(), n);
     dst[n] = '\0';

@@ -137,9 +137,10 @@ inline void AssignKept(std::string* out, const char (&field)[N]) {
     out->assign(field, FieldLen(field));
 }
 
-// Copies server text (UTF-8) into a login-block array: as much as the array
-// holds with its NUL, cut before a character that would not fit whole, so
-// that what goes back to the server stays valid UTF-8.
+// Copies server text (UTF-8) into an array (the login block, the error texts
+// of MicroServiceRsp): as much as the array holds with its NUL, cut before a
+// character that would not fit whole, so that what goes back to the server
+// or to the application stays valid UTF-8.
 void CopyServerText(char* dst, size_t width, const std::string& utf8);
 template <size_t N>
 inline void CopyServerText(char (&dst)[N], const std::string& utf8) {

@@ -176,6 +176,7 @@ int TraderCommonImpl::Login(const char* ip, int port, const AccountInfo* account
     {
         std::lock_guard<std::mutex> lock(_mutex);
         const LoginStateChange change(this);
+        ++_state.login_serial;
         _state.account_pwd = std::move(account_pwd);
         _state.account_pwd_ansi = RawField(a.account_pwd);
         LoginRsp& b = _state.login_rsp;
@@ -341,10 +342,12 @@ void TraderCommonImpl::OnMicroServiceResponse(const zor::Htpp& htpp) {
     MicroServiceRsp out{};
     FillAccount(this, &out);
     if (parsed) {
+        // The server's UTF-8, as the two lists are: cut before a character
+        // that does not fit whole.
         out.call_status = rsp.call_status();
-        CopyText(out.error_code, rsp.error_code().c_str());
-        CopyText(out.error_info, rsp.error_info().c_str());
-        CopyText(out.error_extra, rsp.error_extra().c_str());
+        CopyServerText(out.error_code, rsp.error_code());
+        CopyServerText(out.error_info, rsp.error_info());
+        CopyServerText(out.error_extra, rsp.error_extra());
         out.response_list_first = rsp.response_list_first().data();
         out.response_list_first_len = static_cast<int32_t>(rsp.response_list_first().size());
         out.response_list_second = rsp.response_list_second().data();
@@ -383,12 +386,16 @@ void TraderCommonImpl::OnQueryAccountServerId(const zor::Htpp& htpp,
                 ans.parse_error, json);
         } else if (ans.invalid_text != nullptr) {
             // Sent back in every envelope, such a text would make a strict
-            // peer refuse every later request: the login stops here.
+            // peer refuse every later request: the login stops here, and
+            // for good, as after a final refusal: asked again, the server
+            // would locate the account the same way. Marked before the
+            // callback, so that a Login made inside it starts afresh.
             ErrorInfo err{};
             FormatErrorInfo(&err, kErrServerAnswerInvalid,
                             "OnQueryAccountServerId: %s of the answer is not valid UTF-8, login stopped",
                             ans.invalid_text);
             ZLOG_ERROR("{}, response_list_first:{}", err.errmsg, json);
+            _login_fatal = true;
             DeliverLogin(*cb, block, &err);
             return;
         } else {

@@ -100,6 +100,10 @@ struct LoginState {
   // msg_guids of the account-server queries sent and not answered yet (the
   // newest last, at most kMaxPendingQueries); emptied by the answer used.
   std::vector<std::string> query_guids;
+  // Moves each time Login replaces the identity. What a login sent and keeps
+  // for its answer (a password change) carries the value it was sent under;
+  // an answer that comes under another value changes nothing here.
+  uint64_t login_serial = 0;
 };
 
 // The 15 common callbacks bound to one callback object. A registration

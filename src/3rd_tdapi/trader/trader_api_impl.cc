@@ -47,7 +47,11 @@ void TraderApiImpl::RegisterSpi(TraderSpi* spi) {
 
 int TraderApiImpl::Login(const char* ip, int port, AccountInfo* account_info,
                          const char* terminal_info) {
-    return _session.Login(ip, port, account_info, terminal_info);
+    const int rc = _session.Login(ip, port, account_info, terminal_info);
+    // Also when the link did not start: the session took the new identity
+    // all the same (a refused call changed nothing, and nothing goes).
+    ForgetEarlierPasswordChanges();
+    return rc;
 }
 
 int TraderApiImpl::GetTradeSystemType() {

@@ -431,6 +431,61 @@ TEST(MsAnswers, PasswordAnswer) {
   }
 }
 
+// A change belongs to the login it was sent under: once Login took another
+// account, its answer stores nothing, whether it is found by its GUID (also
+// when the new login sent a change to the same password, which its own
+// answer then completes) or by its echo.
+TEST(MsAnswers, PasswordAnswerOfAnEarlierLoginStoresNothing) {
+  struct Case {
+    const char* name;
+    bool with_guid;     // the late answer carries its request's GUID
+    bool second_change; // the new login sends a change to the same password
+  } const cases[] = {
+      {"by its GUID, beside a change of the new login", true, true},
+      {"by its echo", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ApiUnderTest t;
+    PasswordModifyReq req{};
+    strcpy(req.old_password, "pw1");
+    strcpy(req.new_password, "same-new");
+    req.password_type = 2;
+    ASSERT_EQ(t.api->PasswordModify(&req, 7), 0) << t.api->GetLastErrorInfo()->errmsg;
+    AccountInfo second{};
+    strcpy(second.account_id, "8002");
+    strcpy(second.account_pwd, "second-pw");
+    strcpy(second.cust_orgid, "0001");
+    strcpy(second.cust_branchid, "0101");
+    strcpy(second.cl_system_id, "SYS1");
+    ASSERT_EQ(t.api->Login("127.0.0.1", 1, &second, "terminal"), 0) << t.api->GetLastErrorInfo()->errmsg;
+    if (c.second_change) {
+      strcpy(req.old_password, "second-pw");
+      ASSERT_EQ(t.api->PasswordModify(&req, 8), 0) << t.api->GetLastErrorInfo()->errmsg;
+    }
+    const std::string digest = Digest(t.api);
+    microservice::PasswordModifyResponse list;
+    list.add_responselistfirst()->set_user_code(778899);
+
+    t.Deliver(MsAnswer(910041, 7, MsRsp(list, "5:same-new"), c.with_guid ? t.link->Sent()[0].msg_guid() : ""));
+    std::vector<Call> calls = t.spi.Named("OnPasswordModifyRsp");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].errcode, 14038) << calls[0].errmsg;
+    EXPECT_EQ(AccountPwd(t.api), "second-pw");
+    EXPECT_EQ(UserCode(t.api), "UC1");
+    EXPECT_EQ(Digest(t.api), digest);
+
+    if (c.second_change) {
+      t.Deliver(MsAnswer(910041, 8, MsRsp(list, "5:same-new"), t.link->Sent()[1].msg_guid()));
+      calls = t.spi.Named("OnPasswordModifyRsp");
+      ASSERT_EQ(calls.size(), 2u);
+      EXPECT_EQ(calls[1].errcode, 0) << calls[1].errmsg;
+      EXPECT_EQ(AccountPwd(t.api), "same-new");
+      EXPECT_EQ(Digest(t.api), OpensslPasswordDigest("778899", "same-new"));
+    }
+  }
+}
+
 TEST(MsAnswers, PasswordsNeverReachTheLog) {
   ApiUnderTest t;
   LogCapture log;

@@ -157,6 +157,61 @@ TEST_F(MsEndToEnd, PasswordChangeMakesTheNextRequestCarryTheNewDigest) {
   EXPECT_EQ(Str(next["fix"], "user_code"), "778899");
 }
 
+// A password change belongs to the login it was sent under. Logged in as
+// 8001, a change is sent; its answer is held by the stand-in until the same
+// object logged in as 8002. The late success stores nothing: it is reported
+// as an answer that matches no change, and 8002's requests and its re-login
+// after a dropped link carry 8002's own password and digest.
+TEST_F(MsEndToEnd, ALateAnswerToAChangeOfAnEarlierLoginStoresNothing) {
+  ASSERT_TRUE(gw_.Command(
+      R"({"cmd":"ms_answer","msgtype":910040,"answers":[{"hold":true,"list":[{"USER_CODE":778899}]}]})"));
+  PasswordModifyReq p{};
+  strcpy(p.old_password, "pw123456");
+  strcpy(p.new_password, "first-new");
+  p.password_type = 2;
+  ASSERT_EQ(api_->PasswordModify(&p, 41), 0) << api_->GetLastErrorInfo()->errmsg;
+  rapidjson::Document modify;
+  ASSERT_TRUE(Eventually([&] { return LastRequest(gw_, 910040, &modify); }));
+
+  AccountInfo second{};
+  strcpy(second.account_id, "8002");
+  second.account_type = 1;
+  strcpy(second.account_pwd, "second-pw");
+  strcpy(second.cust_orgid, "12");
+  strcpy(second.cust_branchid, "0101");
+  strcpy(second.cl_system_id, "SYS1");
+  TraderApi* api = api_;  // through the public interface
+  ASSERT_EQ(api->Login("127.0.0.1", gw_.port(), &second, "MAC:00E04C680001^PC1"), 0)
+      << api->GetLastErrorInfo()->errmsg;
+  ASSERT_TRUE(Eventually([&] { return spi_.Named("OnLogin").size() == 2; }));
+  const Call login = spi_.Named("OnLogin")[1];
+  ASSERT_EQ(login.errcode, 0) << login.errmsg;
+  ASSERT_EQ(login.account_id, "8002");
+
+  ASSERT_TRUE(gw_.Command(R"({"cmd":"ms_release"})"));
+  ASSERT_TRUE(Eventually([&] { return !spi_.Named("OnPasswordModifyRsp").empty(); }));
+  const Call late = spi_.Named("OnPasswordModifyRsp")[0];
+  EXPECT_EQ(late.errcode, 14038) << late.errmsg;
+  EXPECT_EQ(late.request_id, 41);
+
+  QueryBankInfoReq q{};
+  q.currency_type = 1;
+  ASSERT_EQ(api->QueryBankInfo(&q, 42), 0);
+  rapidjson::Document next;
+  ASSERT_TRUE(Eventually([&] { return LastRequest(gw_, 910030, &next); }));
+  EXPECT_EQ(Str(next["content"], "password"), OpensslPasswordDigest(login.text, "second-pw"));
+  EXPECT_EQ(Str(next["fix"], "account_pwd"), "second-pw");
+  EXPECT_EQ(Str(next["fix"], "user_code"), login.text);
+  EXPECT_EQ(Str(next["fix"], "account_id"), "8002");
+
+  const size_t logins = gw_.Events("business_login").size();
+  ASSERT_TRUE(gw_.Command(R"({"cmd":"drop"})"));
+  ASSERT_TRUE(gw_.WaitEvents("business_login", logins + 1));
+  const std::string relogin = gw_.Events("business_login")[logins];
+  EXPECT_EQ(testing_support::JsonString(relogin, "fix", "account_pwd"), "second-pw");
+  EXPECT_EQ(testing_support::JsonString(relogin, "fix", "account_id"), "8002");
+}
+
 }  // namespace
 }  // namespace ms_test
 }  // namespace ZOR

@@ -245,6 +245,29 @@ TEST_F(SessionEndToEnd, FinalRefusalsEndRetriesOthersAreRetried) {
     }
 }
 
+// A located server id that is not UTF-8 ends that login with one OnLogin:
+// the idle retry sends no further query (the stand-in would answer it
+// properly); the next login call starts afresh and logs in.
+TEST_F(SessionEndToEnd, LocatedServerIdThatIsNotUtf8EndsTheLoginUntilTheNextLogin) {
+    // A lone surrogate escape: the JSON reader makes it ED B0 80.
+    ASSERT_TRUE(backend_.Command(
+        R"({"cmd":"locate","answers":[{"mode":"raw","json":"[{\"gt_serverid\":\"S\\udc00\",\"gt_sysnodeid\":\"40\",\"asset_prop\":\"0\"}]"},{"mode":"ok"}]})"));
+    Client c;
+    Login(c);
+    ASSERT_TRUE(WaitLogins(c, 1));
+    EXPECT_EQ(c.spi.LastLogin().err.errcode, 14035);
+    RetryWindow();
+    EXPECT_EQ(backend_.Events("locate_query").size(), 1u);
+    EXPECT_EQ(backend_.Events("business_login").size(), 0u);
+    EXPECT_EQ(c.spi.LoginCount(), 1u);
+
+    Login(c);
+    ASSERT_TRUE(WaitLogins(c, 2));
+    EXPECT_EQ(c.spi.LastLogin().err.errcode, 0) << c.spi.LastLogin().err.errmsg;
+    EXPECT_TRUE(c.session->is_login());
+    EXPECT_EQ(backend_.Events("locate_query").size(), 2u);
+}
+
 TEST_F(SessionEndToEnd, UnansweredStepsAreRepeatedUpToTheRetryCount) {
     SetLoginRetryCount(2);
     ASSERT_TRUE(

@@ -13,7 +13,9 @@
 //   - a copy that stands for several shareholder accounts that differ is
 //     refused and nothing is sent;
 //   - a text longer than its array is kept cut there in UTF-8, between
-//     characters, and that cut text is what goes back.
+//     characters, and that cut text is what goes back;
+//   - the error texts of a micro-service answer stay the server's UTF-8,
+//     cut before a character that does not fit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -88,6 +90,11 @@ struct ServerTexts {
     }
 };
 
+// The texts of one micro-service answer as the application got them.
+struct MsTexts {
+    std::string error_code, error_info, error_extra;
+};
+
 class LoginSpi : public ZOR::TraderSpi {
 public:
     void OnLogin(LoginRsp* rsp, ErrorInfo* e) override {
@@ -96,6 +103,21 @@ public:
             rsp_ = *rsp;
             logged_in_ = true;
         }
+    }
+    void OnMicroServiceRsp(ZOR::MicroServiceRsp* rsp, int) override {
+        std::lock_guard<std::mutex> l(mu_);
+        ms_.push_back({rsp->error_code, rsp->error_info, rsp->error_extra});
+    }
+    // The n-th micro-service answer (from 1), once it came.
+    bool MicroServiceAnswer(size_t n, MsTexts* out) {
+        if (!WaitUntil([&] {
+                std::lock_guard<std::mutex> l(mu_);
+                return ms_.size() >= n;
+            }))
+            return false;
+        std::lock_guard<std::mutex> l(mu_);
+        *out = ms_[n - 1];
+        return true;
     }
     bool LoggedIn() {
         std::lock_guard<std::mutex> l(mu_);
@@ -110,6 +132,7 @@ private:
     std::mutex mu_;
     bool logged_in_ = false;
     LoginRsp rsp_{};
+    std::vector<MsTexts> ms_;
 };
 
 // The data of each envelope of `msgtype` in the stand-in's record, in order.
@@ -462,6 +485,43 @@ TEST_F(LongTextEndToEnd, TextsLongerThanTheirArraysAreKeptCutAndGoBackSo) {
     EXPECT_EQ(ProtocField(text, "  cust_id"), cust_id) << text;
     EXPECT_EQ(ProtocField(text, "  user_code"), user_code) << text;
     EXPECT_EQ(ProtocField(text, "  secuid"), secuid) << text;
+}
+
+// The error texts of an application's micro-service call come as the server
+// sent them (UTF-8): whole when they fit, else cut before the character that
+// would not fit whole in the array, never after part of it.
+TEST_F(ServerTextEndToEnd, MicroServiceErrorTextsStayTheServersUtf8) {
+    const struct {
+        const char* name;
+        MsTexts sent;
+        MsTexts want;
+    } rows[] = {
+        // 18, 360 and 601 bytes for arrays of 16, 256 and 512: each cut
+        // would fall inside a three-byte character.
+        {"long",
+         {Repeat("错误码", 2), Repeat("中", 120), "a" + Repeat("附", 200)},
+         {Repeat("错误码", 1) + "错误", Repeat("中", 85), "a" + Repeat("附", 170)}},
+        {"short", {"E1", "余额不足", "详见说明"}, {"E1", "余额不足", "详见说明"}},
+    };
+    ZOR::MicroServiceReq req{};
+    strcpy(req.function_id, "300060112099");
+    strcpy(req.tar_sys, "27");
+    const char body[] = "{}";
+    req.request_content = body;
+    req.request_len = 2;
+    size_t n = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(desk_.Command(R"({"cmd":"app_call","answers":[{"call_status":false,"error_code":")" +
+                                  r.sent.error_code + R"(","error_info":")" + r.sent.error_info +
+                                  R"(","error_extra":")" + r.sent.error_extra + R"("}]})"));
+        ASSERT_EQ(api_->MicroService(&req, 60), 0) << api_->GetLastErrorInfo()->errmsg;
+        MsTexts got;
+        ASSERT_TRUE(spi_.MicroServiceAnswer(++n, &got));
+        EXPECT_EQ(got.error_code, r.want.error_code);
+        EXPECT_EQ(got.error_info, r.want.error_info);
+        EXPECT_EQ(got.error_extra, r.want.error_extra);
+    }
 }
 
 }  // namespace
