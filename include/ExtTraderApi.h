@@ -21,7 +21,7 @@
 //   ...
 //   if (api->BondOrder(&req, 1001, "terminal info") != 0) puts(api->GetLastErrorInfo()->errmsg);
 //   ...
-//   api->Release();              // never from inside a callback
+//   api->Release();              // the last call; not from a callback of this object
 //
 // Rules (beside those of TraderApi.h, which hold here too):
 //  - RegisterSpi takes only an ExtTraderSpi. Any other object, a null pointer
@@ -43,8 +43,12 @@
 //    returned; not before, not even after the callback that replaced it has
 //    returned. A refused RegisterSpi throws without that wait.
 //  - Release is TraderApi's: refused with 14001 from a callback of the same
-//    object; from a callback of another interface object it goes ahead and
-//    waits for the callback running on this one.
+//    object, also while a Release of it on another thread waits for that
+//    callback; from a callback of another interface object it goes ahead and
+//    waits for the callback running on this one. It is the object's last
+//    call, as TraderApi.h says: no call may begin once it has begun, and a
+//    RegisterSpi of another thread waiting for a callback when it begins is
+//    waited for.
 //  - Every operation clears the calling thread's ErrorInfo first, returns 0
 //    when its request was queued, else an error code with its text there.
 //  - Answers arrive on the registered ExtTraderSpi, on the object's network

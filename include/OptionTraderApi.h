@@ -17,7 +17,7 @@
 //   ZOR::ExerciseReq req{};                          // "SHOP.10004321", exercise_type 1
 //   if (api->Exercise(&req, 1001) != 0) puts(api->GetLastErrorInfo()->errmsg);
 //   ...
-//   api->Release();                                  // never from inside a callback
+//   api->Release();              // the last call; not from a callback of this object
 //
 // Rules:
 //  - OptionTraderApi stands beside TraderApi: its own operations and its own
@@ -49,10 +49,19 @@
 //  - Release stops and joins the network thread, so it waits for the
 //    callback running on the object to return: a thread that a running
 //    callback waits for must not call it. Called from a callback of the
-//    same object it is refused with 14001 (the object stays alive,
-//    GetLastErrorInfo tells why). Called from a callback of another
-//    interface object it goes ahead and waits as above, so two objects'
-//    callbacks must not release each other.
+//    same object it is refused with 14001 (the call changes nothing,
+//    GetLastErrorInfo tells why), for the object's whole life: also while
+//    a Release of the object on another thread waits for that callback.
+//    Called from a callback of another interface object it goes ahead and
+//    waits as above, so two objects' callbacks must not release each other.
+//  - Release is the object's last call: once it has begun, no call of the
+//    object may begin (a call that begins then may find the object freed),
+//    except in a callback still running on the object, which may call
+//    Release (refused, as above) and GetLastErrorInfo. A RegisterSpi of
+//    another thread that is waiting for a callback of the object when
+//    Release begins is waited for: the object is freed only once that
+//    RegisterSpi has returned. Every other call of the object must have
+//    returned before Release is called.
 //  - Text in the structs is NUL-terminated ANSI (GBK). The library reads a
 //    caller's char array only up to its declared width and writes every text
 //    cut to the array size minus one. CombOrder writes a NUL into the last

@@ -7,15 +7,15 @@
 //     void OnOrderRsp(ZOR::OrderRsp* rsp, ZOR::ErrorInfo* err, int id, bool last) override { ... }
 //   };
 //
-//   ZOR::TraderApi::SetLogConfig("/var/log/app", ZOR::LogLevel_Info);  // optional, before the
-//   first login ZOR::TraderApi* api = ZOR::TraderApi::CreateTraderApi(); MySpi spi;
+//   ZOR::TraderApi::SetLogConfig("/var/log/app", ZOR::LogLevel_Info);  // optional
+//   ZOR::TraderApi* api = ZOR::TraderApi::CreateTraderApi();
+//   MySpi spi;
 //   api->RegisterSpi(&spi);                           // before Login
-//   api->Login("10.0.0.5", 8443, &account, "terminal info");  // returns at once; outcome in
-//   OnLogin
+//   api->Login("10.0.0.5", 8443, &account, "terminal info");  // outcome in OnLogin
 //   ...
 //   if (api->Order(&req, 1001) != 0) puts(api->GetLastErrorInfo()->errmsg);
 //   ...
-//   api->Release();                                   // never from inside a callback
+//   api->Release();              // the last call; not from a callback of this object
 //
 // Rules:
 //  - Every operation returns 0 when its request was queued, else an error
@@ -30,10 +30,19 @@
 //  - Release stops and joins the network thread, so it waits for the
 //    callback running on the object to return: a thread that a running
 //    callback waits for must not call it. Called from a callback of the
-//    same object it is refused with 14001 (the object stays alive,
-//    GetLastErrorInfo tells why). Called from a callback of another
-//    interface object it goes ahead and waits as above, so two objects'
-//    callbacks must not release each other.
+//    same object it is refused with 14001 (the call changes nothing,
+//    GetLastErrorInfo tells why), for the object's whole life: also while
+//    a Release of the object on another thread waits for that callback.
+//    Called from a callback of another interface object it goes ahead and
+//    waits as above, so two objects' callbacks must not release each other.
+//  - Release is the object's last call: once it has begun, no call of the
+//    object may begin (a call that begins then may find the object freed),
+//    except in a callback still running on the object, which may call
+//    Release (refused, as above) and GetLastErrorInfo. A RegisterSpi of
+//    another thread that is waiting for a callback of the object when
+//    Release begins is waited for: the object is freed only once that
+//    RegisterSpi has returned. Every other call of the object must have
+//    returned before Release is called.
 //  - RegisterSpi is best called before Login, but may be called at any time.
 //    Each answer, push or notice goes whole to the object registered when
 //    its delivery began; a registration takes effect from the next message.
@@ -49,7 +58,10 @@
 //    for Release. After a RegisterSpi made inside a callback, the previous
 //    object may be deleted once a RegisterSpi on the same interface object
 //    made outside every callback, or its Release, has returned; not before,
-//    not even after the callback that replaced it has returned.
+//    not even after the callback that replaced it has returned. Each
+//    registration is one step: two RegisterSpi calls that overlap (one in
+//    a callback, one on another thread) leave every later answer, push and
+//    notice, OnLogin and OnDisconnect included, on one of the two objects.
 //  - The static settings are process-wide, shared with the option and
 //    extended interfaces, and are best set before the first login.
 //  - The protobuf runtime's messages raised by the library's own work (on

@@ -55,7 +55,8 @@ echo "== tests under AddressSanitizer and UBSan"
 ASAN_OPTIONS=$TEST_ASAN_OPTIONS timed "sanitizer tests" ctest --test-dir "$DIR" --output-on-failure --parallel "$CORES" --timeout 300 \
   --repeat until-pass:3 -E '^SessionTable\.SlotsHandlesAndWrapAround$'
 
-# Registering a callback object while answers arrive must be free of data races, and so
+# Registering a callback object while answers arrive must be free of data races (also two
+# registrations that overlap, and Release from a callback of the object being released), and so
 # must orders on several threads while the login block changes (the per-thread header),
 # the exit of a process whose links and logger were working, Start, Stop and Release called
 # from the market-data callbacks on every thread and on two threads at once (a Release that
@@ -70,6 +71,8 @@ TSAN_TESTS=(tests_3rd_tdapi_ext_ext_register_race_test
             tests_3rd_tdapi_transport_htpp_client_test tests_3rd_tdapi_transport_logger_test
             tests_3rd_tdapi_answers_registration_during_delivery_test
             tests_3rd_tdapi_session_delivery_gate_test tests_api_trader_trader_api_replaced_spi_test
+            tests_api_trader_trader_api_one_step_registration_test
+            tests_api_trader_trader_api_release_in_callback_test
             tests_marketdata_ixomd_reentry_test tests_marketdata_ixomd_exit_test)
 echo "== races under ThreadSanitizer ($CXX) in $TSAN_DIR"
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_TSAN=ON \

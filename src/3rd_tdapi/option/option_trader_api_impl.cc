@@ -24,26 +24,13 @@ OptionTraderApiImpl::~OptionTraderApiImpl() {
 // ---------------------------------------------------------------- object
 
 void OptionTraderApiImpl::Release() {
-    if (_session.OnNetworkThread()) {
-        // Deleting here would make the network thread join itself.
-        RaiseError(kErrInvalidParam,
-                   "OptionTraderApi::Release must not be called inside a callback");
-        return;
-    }
-    _session.Stop();
-    delete this;
+    if (_session.BeginRelease("OptionTraderApi")) delete this;
 }
 
 ErrorInfo* OptionTraderApiImpl::GetLastErrorInfo() { return ZOR::GetLastErrorInfo(); }
 
 void OptionTraderApiImpl::RegisterSpi(OptionTraderSpi* spi) {
-    _spi.store(spi, std::memory_order_release);
-    // A null spi prints its line and detaches every common callback, so no
-    // callback reaches the object registered before.
-    _session.SetCommonCallback(spi);
-    _session.SetMsgCallback(this);
-    // From here on no message reaches the earlier object.
-    _session.AwaitDelivery();
+    _session.Register(&_spi, spi, this);
 }
 
 int OptionTraderApiImpl::Login(const char* ip, int port, AccountInfo* account_info,

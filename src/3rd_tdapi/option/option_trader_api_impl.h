@@ -17,8 +17,9 @@
 //
 // Lifetime: created by OptionTraderApi::CreateOptionTraderApi, ended by
 // Release. The destructor joins the network thread before any member goes;
-// Release on the network thread (from a callback) is refused because that
-// thread cannot join itself.
+// Release from a callback of this object is refused
+// (TraderCommonImpl::BeginRelease), also while another thread's Release of
+// it waits for that callback.
 #pragma once
 
 #include <atomic>

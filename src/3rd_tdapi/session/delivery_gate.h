@@ -63,6 +63,14 @@ class DeliveryGate {
   };
 
   DeliveryGate() { running_.reserve(2); }
+  // The owner ends every delivery for good first (it joins the threads that
+  // deliver). A thread still in AwaitCurrent then returns within moments:
+  // the gate goes only once it has left, so that a registration waiting when
+  // its object is released returns without touching a freed gate.
+  ~DeliveryGate() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (waiters_ != 0) ended_.wait(lock);
+  }
   DeliveryGate(const DeliveryGate&) = delete;
   DeliveryGate& operator=(const DeliveryGate&) = delete;
 
@@ -80,8 +88,14 @@ class DeliveryGate {
     if (ended()) return;
     ++waiters_;
     while (!ended()) ended_.wait_for(lock, std::chrono::milliseconds(100));
-    --waiters_;
+    if (--waiters_ == 0) ended_.notify_all();  // the destructor may wait for this
   }
+
+  // True on a thread inside a delivery of this gate (also one nested in a
+  // delivery of another gate). It reads only the calling thread's own
+  // scopes, so it holds for as long as the delivery runs, whatever happens
+  // to the gate's owner meanwhile.
+  bool EnteredOnThisThread() const { return EnteredBy(Innermost()); }
 
  private:
   uint64_t Begin() {

@@ -245,13 +245,12 @@ int TraderCommonImpl::SendLoginRequest() {
     return SendReq(this, req, kLoginRequestType, 0);
 }
 
-void TraderCommonImpl::ReportLoginFailure(int code, const char* text) {
-    const auto cb = Callbacks();
+void TraderCommonImpl::ReportLoginFailure(const CommonCallbacks& cb, int code, const char* text) {
     LoginRsp rsp{};
     FillAccount(this, &rsp);
     ErrorInfo err{};
     SetErrorInfo(&err, code, text);
-    if (cb->on_login) cb->on_login(&rsp, &err);
+    if (cb.on_login) cb.on_login(&rsp, &err);
 }
 
 bool TraderCommonImpl::TakePendingQuery(const std::string& msg_guid) {
@@ -274,12 +273,12 @@ void TraderCommonImpl::OnLoginGW(int code, const char* text) {
         return;
     }
     if (code != 0) {
-        ReportLoginFailure(code, text);
+        ReportLoginFailure(*cb, code, text);
         return;
     }
     if (DecimalInt(link_->GetRole()) != 0) {
         ZLOG_ERROR("{}", RoleMismatchText());
-        ReportLoginFailure(kErrInvalidParam, RoleMismatchText());
+        ReportLoginFailure(*cb, kErrInvalidParam, RoleMismatchText());
         return;
     }
     std::string counter = link_->GetCounterId();
@@ -293,7 +292,7 @@ void TraderCommonImpl::OnLoginGW(int code, const char* text) {
         char text_buf[257];
         snprintf(text_buf, sizeof(text_buf), "Send QueryAccountServerId failed:%s", ErrorText(c));
         ZLOG_ERROR("{}", text_buf);
-        ReportLoginFailure(c, text_buf);
+        ReportLoginFailure(*cb, c, text_buf);
     }
 }
 
@@ -324,7 +323,7 @@ void TraderCommonImpl::OnMicroServiceResponse(const zor::Htpp& htpp) {
                           _is_login.load(), EnvelopeKeys(htpp));
                 return;
             }
-            OnQueryAccountServerId(htpp, rsp);
+            OnQueryAccountServerId(htpp, rsp, cb.get());
         } else if (cb->on_login) {
             LoginRsp out{};
             FillAccount(this, &out);
@@ -361,8 +360,8 @@ void TraderCommonImpl::OnMicroServiceResponse(const zor::Htpp& htpp) {
 }
 
 void TraderCommonImpl::OnQueryAccountServerId(const zor::Htpp& htpp,
-                                              const biz_adapter::MicroServiceResponse& rsp) {
-    const auto cb = Callbacks();
+                                              const biz_adapter::MicroServiceResponse& rsp,
+                                              const CommonCallbacks* cb) {
     if (!cb->on_login) {
         ZLOG_ERROR("_on_login is nullptr, {}", EnvelopeKeys(htpp));
         return;
@@ -568,7 +567,7 @@ void TraderCommonImpl::SendPendingStep() {
              located ? "Send LoginRequest failed:%s" : "Send QueryAccountServerId failed:%s",
              ErrorText(c));
     ZLOG_ERROR("{}", text);
-    ReportLoginFailure(c, text);
+    ReportLoginFailure(*Callbacks(), c, text);
 }
 
 }  // namespace ZOR

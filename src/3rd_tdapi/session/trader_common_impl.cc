@@ -110,6 +110,21 @@ void TraderCommonImpl::OnDisconnect() {
   }
 }
 
+bool TraderCommonImpl::BeginRelease(const char* api_name) {
+  // Not the link's network thread: a Release on another thread clears the
+  // link before it joins that thread, while this object's callback may still
+  // run. The delivery scopes are the calling thread's own.
+  if (_delivery.EnteredOnThisThread()) {
+    // Deleting here would free the object under its own delivery, or a
+    // second time under a Release that waits for this thread.
+    RaiseError(kErrInvalidParam,
+               "%s::Release must not be called inside a callback of the same object", api_name);
+    return false;
+  }
+  Stop();
+  return true;
+}
+
 void TraderCommonImpl::GetAccountInfo(AccountInfo* out) {
   std::lock_guard<std::mutex> lock(_mutex);
   const LoginRsp& b = _state.login_rsp;

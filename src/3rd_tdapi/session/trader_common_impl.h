@@ -17,10 +17,14 @@
 // Use by an interface implementation:
 //
 //   TraderCommonImpl session_;                     // member
-//   void RegisterSpi(TraderSpi* spi) {             // before Login
-//     session_.SetCommonCallback(spi);             // binds spi->OnLogin, ...
-//     session_.SetMsgCallback(this);               // binds this->OnMsg(const zor::Htpp&)
-//     session_.AwaitDelivery();                    // the earlier spi is called no more
+//   std::atomic<TraderSpi*> spi_;                  // the interface's own answers
+//   void RegisterSpi(TraderSpi* spi) {             // any thread
+//     // spi_, spi->OnLogin, ... and this->OnMsg(const zor::Htpp&) in one
+//     // step; then the earlier spi is called no more.
+//     session_.Register(&spi_, spi, this);
+//   }
+//   void Release() {
+//     if (session_.BeginRelease("TraderApi")) delete this;  // refused in its own callback
 //   }
 //   int Login(...) { return session_.Login(ip, port, account, terminal); }
 //   int SomeQuery(Req* req, int request_id) {
@@ -153,6 +157,26 @@ class TraderCommonImpl : public HtppClient {
   template <typename Api>
   void SetMsgCallback(Api* api);
 
+  // ---- the interface object's registration and release ----
+  // RegisterSpi of the interface object that owns this session: stores
+  // `spi` into `slot` (the object's own callback pointer, read by its
+  // dispatcher), binds the common callbacks to `spi` (as SetCommonCallback,
+  // the line for a null spi included) and the dispatcher to api->OnMsg (as
+  // SetMsgCallback; `api` is not null), all three under one lock, so that
+  // two registrations that overlap leave every later message on one object.
+  // Then AwaitDelivery, without the lock. Any thread, inside a callback too.
+  template <typename Spi, typename Api>
+  void Register(std::atomic<Spi*>* slot, Spi* spi, Api* api);
+  // Release of the interface object that owns this session (`api_name`
+  // names its interface for the refusal): on a thread inside a delivery of
+  // this session, that is inside a callback of that same object, refused
+  // (false, 14001 and a text in the calling thread's ErrorInfo), for the
+  // object's whole life, also while a Release of it on another thread
+  // waits for the network thread. Else the link is told to stop and true:
+  // the caller deletes the object, whose destruction joins the network
+  // thread and then waits for a registration still waiting at the gate.
+  bool BeginRelease(const char* api_name);
+
   // The bindings in force now (never null). Handlers take them once per
   // message and call through that snapshot, which stays valid while held.
   std::shared_ptr<const CommonCallbacks> Callbacks() const { return std::atomic_load(&_callbacks); }
@@ -217,7 +241,9 @@ class TraderCommonImpl : public HtppClient {
   // Builds and sends the account-server query (any thread).
   int QueryAccountServerId(const AccountInfo* info);
   void OnMicroServiceResponse(const zor::Htpp& htpp);
-  void OnQueryAccountServerId(const zor::Htpp& htpp, const biz_adapter::MicroServiceResponse& rsp);
+  // `cb`: the callbacks the delivery of the answer read (once, for the whole message).
+  void OnQueryAccountServerId(const zor::Htpp& htpp, const biz_adapter::MicroServiceResponse& rsp,
+                              const CommonCallbacks* cb);
   void OnLoginResponse(const zor::Htpp& htpp);
   // Sends the business login (900002, request id 0); any thread.
   int SendLoginRequest();
@@ -315,7 +341,8 @@ class TraderCommonImpl : public HtppClient {
     TraderCommonImpl* s_;
   };
 
-  void ReportLoginFailure(int code, const char* text);
+  // OnLogin with the failure, through the callbacks the delivery read.
+  void ReportLoginFailure(const CommonCallbacks& cb, int code, const char* text);
   // True (and the pending queries forgotten) when an account-server answer
   // with this msg_guid answers a pending query; an empty msg_guid (a back
   // end that does not echo it) answers any pending query. A duplicate or a
@@ -343,19 +370,27 @@ class TraderCommonImpl : public HtppClient {
   // Dispatcher() (std::atomic_load / std::atomic_store).
   std::shared_ptr<const CommonCallbacks> _callbacks = std::make_shared<const CommonCallbacks>();
   std::shared_ptr<const MsgCallback> _msg_callback = std::make_shared<const MsgCallback>();
+  // Makes the stores of one registration one step (Register and the two
+  // Set...Callback). Held for the stores only, never while waiting: a
+  // callback that registers waits at most for another registration's stores.
+  std::mutex _register_mutex;
   // Spans each of the link callbacks, so that a registration can wait for
-  // the one running.
+  // the one running and a Release can tell a callback of its own object.
   DeliveryGate _delivery;
+
+  // The 15 common callbacks bound to `spi` (none for null).
+  template <typename Spi>
+  static std::shared_ptr<const CommonCallbacks> BindCommon(Spi* spi);
+  // The line a null registration prints.
+  static void PrintNullSpi() {
+    fputs("SetCommonCallback traderSpi is nullptr\n", stdout);
+  }
 };
 
 template <typename Spi>
-void TraderCommonImpl::SetCommonCallback(Spi* spi) {
+std::shared_ptr<const CommonCallbacks> TraderCommonImpl::BindCommon(Spi* spi) {
   auto cb = std::make_shared<CommonCallbacks>();
-  if (spi == nullptr) {
-    fputs("SetCommonCallback traderSpi is nullptr\n", stdout);
-    std::atomic_store(&_callbacks, std::shared_ptr<const CommonCallbacks>(std::move(cb)));
-    return;
-  }
+  if (spi == nullptr) return cb;
   cb->on_disconnect = [spi] { spi->OnDisconnect(); };
   cb->on_error = [spi](ErrorInfo* e, int id) { spi->OnError(e, id); };
   cb->on_login = [spi](LoginRsp* r, ErrorInfo* e) { spi->OnLogin(r, e); };
@@ -377,7 +412,17 @@ void TraderCommonImpl::SetCommonCallback(Spi* spi) {
     spi->OnQueryTransferFundHistoryRsp(d, e, id, last);
   };
   cb->on_micro_service_rsp = [spi](MicroServiceRsp* r, int id) { spi->OnMicroServiceRsp(r, id); };
-  std::atomic_store(&_callbacks, std::shared_ptr<const CommonCallbacks>(std::move(cb)));
+  return cb;
+}
+
+template <typename Spi>
+void TraderCommonImpl::SetCommonCallback(Spi* spi) {
+  std::shared_ptr<const CommonCallbacks> cb = BindCommon(spi);
+  {
+    std::lock_guard<std::mutex> lock(_register_mutex);
+    std::atomic_store(&_callbacks, std::move(cb));
+  }
+  if (spi == nullptr) PrintNullSpi();
 }
 
 template <typename Api>
@@ -387,7 +432,26 @@ void TraderCommonImpl::SetMsgCallback(Api* api) {
     return;
   }
   auto cb = std::make_shared<const MsgCallback>([api](const zor::Htpp& htpp) { api->OnMsg(htpp); });
+  std::lock_guard<std::mutex> lock(_register_mutex);
   std::atomic_store(&_msg_callback, std::move(cb));
+}
+
+template <typename Spi, typename Api>
+void TraderCommonImpl::Register(std::atomic<Spi*>* slot, Spi* spi, Api* api) {
+  // Built before the lock: under it only the stores.
+  std::shared_ptr<const CommonCallbacks> common = BindCommon(spi);
+  std::shared_ptr<const MsgCallback> dispatcher =
+      std::make_shared<const MsgCallback>([api](const zor::Htpp& htpp) { api->OnMsg(htpp); });
+  {
+    std::lock_guard<std::mutex> lock(_register_mutex);
+    slot->store(spi, std::memory_order_release);
+    std::atomic_store(&_callbacks, std::move(common));
+    std::atomic_store(&_msg_callback, std::move(dispatcher));
+  }
+  // Printed once the registration is made, with no lock held.
+  if (spi == nullptr) PrintNullSpi();
+  // From here on no message reaches the earlier object.
+  AwaitDelivery();
 }
 
 // Decodes a gateway error (502) into `error` with the library's code for

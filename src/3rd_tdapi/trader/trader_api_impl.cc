@@ -26,23 +26,13 @@ TraderApiImpl::~TraderApiImpl() {
 // ---------------------------------------------------------------- object
 
 void TraderApiImpl::Release() {
-    if (_session.OnNetworkThread()) {
-        // Deleting here would make the network thread join itself.
-        RaiseError(kErrInvalidParam, "TraderApi::Release must not be called inside a callback");
-        return;
-    }
-    _session.Stop();
-    delete this;
+    if (_session.BeginRelease("TraderApi")) delete this;
 }
 
 ErrorInfo* TraderApiImpl::GetLastErrorInfo() { return ZOR::GetLastErrorInfo(); }
 
 void TraderApiImpl::RegisterSpi(TraderSpi* spi) {
-    _cb_spi.store(spi, std::memory_order_release);
-    _session.SetCommonCallback(spi);
-    _session.SetMsgCallback(this);
-    // From here on no message reaches the earlier object.
-    _session.AwaitDelivery();
+    _session.Register(&_cb_spi, spi, this);
 }
 
 int TraderApiImpl::Login(const char* ip, int port, AccountInfo* account_info,

@@ -6,13 +6,20 @@
 #include "3rd_tdapi/session/delivery_gate.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -158,6 +165,69 @@ TEST(DeliveryGate, NestedScopesAreOneDeliveryAndNeverWait) {
     EXPECT_TRUE(on_other.ReturnsSoon()) << "waits for a scope that has ended";
     nested.Leave();
     EXPECT_TRUE(on_gate.ReturnsSoon());
+}
+
+// True once thread `tid` of this process sleeps (state S in /proc): a
+// thread that announced it calls AwaitCurrent then waits inside it.
+bool SleepsSoon(pid_t tid) {
+    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream in(path);
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t paren = stat.rfind(')');
+        if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'S') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// The owner ends its deliveries for good and destroys the gate right away
+// (an interface object released while a registration on another thread
+// waits for its callback): the gate goes only once that registration has
+// left AwaitCurrent, which returns without touching a freed gate. The
+// registration's thread shares the owner's processor at the lowest
+// priority, so that, woken by the delivery's end, it runs only once the
+// owner waits: a gate that does not wait for it is freed under it.
+TEST(DeliveryGate, GoesOnlyOnceNoRegistrationWaitsAtIt) {
+    cpu_set_t owner_cpus;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(owner_cpus), &owner_cpus), 0);
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &owner_cpus)) ++cpu;
+    ASSERT_LT(cpu, CPU_SETSIZE);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+
+    auto* gate = new DeliveryGate;
+    std::atomic<pid_t> tid{0};
+    auto returned = std::make_shared<std::atomic<bool>>(false);  // outlives a hung thread
+    std::thread registration;
+    {
+        DeliveryGate::Scope delivering(*gate);
+        registration = std::thread([gate, &tid, returned] {
+            sched_param idle{};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+            tid = static_cast<pid_t>(syscall(SYS_gettid));
+            gate->AwaitCurrent();
+            returned->store(true);
+        });
+        while (tid.load() == 0) std::this_thread::yield();
+        EXPECT_TRUE(SleepsSoon(tid.load())) << "the registration does not wait";
+        EXPECT_FALSE(returned->load());
+    }
+    delete gate;
+    sched_setaffinity(0, sizeof(owner_cpus), &owner_cpus);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!returned->load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!returned->load()) {
+        ADD_FAILURE() << "the registration never returned: its gate was freed under it";
+        registration.detach();
+        return;
+    }
+    registration.join();
 }
 
 }  // namespace

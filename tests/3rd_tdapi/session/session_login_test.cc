@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "3rd_tdapi/session/error_info.h"
@@ -193,6 +195,39 @@ TEST_F(SessionLogin, GatewayLoginOutcomes) {
     EXPECT_EQ(req.req_ip(), "192.168.1.10");
     EXPECT_EQ(req.request_content(), "{\"branch_no\":\"0101\",\"fundid\":\"0300120000008001\"}");
     EXPECT_EQ(req.msg_id(), q.msg_guid());
+}
+
+// A refused gateway login is one delivery: it reaches the object registered
+// when it began, also when a registration comes while it is being made (here
+// while the session reads the link's role, which the refusal is about).
+TEST_F(SessionLogin, ARefusedGatewayLoginGoesWholeToTheObjectItBeganWith) {
+    struct RoleLink : testing_support::FakeLink {
+        std::function<void()> on_role;
+        std::string GetRole() override {
+            std::function<void()> hook;
+            hook.swap(on_role);
+            if (hook) hook();
+            return role;
+        }
+    };
+    auto owned = std::make_unique<RoleLink>();
+    RoleLink* link = owned.get();
+    TraderCommonImpl session(std::move(owned));
+    testing_support::RecordingSpi first;
+    testing_support::RecordingSpi second;
+    session.SetCommonCallback(&first);
+    link->role = "1";
+    link->on_role = [&] { session.SetCommonCallback(&second); };
+    session.OnLoginGW(0, "");
+    ASSERT_EQ(first.LoginCount(), 1u);
+    EXPECT_EQ(first.LastLogin().err.errcode, 14001);
+    EXPECT_EQ(second.LoginCount(), 0u);
+
+    // The next delivery follows the registration.
+    session.OnLoginGW(14016, "not on the list");
+    EXPECT_EQ(first.LoginCount(), 1u);
+    ASSERT_EQ(second.LoginCount(), 1u);
+    EXPECT_EQ(second.LastLogin().err.errcode, 14016);
 }
 
 TEST_F(SessionLogin, NothingIsSentWithoutALoginCallback) {

@@ -227,7 +227,8 @@ TEST(OptionApiExample, LoginTradeExerciseCombineLockTransferQueryRelease) {
     EXPECT_EQ(spi.Named("OnCancelCombExerciseRsp")[0].a, cancel.counter_order_id);
     EXPECT_EQ(spi.Named("OnCancelCombExerciseRsp")[0].b, "D1");
     EXPECT_EQ(spi.release_code, 14001);
-    EXPECT_EQ(spi.release_text, "OptionTraderApi::Release must not be called inside a callback");
+    EXPECT_EQ(spi.release_text,
+              "OptionTraderApi::Release must not be called inside a callback of the same object");
 
     // Lock of the underlying, then a transfer of stock position: the object lives on.
     ZOR::LockStockReq lock{};

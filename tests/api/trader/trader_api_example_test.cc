@@ -175,7 +175,7 @@ TEST(TraderApiExample, CreateRegisterLoginOperateRelease) {
         std::lock_guard<std::mutex> l(spi.mu);
         EXPECT_EQ(spi.release_refused_code, 14001);
         EXPECT_EQ(spi.release_refused_text,
-                  "TraderApi::Release must not be called inside a callback");
+                  "TraderApi::Release must not be called inside a callback of the same object");
     }
     ASSERT_EQ(api->Order(&order, 103), 0);
     ASSERT_TRUE(WaitUntil([&] { return spi.Orders() == 3; }));
