@@ -465,8 +465,10 @@ void TraderCommonImpl::OnLoginResponse(const zor::Htpp& htpp) {
         ZLOG_ERROR("LoginResponse failed, loginRsp: {}", rsp.ShortDebugString());
         ErrorInfo err{};
         SetErrorInfo(&err, fix->ret_code(), ec::Utf8ToAnsiCStr(fix->ret_msg().c_str()));
-        DeliverLogin(*cb, block, &err);
+        // Marked before the callback, so that a Login made inside it starts
+        // afresh instead of having its retries stopped by this refusal.
         if (IsFinalRefusal(fix->ret_code(), fix->ret_msg())) _login_fatal = true;
+        DeliverLogin(*cb, block, &err);
         return;
     }
 

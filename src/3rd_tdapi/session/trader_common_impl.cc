@@ -111,10 +111,12 @@ void TraderCommonImpl::OnDisconnect() {
 }
 
 bool TraderCommonImpl::BeginRelease(const char* api_name) {
-  // Not the link's network thread: a Release on another thread clears the
-  // link before it joins that thread, while this object's callback may still
-  // run. The delivery scopes are the calling thread's own.
-  if (_delivery.EnteredOnThisThread()) {
+  // A callback of this object is told by the calling thread's own delivery
+  // scopes: the link, which tells its network thread, is cleared by a
+  // Release on another thread before it joins that thread, while this
+  // object's callback may still run. The network thread is refused as well,
+  // for anything it might run outside a delivery: it cannot join itself.
+  if (_delivery.EnteredOnThisThread() || OnNetworkThread()) {
     // Deleting here would free the object under its own delivery, or a
     // second time under a Release that waits for this thread.
     RaiseError(kErrInvalidParam,

@@ -441,6 +441,38 @@ TEST_F(SessionLogin, FinalRefusalsStopRetriesUntilTheNextLogin) {
     }
 }
 
+// An application that answers a final refusal by logging in again from
+// OnLogin (another account, say): that new login is retried as any other.
+TEST_F(SessionLogin, ALoginMadeInsideTheOnLogInOfAFinalRefusalIsRetried) {
+    struct RetryingSpi : RecordingSpi {
+        TraderCommonImpl* session = nullptr;
+        int login_rc = -1;
+        void OnLogin(LoginRsp* r, ErrorInfo* e) {
+            RecordingSpi::OnLogin(r, e);
+            if (e->errcode == 0 || login_rc != -1) return;
+            AccountInfo a = TestAccount();
+            login_rc = session->Login("127.0.0.1", 9000, &a, "t");
+        }
+    };
+    SessionUnderTest s;
+    RetryingSpi spi;
+    spi.session = s.session.get();
+    s.session->SetCommonCallback(&spi);
+    AccountInfo a = TestAccount();
+    ASSERT_EQ(s.session->Login("127.0.0.1", 9000, &a, "t"), 0);
+    biz_adapter::LoginResponse rsp;
+    rsp.mutable_fix_param()->set_ret_code(1025);
+    rsp.mutable_fix_param()->set_ret_msg("refused");
+    s.session->HandleEnvelope(Envelope(900003, rsp));
+    ASSERT_EQ(spi.LoginCount(), 1u);
+    EXPECT_EQ(spi.login_rc, 0);
+    EXPECT_FALSE(s.session->login_fatal());
+    s.link->ClearSent();
+    WaitRetryInterval();
+    s.session->OnIdle();
+    EXPECT_EQ(s.link->SentCount(), 1u);  // the new login's pending step, retried
+}
+
 TEST_F(SessionLogin, UnreadableLoginAnswer) {
     LoginNow();
     zor::Htpp bad = Envelope(900003, biz_adapter::LoginResponse());
