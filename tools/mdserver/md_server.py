@@ -345,8 +345,8 @@ class Server:
                 return "bytes %d..%d not zero" % (lo, hi)
         return None
 
-    def login_reply_payload(self):
-        rtype, code, length = self.reply
+    def login_reply_payload(self, reply):
+        rtype, code, length = reply
         if length is None:
             length = 944 if rtype in (10102, 10202) else 8
         p = bytearray(max(length, 8))
@@ -363,6 +363,9 @@ class Server:
         return bytes(p[:length]) if length >= 1 else b""
 
     def on_login(self, c, seq, plain):
+        # Whether to answer is decided before the line is noted: a test that sees the
+        # line may change the answer at once, for the next login, not this one.
+        reply = self.reply
         problem = self.check_login(plain)
         if problem:
             self.note("LOGIN bad " + problem)
@@ -372,9 +375,9 @@ class Server:
             prog = plain[80:112].split(b"\0", 1)[0].decode("latin-1")
             self.note("LOGIN ok seq=%d mode=%d user=%s program=%s mac=%s" %
                       (seq, mode, user, prog, plain[60:66].hex()))
-        if self.reply[0] is None:
+        if reply[0] is None:
             return
-        frames = [self.frame(self.login_reply_payload())]
+        frames = [self.frame(self.login_reply_payload(reply))]
         for mtype, count in self.loginpush:
             frames.append(self.frame(build_batch(mtype, count)))
         self.send(frames, c)

@@ -75,13 +75,7 @@ public:
         return WaitUntil([&] { return spi_.logins.load() > 0; });
     }
     int Order(int request_id) override {
-        ZOR::OrderReq order{};
-        strcpy(order.cl_order_id, "CL1");
-        strcpy(order.symbol, "SH.600000");
-        order.order_type = 1;
-        order.side = 1;
-        order.volume = 100;
-        order.price = 10000;
+        ZOR::OrderReq order = SampleOrder();
         return api_->Order(&order, request_id);
     }
     void Release() override { api_->Release(); }

@@ -125,13 +125,7 @@ int QueryList(TraderApi* api, int request_id) {
 }
 
 int SendOrder(TraderApi* api, int request_id) {
-    ZOR::OrderReq order{};
-    strcpy(order.cl_order_id, "CL1");
-    strcpy(order.symbol, "SH.600000");
-    order.order_type = 1;
-    order.side = 1;
-    order.volume = 100;
-    order.price = 10000;
+    ZOR::OrderReq order = SampleOrder();
     return api->Order(&order, request_id);
 }
 

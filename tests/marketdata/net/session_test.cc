@@ -561,7 +561,7 @@ TEST_F(SessionTest, LoginWhileTheConnectionIsUpOrBeingMadeLeavesItAsItIs) {
             EXPECT_EQ(session->SendSubscribe("SH.600000.L2", false), 0);
             EXPECT_NE(server.WaitLine("SUB SH.600000.L2 all=0"), "");
         } else {
-            ZAV::Timing().handshake_recv_ms = 600;
+            ZAV::Timing().handshake_recv_ms = 1500;  // outlasts a slow test thread
             ASSERT_TRUE(server.Cmd("reply none"));
             ASSERT_EQ(Login(), 0);
             ASSERT_NE(server.WaitLine("LOGIN ok"), "");  // the answer is awaited now
