@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <regex>
 
 #include "3rd_tdapi/transport/process_state.h"
@@ -11,8 +12,16 @@ namespace ZOR {
 namespace {
 
 TEST(MarketTableTest, CodesNeedTheTableAndIgnoreCase) {
-  // Before the first login fills the table every name gives 0.
-  EXPECT_EQ(0, GetMarketCode("SH"));
+  // Before the first login fills the table every name gives 0 (when the
+  // whole program runs in one process, an earlier test may have filled it).
+  bool filled;
+  {
+    std::lock_guard<std::mutex> lock(SessionProcess().login_mutex);
+    filled = !SessionProcess().market_codes.empty();
+  }
+  if (!filled) {
+    EXPECT_EQ(0, GetMarketCode("SH"));
+  }
   MarketCodeTable();
   struct Case {
     const char* name;
