@@ -100,17 +100,6 @@ public:
     }
 };
 
-ZOR::OrderReq Order() {
-    ZOR::OrderReq order{};
-    strcpy(order.cl_order_id, "CL1");
-    strcpy(order.symbol, "SH.600000");
-    order.order_type = 1;
-    order.side = 1;
-    order.volume = 100;
-    order.price = 10000;
-    return order;
-}
-
 // A common retry pattern logs in again from OnLogin. When that happens while
 // another thread releases the object, Release still returns, the late login
 // fails with a code and a text, and other objects of the process can log in.
@@ -185,7 +174,7 @@ TEST(TraderApiLink, LoginWithAnotherAddressMovesAnOpenLink) {
     ASSERT_TRUE(AnswerLogins(first));
     ASSERT_TRUE(AnswerLogins(second));
     ZOR::AccountInfo account = SampleAccount();
-    ZOR::OrderReq order = Order();
+    ZOR::OrderReq order = SampleOrder();
 
     TraderApi* api = TraderApi::CreateTraderApi();
     LinkSpi spi;
@@ -244,7 +233,7 @@ std::string HostMessagesScenario(const std::string& dir) {
     // network thread makes the runtime complain.
     if (!desk.Command("{\"cmd\":\"corrupt\",\"msgtype\":900005,\"how\":\"utf8\"}")) return "no corrupt";
     ZOR::AccountInfo account = SampleAccount();
-    ZOR::OrderReq order = Order();
+    ZOR::OrderReq order = SampleOrder();
     LinkSpi spi;
     {
         ZOR::test_support::StderrToFile to_file(err_path);
